@@ -1,0 +1,216 @@
+#include "archive/archive.h"
+
+#include "archive/sqlite_api.h"
+#include "plugin/plugin_state.h"
+#include "plugin/texts.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cwchar>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Within this process the plug-in's statements run one at a time: SQLite's
+// busy time-out alone lets concurrent writers of one process starve each
+// other out of the lock. Only SQLite work happens under it: never a host
+// call, never a row handler.
+SRWLOCK statementLock = SRWLOCK_INIT;
+
+// What one statement left behind once its connection is closed.
+struct StatementOutcome {
+    int openCode = sqliteCodes::ok;
+    int statementCode = sqliteCodes::ok;
+    std::string errorText;                  // UTF-8, from SQLite
+    int columnCount = 0;
+    std::vector<std::string> columnNames;
+    std::vector<std::string> values;        // columnCount per row
+    std::vector<char> isNull;               // one per value
+};
+
+int bindValue(sqlite3_stmt* stmt, int index, const StatementValue& value)
+{
+    switch (value.kind) {
+    case StatementValue::text:
+        return sqlite3_bind_text16(stmt, index, value.textValue ? value.textValue : L"", -1,
+                                   sqliteTransient);
+    case StatementValue::int32:
+        return sqlite3_bind_int(stmt, index, static_cast<int32_t>(value.numberValue));
+    case StatementValue::int64:
+        return sqlite3_bind_int64(stmt, index, value.numberValue);
+    }
+    return sqliteCodes::ok;
+}
+
+void collectRow(sqlite3_stmt* stmt, StatementOutcome& outcome)
+{
+    if (outcome.columnNames.empty()) {
+        outcome.columnCount = sqlite3_column_count(stmt);
+        for (int column = 0; column < outcome.columnCount; ++column) {
+            const char* name = sqlite3_column_name(stmt, column);
+            outcome.columnNames.emplace_back(name ? name : "");
+        }
+    }
+    for (int column = 0; column < outcome.columnCount; ++column) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+        outcome.values.emplace_back(text ? text : "");
+        outcome.isNull.push_back(text == nullptr);
+    }
+}
+
+// Opens the database, runs the statement to its end and closes the
+// database again, all under statementLock. Never throws: running out of
+// memory while collecting rows ends the statement as SQLite would.
+void runOnConnection(const wchar_t* path, const char* statement,
+                     std::initializer_list<StatementValue> values, StatementOutcome& outcome)
+{
+    AcquireSRWLockExclusive(&statementLock);
+    sqlite3* db = nullptr;
+    sqlite3_stmt* stmt = nullptr;
+    outcome.openCode = sqlite3_open16(path, &db);
+    if (outcome.openCode == sqliteCodes::ok) {
+        sqlite3_busy_timeout(db, archiveBusyTimeoutMs);
+        int rc = sqlite3_prepare_v2(db, statement, -1, &stmt, nullptr);
+        int index = 1;
+        for (const StatementValue& value : values) {
+            if (rc != sqliteCodes::ok)
+                break;
+            rc = bindValue(stmt, index++, value);
+        }
+        try {
+            while (rc == sqliteCodes::ok || rc == sqliteCodes::row) {
+                rc = sqlite3_step(stmt);
+                if (rc == sqliteCodes::row)
+                    collectRow(stmt, outcome);
+            }
+            if (rc != sqliteCodes::done)
+                outcome.errorText = sqlite3_errmsg(db);
+        } catch (...) {
+            // Keep the rows that were collected whole.
+            const size_t columns = static_cast<size_t>(outcome.columnCount);
+            const size_t kept = columns ? std::min(outcome.values.size(), outcome.isNull.size()) /
+                                              columns * columns
+                                        : 0;
+            outcome.values.resize(kept);
+            outcome.isNull.resize(kept);
+            rc = sqliteCodes::noMemory;
+        }
+        outcome.statementCode = rc == sqliteCodes::done ? sqliteCodes::ok : rc;
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    ReleaseSRWLockExclusive(&statementLock);
+}
+
+std::wstring wideFromUtf8(const std::string& text)
+{
+    int needed = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
+    if (needed < 1)
+        return {};
+    std::wstring wide(static_cast<size_t>(needed), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, wide.data(), needed);
+    wide.resize(static_cast<size_t>(needed - 1));
+    return wide;
+}
+
+void logStatementFailure(int code, const std::string& errorText)
+{
+    logMessage(hostFunctions, texts::logLevel, texts::logTag, texts::logStatementFailed, code,
+               wideFromUtf8(errorText).c_str());
+}
+
+// Hands the collected rows to the handler, one call per row. Returns false
+// when the handler asked to stop.
+bool deliverRows(StatementOutcome& outcome, RowHandler rowHandler)
+{
+    if (outcome.columnCount == 0)
+        return true;
+    const size_t columns = static_cast<size_t>(outcome.columnCount);
+    std::vector<char*> names(columns);
+    std::vector<char*> row(columns);
+    for (size_t column = 0; column < columns; ++column)
+        names[column] = outcome.columnNames[column].data();
+    for (size_t first = 0; first < outcome.values.size(); first += columns) {
+        for (size_t column = 0; column < columns; ++column)
+            row[column] = outcome.isNull[first + column] ? nullptr
+                                                         : outcome.values[first + column].data();
+        if (rowHandler(nullptr, outcome.columnCount, row.data(), names.data()) != 0)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void logMessage(const HostFunctions* host, int32_t level, const wchar_t* tag,
+                const wchar_t* format, ...)
+{
+    if (!host || !host->callService)
+        return;
+    wchar_t message[logMessageCapacity] = {};
+    va_list args;
+    va_start(args, format);
+    // Writes at most capacity - 1 units; the cleared last unit terminates.
+    _vsnwprintf(message, logMessageCapacity - 1, format, args);
+    va_end(args);
+
+    LogRecord record = {};
+    record.size = sizeof record;
+    record.level = level;
+    record.tag = tag;
+    record.message = message;
+    host->callService(hostNames::log, reinterpret_cast<WPARAM>(&record), 0);
+}
+
+ArchivePath archiveDatabasePath()
+{
+    ArchivePath path = {};
+    if (!hostFunctions || !hostFunctions->callService)
+        return path;
+    wchar_t directory[profileDirCapacity] = {};
+    ProfileDirRequest request = {};
+    request.size = sizeof request;
+    request.buffer = directory;
+    request.capacity = profileDirCapacity;
+    hostFunctions->callService(hostNames::getProfileDir, reinterpret_cast<WPARAM>(&request), 0);
+
+    // An empty directory would put the archive beside the host's working
+    // folder, and an unterminated one cannot be read safely: no path.
+    const size_t length = wcsnlen(directory, profileDirCapacity);
+    if (length == 0 || length == profileDirCapacity)
+        return path;
+    static_assert(profileDirCapacity - 1 + std::size(archiveFileSuffix) <= archivePathCapacity);
+    wmemcpy(path.text, directory, length);
+    wmemcpy(path.text + length, archiveFileSuffix, std::size(archiveFileSuffix));
+    path.valid = true;
+    return path;
+}
+
+bool runArchiveStatement(const char* statement, std::initializer_list<StatementValue> values,
+                         RowHandler rowHandler)
+{
+    const ArchivePath path = archiveDatabasePath();
+    if (!path.valid) {
+        logMessage(hostFunctions, texts::logLevel, texts::logTag, texts::logOpenFailed,
+                   sqliteCodes::cantOpen);
+        return false;
+    }
+
+    StatementOutcome outcome;
+    runOnConnection(path.text, statement, values, outcome);
+    if (outcome.openCode != sqliteCodes::ok) {
+        logMessage(hostFunctions, texts::logLevel, texts::logTag, texts::logOpenFailed,
+                   outcome.openCode);
+        return false;
+    }
+
+    if (rowHandler && !deliverRows(outcome, rowHandler)) {
+        logStatementFailure(sqliteCodes::abort, texts::statementAborted);
+        return true;
+    }
+    if (outcome.statementCode != sqliteCodes::ok)
+        logStatementFailure(outcome.statementCode, outcome.errorText);
+    return true;
+}

@@ -1,0 +1,65 @@
+// The archive database and the host log.
+//
+// Every statement gets a connection of its own: runArchiveStatement asks
+// the host for the profile directory, opens the database below it, runs
+// one statement, closes the database and only then hands the result rows
+// to the caller. Failures go to the host log, never up to the caller.
+#pragma once
+
+#include "plugin/host_api.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+
+inline constexpr size_t logMessageCapacity = 2048;   // UTF-16 code units
+inline constexpr size_t profileDirCapacity = 512;
+inline constexpr size_t archivePathCapacity = 600;
+inline constexpr wchar_t archiveFileSuffix[] = L".archive\\database.sq3";
+
+// How long a statement waits for a lock held by another connection (the
+// host's own archive lives in the same file) before it fails.
+inline constexpr int archiveBusyTimeoutMs = 1000;
+
+// Writes one line to the host log through "WTW/Log". format is printf-style:
+// %d takes an int32_t, %s a const wchar_t*. A message of 2048 code units or
+// more is cut to its first 2047.
+void logMessage(const HostFunctions* host, int32_t level, const wchar_t* tag,
+                const wchar_t* format, ...);
+
+// The database path: the profile directory exactly as the host gives it,
+// followed by archiveFileSuffix. valid is false when the host leaves the
+// directory empty or unterminated within its 512 code units; text is then
+// empty.
+struct ArchivePath {
+    bool valid;
+    wchar_t text[archivePathCapacity];
+};
+ArchivePath archiveDatabasePath();
+
+// One value bound to a statement parameter.
+struct StatementValue {
+    enum Kind : int32_t { text, int32, int64 };
+    Kind kind;
+    const wchar_t* textValue;   // for text; null binds the empty text
+    int64_t numberValue;        // for int32 and int64
+};
+inline StatementValue textValue(const wchar_t* value) { return {StatementValue::text, value, 0}; }
+inline StatementValue int32Value(int32_t value) { return {StatementValue::int32, nullptr, value}; }
+inline StatementValue int64Value(int64_t value) { return {StatementValue::int64, nullptr, value}; }
+
+// A row handler in the form of SQLite's exec callback: context (always
+// null), the number of columns, the row's values as UTF-8 (null for NULL)
+// and the column names. The texts live only during the call. Returns 0 to
+// go on; anything else stops the rows, and the statement counts as failed.
+using RowHandler = int (*)(void* context, int columnCount, char** columnValues,
+                           char** columnNames);
+
+// Runs statement (UTF-8) with values bound in order. Rows are collected
+// while the database is open and handed to rowHandler, in SQLite's order,
+// after it is closed, so that no caller holds the database's lock while it
+// works on a row. Returns false when the database could not be opened
+// ("sqlite3_open error %d" logged), true otherwise, also when the
+// statement failed ("sqlite3_exec error %d %s" logged).
+bool runArchiveStatement(const char* statement, std::initializer_list<StatementValue> values,
+                         RowHandler rowHandler);

@@ -1,0 +1,19 @@
+// The three statements that touch the archive table wtw_desc. Values are
+// always bound to the '?' parameters: no value ever becomes SQL text.
+// The table itself is the host's; the plug-in never creates or alters it.
+#pragma once
+
+namespace statements {
+
+// contact_id, contact_net, contact_net_sid, status_code, desc_text,
+// change_date, filled by position.
+inline constexpr char insertStatusChange[] = "INSERT INTO wtw_desc VALUES (?,?,?,?,?,?)";
+
+inline constexpr char selectContacts[] =
+    "SELECT DISTINCT contact_id,contact_net,contact_net_sid FROM wtw_desc ORDER BY contact_id";
+
+// One bound value: the contact id. Rows come in the order they were stored.
+inline constexpr char selectContactHistory[] =
+    "SELECT status_code,desc_text,change_date FROM wtw_desc WHERE contact_id=?";
+
+}  // namespace statements

@@ -1,0 +1,29 @@
+# presenceTrail.dll: the plug-in the messenger loads.
+
+# Import library for the host's SQLite module, made from the project's own
+# list of the functions the plug-in calls.
+set(sq3_imports ${CMAKE_BINARY_DIR}/libsq3_imports.a)
+add_custom_command(
+    OUTPUT ${sq3_imports}
+    COMMAND ${CMAKE_DLLTOOL} --input-def ${CMAKE_SOURCE_DIR}/archive/libSQ3.def
+            --output-lib ${sq3_imports} --dllname libSQ3.module
+    DEPENDS ${CMAKE_SOURCE_DIR}/archive/libSQ3.def
+    COMMENT "Import library for libSQ3.module")
+add_custom_target(sq3_imports DEPENDS ${sq3_imports})
+
+# The plug-in's code, compiled once: linked into the DLL, and into the
+# tests that drive its inner functions directly.
+add_library(presence_objects OBJECT
+    plugin/plugin.cpp
+    archive/archive.cpp
+    archive/recorder.cpp)
+target_include_directories(presence_objects PUBLIC ${CMAKE_SOURCE_DIR})
+target_compile_options(presence_objects PRIVATE -O2)
+add_dependencies(presence_objects sq3_imports)
+set(presence_libraries ${sq3_imports} comctl32)
+
+add_library(presenceTrail SHARED
+    $<TARGET_OBJECTS:presence_objects>
+    plugin/presenceTrail.def)
+set_target_properties(presenceTrail PROPERTIES PREFIX "" OUTPUT_NAME presenceTrail)
+target_link_libraries(presenceTrail PRIVATE ${presence_libraries})

@@ -1,0 +1,113 @@
+// A stand-in for the messenger, for the tests and for presence-host: the
+// host's function table with the services and the event the plug-in uses,
+// a record of every call the plug-in makes, and a loader that brings the
+// plug-in DLL in as the messenger does.
+//
+// Table entries the plug-in has no business calling abort the process with
+// a message naming the entry. Everything here may be called from any
+// thread; the plug-in's callbacks are never called with a lock held.
+#pragma once
+
+#include "plugin/host_api.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace standin {
+
+// One call the plug-in made into the host, with copies of what it passed:
+// the record's bytes (as many as its size field claims, for the services
+// that take a record) and the texts the record points to.
+struct HostCall {
+    std::wstring service;           // the service name, or "hookEvent" / "unhookEvent"
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    std::vector<uint8_t> record;
+    std::vector<std::wstring> texts;
+    DWORD threadId = 0;
+};
+
+struct LogLine {
+    int32_t level = 0;
+    std::wstring tag;
+    std::wstring message;
+};
+
+// A contact the host knows, for "WTW/CTL/FndContact" and "WTW/CTL/GetContact".
+struct HostContact {
+    std::wstring id;
+    std::wstring network;
+    int32_t sid = 0;
+    std::optional<std::wstring> displayName;   // nullopt: the host leaves the pointer null
+};
+
+// How "WTW/Info/GetProfileDir" answers.
+enum class ProfileDirReply {
+    text,           // the configured directory, terminated
+    unfilled,       // the buffer left as the plug-in gave it
+    unterminated,   // the whole buffer filled with 'x', no terminator
+};
+
+// Forgets every call, log line, contact, hook and page, and restores the
+// defaults: an empty profile directory answered as text, hookEvent giving
+// a handle.
+void resetHost();
+
+const HostFunctions* hostTable();
+
+void setProfileDirectory(const std::wstring& directory);
+void setProfileDirReply(ProfileDirReply reply);
+// false: hookEvent returns 0 and keeps no handler.
+void setHookEventSucceeds(bool succeeds);
+void setContacts(const std::vector<HostContact>& contacts);
+// Called for every log line as it arrives (presence-host prints them).
+void setLogSink(std::function<void(const LogLine&)> sink);
+
+std::vector<HostCall> hostCalls();
+std::vector<std::wstring> calledServices();   // the service of each call, in order
+std::vector<LogLine> logLines();
+std::vector<std::wstring> logMessages();
+void clearRecords();                          // calls and log lines only
+
+// Raises "WTW/OnProtocolEvent" to every hooked handler; returns the last
+// handler's result, 0 when none is hooked.
+intptr_t raiseProtocolEvent(WPARAM event, LPARAM payload);
+size_t hookedHandlerCount();
+
+// The callback of the page registered through "WTW/AddArchPage", null
+// when none is (or after "WTW/RemoveArchPages").
+ArchPageCallback archPageCallback();
+
+// A status change as the host raises it, with storage for its records.
+struct StatusChangeEvent {
+    ProtocolEvent event = {};
+    ContactData contact = {};
+    StatusChange change = {};
+    std::wstring contactId;
+    std::wstring networkName;
+    std::wstring description;
+};
+// Fills ev (which must stay where it is while raised) for one change.
+void makeStatusChange(StatusChangeEvent& ev, const std::wstring& contactId,
+                      const std::wstring& networkName, int32_t sid, int32_t statusCode,
+                      const std::wstring& description, int64_t time);
+intptr_t raiseStatusChange(StatusChangeEvent& ev);
+
+// The plug-in DLL, loaded with LoadLibraryW and its three exports.
+struct PluginModule {
+    HMODULE module = nullptr;
+    const PluginInfo* (*queryPlugInfo)(DWORD_PTR) = nullptr;
+    int (*pluginLoad)(DWORD_PTR, const HostFunctions*) = nullptr;
+    int (*pluginUnload)(DWORD_PTR) = nullptr;
+};
+enum class LoadResult { loaded, missing, notAPlugin };
+LoadResult loadPluginModule(const std::wstring& path, PluginModule& plugin);
+void freePluginModule(PluginModule& plugin);
+
+// The folder of the running program, with a trailing backslash.
+std::wstring programDirectory();
+
+}  // namespace standin

@@ -1,0 +1,75 @@
+// The module entry, the plug-in information record and the load and
+// unload sequences.
+#include "plugin/exports.h"
+
+#include "archive/recorder.h"
+#include "plugin/guard.h"
+#include "plugin/plugin_state.h"
+#include "plugin/texts.h"
+
+HINSTANCE moduleHandle = nullptr;
+const HostFunctions* hostFunctions = nullptr;
+void* protocolEventHook = nullptr;
+
+namespace {
+
+constexpr uint64_t versionNumber(uint16_t major, uint16_t minor, uint16_t release, uint16_t build)
+{
+    return uint64_t{major} << 48 | uint64_t{minor} << 32 | uint64_t{release} << 16 | build;
+}
+
+const PluginInfo pluginInfo = {
+    sizeof(PluginInfo),
+    0,
+    texts::pluginName,
+    texts::description,
+    texts::copyright,
+    texts::author,
+    texts::authorEmail,
+    texts::authorWeb,
+    texts::empty,
+    versionNumber(2, 0, 0, 1200),
+    versionNumber(0, 2, 0, 0),      // the oldest host the plug-in runs in
+    5,
+    {},
+    texts::guid,
+    {},
+};
+
+}  // namespace
+
+// Only keeps the module's handle: everything else waits for the host.
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD /*reason*/, LPVOID /*reserved*/)
+{
+    moduleHandle = instance;
+    return TRUE;
+}
+
+extern "C" const PluginInfo* queryPlugInfo(DWORD_PTR /*unused*/) { return &pluginInfo; }
+
+extern "C" int pluginLoad(DWORD_PTR /*unused*/, const HostFunctions* functions)
+{
+    guarded([&] {
+        // First: every callback from here on finds the table set.
+        hostFunctions = functions;
+        // Archive page: loadPageResources, then registerArchPage.
+        protocolEventHook = hostFunctions && hostFunctions->hookEvent
+                                ? hostFunctions->hookEvent(hostNames::onProtocolEvent,
+                                                           onProtocolEvent, 0)
+                                : nullptr;
+        return 0;
+    });
+    return 0;
+}
+
+extern "C" int pluginUnload(DWORD_PTR /*unused*/)
+{
+    guarded([&] {
+        if (protocolEventHook && hostFunctions && hostFunctions->unhookEvent)
+            hostFunctions->unhookEvent(protocolEventHook);
+        protocolEventHook = nullptr;
+        // Archive page: releasePageResources, then unregisterArchPage.
+        return 0;
+    });
+    return 0;
+}

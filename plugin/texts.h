@@ -1,0 +1,45 @@
+// Every text of the plug-in: what the user sees, what the host is told and
+// the host log's patterns. The resource script includes this header too
+// (RC_INVOKED), so the version resource and the code share one spelling.
+//
+// Each text is written once, as a narrow UTF-8 literal macro; the C++ side
+// reads it as UTF-16 through L"" concatenation.
+#pragma once
+
+#define PT_TEXT_PLUGIN_NAME "presenceTrail"
+#define PT_TEXT_DESCRIPTION "Zapisywanie zmian statusu i opisu do archiwum"
+#define PT_TEXT_COPYRIGHT "Copyright (C) 2026 presenceTrail developers"
+#define PT_TEXT_AUTHOR "presenceTrail developers"
+#define PT_TEXT_AUTHOR_EMAIL "presencetrail@users.noreply.invalid"
+#define PT_TEXT_AUTHOR_WEB "https://presencetrail.invalid/"
+#define PT_TEXT_GUID "{5d0c9a4e-7b13-4f6a-9e2d-3c81b0a47f65}"
+
+// Context menu of the history list (resource 109).
+#define PT_TEXT_MENU_POPUP "Edit"
+#define PT_TEXT_MENU_COPY "&Kopiuj"
+
+#ifndef RC_INVOKED
+#include <cstdint>
+
+namespace texts {
+
+inline constexpr wchar_t pluginName[] = L"" PT_TEXT_PLUGIN_NAME;
+inline constexpr wchar_t description[] = L"" PT_TEXT_DESCRIPTION;
+inline constexpr wchar_t copyright[] = L"" PT_TEXT_COPYRIGHT;
+inline constexpr wchar_t author[] = L"" PT_TEXT_AUTHOR;
+inline constexpr wchar_t authorEmail[] = L"" PT_TEXT_AUTHOR_EMAIL;
+inline constexpr wchar_t authorWeb[] = L"" PT_TEXT_AUTHOR_WEB;
+inline constexpr wchar_t guid[] = L"" PT_TEXT_GUID;
+inline constexpr wchar_t empty[] = L"";
+
+// The host log: every line has level 1 and the tag "arch".
+inline constexpr int32_t logLevel = 1;
+inline constexpr wchar_t logTag[] = L"arch";
+inline constexpr wchar_t logOpenFailed[] = L"sqlite3_open error %d";
+inline constexpr wchar_t logStatementFailed[] = L"sqlite3_exec error %d %s";
+inline constexpr wchar_t logStatusChange[] = L"%d %s";
+// SQLite's own wording for a statement that a row handler stopped.
+inline constexpr char statementAborted[] = "query aborted";
+
+}  // namespace texts
+#endif

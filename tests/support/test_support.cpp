@@ -1,0 +1,173 @@
+#include "tests/support/test_support.h"
+
+#include <sqlite3.h>
+
+#include <atomic>
+
+namespace testing_support {
+
+std::string utf8(const std::wstring& text)
+{
+    if (text.empty())
+        return {};
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                          nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<size_t>(bytes), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), bytes,
+                        nullptr, nullptr);
+    return out;
+}
+
+std::wstring wide(const std::string& text)
+{
+    if (text.empty())
+        return {};
+    const int units =
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring out(static_cast<size_t>(units), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), units);
+    return out;
+}
+
+namespace {
+
+void removeTree(const std::wstring& folder)
+{
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW((folder + L"*").c_str(), &found);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..")
+                continue;
+            const std::wstring path = folder + name;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                removeTree(path + L"\\");
+            } else {
+                SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+                DeleteFileW(path.c_str());
+            }
+        } while (FindNextFileW(find, &found));
+        FindClose(find);
+    }
+    RemoveDirectoryW(folder.substr(0, folder.size() - 1).c_str());
+}
+
+}  // namespace
+
+std::wstring makeTempFolder(const std::wstring& name)
+{
+    static std::atomic<int> counter{0};
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring root = std::wstring(temp) + L"presenceTrail-tests\\";
+    CreateDirectoryW(root.c_str(), nullptr);
+    const std::wstring folder = root + name + L"-" + std::to_wstring(GetCurrentProcessId()) +
+                                L"-" + std::to_wstring(counter++) + L"\\";
+    removeTree(folder);
+    CreateDirectoryW(folder.c_str(), nullptr);
+    return folder;
+}
+
+bool pathExists(const std::wstring& path)
+{
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::wstring archiveFolder(const std::wstring& profile) { return profile + L".archive\\"; }
+std::wstring archivePath(const std::wstring& profile)
+{
+    return archiveFolder(profile) + L"database.sq3";
+}
+
+sqlite3* openDatabase(const std::wstring& databasePath)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open16(databasePath.c_str(), &db) != SQLITE_OK) {
+        ADD_FAILURE() << "cannot open " << utf8(databasePath) << ": " << sqlite3_errmsg(db);
+        sqlite3_close(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, 5000);
+    return db;
+}
+
+void closeDatabase(sqlite3* db) { sqlite3_close(db); }
+
+void execSql(const std::wstring& databasePath, const std::string& sql)
+{
+    sqlite3* db = openDatabase(databasePath);
+    if (!db)
+        return;
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK)
+        ADD_FAILURE() << sql << ": " << (error ? error : "?");
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
+
+void createArchive(const std::wstring& profile, bool withTable)
+{
+    CreateDirectoryW(archiveFolder(profile).c_str(), nullptr);
+    execSql(archivePath(profile), withTable ? archiveTableSql : "PRAGMA user_version = 1");
+}
+
+std::vector<StoredRow> readRows(const std::wstring& databasePath, const std::string& query)
+{
+    std::vector<StoredRow> rows;
+    sqlite3* db = openDatabase(databasePath);
+    if (!db)
+        return rows;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, query.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
+        ADD_FAILURE() << query << ": " << sqlite3_errmsg(db);
+    while (stmt && sqlite3_step(stmt) == SQLITE_ROW) {
+        StoredRow row;
+        for (int column = 0; column < sqlite3_column_count(stmt); ++column) {
+            StoredValue value;
+            value.type = sqlite3_column_type(stmt, column);
+            value.integer = sqlite3_column_int64(stmt, column);
+            if (const void* text = sqlite3_column_text16(stmt, column))
+                value.text = static_cast<const wchar_t*>(text);
+            row.push_back(value);
+        }
+        rows.push_back(row);
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return rows;
+}
+
+std::wstring pluginPath() { return standin::programDirectory() + L"presenceTrail.dll"; }
+
+void PluginTest::SetUp()
+{
+    standin::resetHost();
+    profile = makeTempFolder(L"profile");
+    createArchive(profile);
+    database = archivePath(profile);
+    standin::setProfileDirectory(profile);
+    ASSERT_EQ(standin::loadPluginModule(pluginPath(), plugin), standin::LoadResult::loaded);
+    plugin.pluginLoad(0, standin::hostTable());
+    loaded = true;
+    standin::clearRecords();
+}
+
+void PluginTest::TearDown()
+{
+    if (loaded)
+        plugin.pluginUnload(0);
+    standin::freePluginModule(plugin);
+    standin::resetHost();
+}
+
+intptr_t PluginTest::record(const std::wstring& contactId, const std::wstring& network,
+                            int32_t sid, int32_t statusCode, const std::wstring& description,
+                            int64_t time)
+{
+    standin::StatusChangeEvent ev;
+    standin::makeStatusChange(ev, contactId, network, sid, statusCode, description, time);
+    return standin::raiseStatusChange(ev);
+}
+
+}  // namespace testing_support

@@ -1,0 +1,72 @@
+// What the tests share: temporary profiles with an archive database, a
+// direct look into that database, the plug-in loaded into the stand-in
+// host, and text conversions.
+#pragma once
+
+#include "host/standin_host.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace testing_support {
+
+std::string utf8(const std::wstring& text);
+std::wstring wide(const std::string& text);
+
+// A fresh, empty folder below the temporary folder; with a trailing backslash.
+std::wstring makeTempFolder(const std::wstring& name);
+bool pathExists(const std::wstring& path);
+
+// The archive the plug-in derives from a profile directory that ends in a
+// backslash: <profile>.archive\database.sq3.
+std::wstring archiveFolder(const std::wstring& profile);
+std::wstring archivePath(const std::wstring& profile);
+
+// One value read back from wtw_desc, with SQLite's type of it.
+struct StoredValue {
+    int type = 0;               // SQLITE_INTEGER 1, SQLITE_TEXT 3, SQLITE_NULL 5, ...
+    int64_t integer = 0;
+    std::wstring text;
+};
+using StoredRow = std::vector<StoredValue>;
+
+// The host's declaration of the archive table (any six columns in this
+// order serve the plug-in).
+inline constexpr char archiveTableSql[] =
+    "CREATE TABLE wtw_desc (contact_id TEXT, contact_net TEXT, contact_net_sid INTEGER, "
+    "status_code INTEGER, desc_text TEXT, change_date INTEGER)";
+
+// Creates the archive folder and database; with the table unless told not to.
+void createArchive(const std::wstring& profile, bool withTable = true);
+void execSql(const std::wstring& databasePath, const std::string& sql);
+std::vector<StoredRow> readRows(const std::wstring& databasePath,
+                                const std::string& query = "SELECT * FROM wtw_desc ORDER BY rowid");
+sqlite3* openDatabase(const std::wstring& databasePath);
+void closeDatabase(sqlite3* db);
+
+// A test with the plug-in DLL loaded from the program's folder into the
+// stand-in host and brought into service with pluginLoad, over a fresh
+// profile whose archive has the table. TearDown unloads it again.
+class PluginTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Records one status change through the hooked handler.
+    intptr_t record(const std::wstring& contactId, const std::wstring& network, int32_t sid,
+                    int32_t statusCode, const std::wstring& description, int64_t time);
+
+    standin::PluginModule plugin;
+    std::wstring profile;       // ends in a backslash
+    std::wstring database;
+    bool loaded = false;
+};
+
+std::wstring pluginPath();
+
+}  // namespace testing_support
