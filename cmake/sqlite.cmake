@@ -50,6 +50,7 @@ if(NOT sqlite_ok)
     file(REMOVE_RECURSE ${pack_dir})
 endif()
 
+file(MAKE_DIRECTORY ${sqlite_dir})
 set(sqlite_src ${sqlite_dir}/sqlite-autoconf-${sqlite_version})
 if(NOT EXISTS ${sqlite_src}/sqlite3.c)
     execute_process(COMMAND ${CMAKE_COMMAND} -E tar xzf ${SQLITE_AUTOCONF_TARBALL}
