@@ -16,7 +16,10 @@ add_custom_target(sq3_imports DEPENDS ${sq3_imports})
 add_library(presence_objects OBJECT
     plugin/plugin.cpp
     archive/archive.cpp
-    archive/recorder.cpp)
+    archive/recorder.cpp
+    page/field_text.cpp
+    page/history_list.cpp
+    page/page_frame.cpp)
 target_include_directories(presence_objects PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(presence_objects PRIVATE -O2)
 add_dependencies(presence_objects sq3_imports)

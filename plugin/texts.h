@@ -18,6 +18,29 @@
 #define PT_TEXT_MENU_POPUP "Edit"
 #define PT_TEXT_MENU_COPY "&Kopiuj"
 
+// The archive page "Statusy".
+#define PT_TEXT_PAGE_ID "WTW/ArchPage/presenceTrail"
+#define PT_TEXT_PAGE_NAME "Statusy"
+#define PT_TEXT_PAGE_TITLE "Zmiany statusów i opisów"
+// Window names of the page's controls; other programs find them by these.
+#define PT_TEXT_CONTACT_TREE_NAME "ArchDescCntsTree"
+#define PT_TEXT_HISTORY_LIST_NAME "ArchDescList"
+#define PT_TEXT_COLUMN_STATUS "Status"
+#define PT_TEXT_COLUMN_DESCRIPTION "Opis"
+#define PT_TEXT_COLUMN_DATE "Data"
+// hour:minute:second day.month.year, local time
+#define PT_TEXT_DATE_PATTERN "%.2d:%.2d:%.2d %.2d.%.2d.%.4d"
+
+// Status names, by the low four bits of the host's status code.
+#define PT_TEXT_STATUS_UNKNOWN "Nieznany"
+#define PT_TEXT_STATUS_ONLINE "Dostępny"
+#define PT_TEXT_STATUS_CHAT "Porozmawiajmy"
+#define PT_TEXT_STATUS_BUSY "Jestem zajęty"
+#define PT_TEXT_STATUS_AWAY "Zaraz wracam"
+#define PT_TEXT_STATUS_EXTENDED_AWAY "Wrócę później"
+#define PT_TEXT_STATUS_INVISIBLE "Niewidoczny"
+#define PT_TEXT_STATUS_OFFLINE "Niedostępny"
+
 #ifndef RC_INVOKED
 #include <cstdint>
 
@@ -40,6 +63,29 @@ inline constexpr wchar_t logStatementFailed[] = L"sqlite3_exec error %d %s";
 inline constexpr wchar_t logStatusChange[] = L"%d %s";
 // SQLite's own wording for a statement that a row handler stopped.
 inline constexpr char statementAborted[] = "query aborted";
+
+// The archive page.
+inline constexpr wchar_t pageId[] = L"" PT_TEXT_PAGE_ID;
+inline constexpr wchar_t pageName[] = L"" PT_TEXT_PAGE_NAME;
+inline constexpr wchar_t pageTitle[] = L"" PT_TEXT_PAGE_TITLE;
+inline constexpr wchar_t contactTreeName[] = L"" PT_TEXT_CONTACT_TREE_NAME;
+inline constexpr wchar_t historyListName[] = L"" PT_TEXT_HISTORY_LIST_NAME;
+inline constexpr wchar_t columnStatus[] = L"" PT_TEXT_COLUMN_STATUS;
+inline constexpr wchar_t columnDescription[] = L"" PT_TEXT_COLUMN_DESCRIPTION;
+inline constexpr wchar_t columnDate[] = L"" PT_TEXT_COLUMN_DATE;
+inline constexpr wchar_t datePattern[] = L"" PT_TEXT_DATE_PATTERN;
+
+// Indexed by the status code's low four bits.
+inline constexpr const wchar_t* statusNames[16] = {
+    L"" PT_TEXT_STATUS_UNKNOWN,  L"" PT_TEXT_STATUS_ONLINE,
+    L"" PT_TEXT_STATUS_CHAT,     L"" PT_TEXT_STATUS_BUSY,
+    L"" PT_TEXT_STATUS_AWAY,     L"" PT_TEXT_STATUS_EXTENDED_AWAY,
+    L"" PT_TEXT_STATUS_INVISIBLE, L"" PT_TEXT_STATUS_OFFLINE,
+    L"" PT_TEXT_STATUS_UNKNOWN,  L"" PT_TEXT_STATUS_UNKNOWN,
+    L"" PT_TEXT_STATUS_UNKNOWN,  L"" PT_TEXT_STATUS_UNKNOWN,
+    L"" PT_TEXT_STATUS_UNKNOWN,  L"" PT_TEXT_STATUS_UNKNOWN,
+    L"" PT_TEXT_STATUS_UNKNOWN,  L"" PT_TEXT_STATUS_UNKNOWN,
+};
 
 }  // namespace texts
 #endif

@@ -1,0 +1,350 @@
+#include "tests/support/page_support.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <cwchar>
+
+namespace page_support {
+
+// ---------------------------------------------------------------------------
+// RecordingWindow
+
+namespace {
+
+constexpr wchar_t recordingClassName[] = L"presenceTrailTestPageWindow";
+
+void registerRecordingClass(WNDPROC procedure)
+{
+    static const bool registered = [procedure] {
+        WNDCLASSW windowClass = {};
+        windowClass.lpfnWndProc = procedure;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = recordingClassName;
+        windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        return RegisterClassW(&windowClass) != 0;
+    }();
+    (void)registered;
+}
+
+}  // namespace
+
+RecordingWindow::RecordingWindow()
+{
+    registerRecordingClass(&windowProc);
+    window = CreateWindowExW(0, recordingClassName, L"archive window", WS_OVERLAPPEDWINDOW, 0, 0,
+                             900, 700, nullptr, nullptr, GetModuleHandleW(nullptr), this);
+    if (!window)
+        ADD_FAILURE() << "cannot create the page window: " << GetLastError();
+}
+
+RecordingWindow::~RecordingWindow()
+{
+    if (window) {
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        DestroyWindow(window);
+    }
+}
+
+WNDPROC RecordingWindow::procedure() const
+{
+    return reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_WNDPROC));
+}
+
+WNDPROC RecordingWindow::ownProcedure() { return &windowProc; }
+
+LRESULT CALLBACK RecordingWindow::windowProc(HWND window, UINT message, WPARAM wParam,
+                                             LPARAM lParam)
+{
+    if (message == WM_NCCREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(window, GWLP_USERDATA,
+                          reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* self = reinterpret_cast<RecordingWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!self)
+        return DefWindowProcW(window, message, wParam, lParam);
+    switch (message) {
+    case WM_NOTIFY: {
+        RecordedMessage recorded{message, wParam, lParam, 0, nullptr};
+        if (const auto* header = reinterpret_cast<const NMHDR*>(lParam)) {
+            recorded.notifyCode = header->code;
+            recorded.notifyFrom = header->hwndFrom;
+        }
+        self->messages.push_back(recorded);
+        return passedOnResult;
+    }
+    case WM_COMMAND:
+        self->messages.push_back({message, wParam, lParam, 0, nullptr});
+        return passedOnResult;
+    case WM_INITMENUPOPUP:
+        self->initMenuPopups.push_back(reinterpret_cast<HMENU>(wParam));
+        break;
+    case WM_ENTERIDLE:
+        ++self->enterIdleCount;
+        if (self->onEnterIdle)
+            self->onEnterIdle(window, wParam, lParam);
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+LRESULT sendNotify(HWND window, NMHDR& header)
+{
+    return SendMessageW(window, WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
+}
+
+// ---------------------------------------------------------------------------
+// Controls
+
+std::wstring windowClass(HWND window)
+{
+    wchar_t name[256] = {};
+    GetClassNameW(window, name, 256);
+    return name;
+}
+
+std::wstring windowText(HWND window)
+{
+    wchar_t text[256] = {};
+    GetWindowTextW(window, text, 256);
+    return text;
+}
+
+RECT childRect(HWND child)
+{
+    RECT rect = {};
+    GetWindowRect(child, &rect);
+    MapWindowPoints(HWND_DESKTOP, GetParent(child), reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+std::vector<std::vector<std::wstring>> listRows(HWND list, int columns)
+{
+    std::vector<std::vector<std::wstring>> rows;
+    const auto count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int row = 0; row < count; ++row) {
+        std::vector<std::wstring> texts;
+        for (int column = 0; column < columns; ++column) {
+            std::vector<wchar_t> text(4096, L'\0');
+            LVITEMW item = {};
+            item.iSubItem = column;
+            item.pszText = text.data();
+            item.cchTextMax = static_cast<int>(text.size());
+            SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
+                         reinterpret_cast<LPARAM>(&item));
+            texts.emplace_back(text.data());
+        }
+        rows.push_back(texts);
+    }
+    return rows;
+}
+
+std::vector<std::wstring> listColumn(HWND list, int column)
+{
+    std::vector<std::wstring> texts;
+    for (const std::vector<std::wstring>& row : listRows(list, column + 1))
+        texts.push_back(row[static_cast<size_t>(column)]);
+    return texts;
+}
+
+std::vector<TreeItem> treeItems(HWND tree)
+{
+    std::vector<TreeItem> items;
+    auto handle = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+    while (handle) {
+        wchar_t text[512] = {};
+        TVITEMW item = {};
+        item.mask = TVIF_HANDLE | TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM;
+        item.hItem = handle;
+        item.pszText = text;
+        item.cchTextMax = 512;
+        SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        items.push_back({handle, text, item.iImage, item.iSelectedImage, item.lParam});
+        handle = reinterpret_cast<HTREEITEM>(
+            SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(handle)));
+    }
+    return items;
+}
+
+std::vector<std::wstring> treeTexts(HWND tree)
+{
+    std::vector<std::wstring> texts;
+    for (const TreeItem& item : treeItems(tree))
+        texts.push_back(item.text);
+    return texts;
+}
+
+HWND createHistoryListControl(HWND parent)
+{
+    HWND list = CreateWindowExW(0, WC_LISTVIEWW, L"ArchDescList",
+                                WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_REPORT, 200, 0, 600, 400,
+                                parent, nullptr, nullptr, nullptr);
+    const wchar_t* headers[] = {L"Status", L"Opis", L"Data"};
+    for (int column = 0; column < 3; ++column) {
+        LVCOLUMNW header = {};
+        header.mask = LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
+        header.cx = 100;
+        header.pszText = const_cast<wchar_t*>(headers[column]);
+        header.iSubItem = column;
+        SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(column),
+                     reinterpret_cast<LPARAM>(&header));
+    }
+    return list;
+}
+
+HWND createContactTreeControl(HWND parent)
+{
+    return CreateWindowExW(0, WC_TREEVIEWW, L"ArchDescCntsTree",
+                           WS_CHILD | WS_VISIBLE | WS_BORDER | TVS_HASBUTTONS, 0, 0, 198, 400,
+                           parent, nullptr, nullptr, nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Clipboard
+
+ClipboardLock::ClipboardLock() : mutex(CreateMutexW(nullptr, FALSE, L"presenceTrail-tests-clipboard"))
+{
+    WaitForSingleObject(mutex, INFINITE);
+}
+
+ClipboardLock::~ClipboardLock()
+{
+    ReleaseMutex(mutex);
+    CloseHandle(mutex);
+}
+
+bool setClipboardText(const std::wstring& text)
+{
+    if (!OpenClipboard(nullptr))
+        return false;
+    EmptyClipboard();
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+    bool placed = false;
+    if (block) {
+        auto* units = static_cast<wchar_t*>(GlobalLock(block));
+        wmemcpy(units, text.c_str(), text.size() + 1);
+        GlobalUnlock(block);
+        placed = SetClipboardData(CF_UNICODETEXT, block) != nullptr;
+        if (!placed)
+            GlobalFree(block);
+    }
+    CloseClipboard();
+    return placed;
+}
+
+std::optional<std::wstring> clipboardUnicodeBlock()
+{
+    if (!OpenClipboard(nullptr))
+        return std::nullopt;
+    std::optional<std::wstring> text;
+    if (HANDLE block = GetClipboardData(CF_UNICODETEXT)) {
+        const size_t units = GlobalSize(block) / sizeof(wchar_t);
+        if (const auto* data = static_cast<const wchar_t*>(GlobalLock(block))) {
+            text = std::wstring(data, units);
+            GlobalUnlock(block);
+        }
+    }
+    CloseClipboard();
+    return text;
+}
+
+// ---------------------------------------------------------------------------
+// Time
+
+ScopedTimeZone::ScopedTimeZone(const char* rule)
+{
+    if (const char* current = std::getenv("TZ"))
+        saved = current;
+    _putenv_s("TZ", rule ? rule : "");
+    _tzset();
+}
+
+ScopedTimeZone::~ScopedTimeZone()
+{
+    _putenv_s("TZ", saved ? saved->c_str() : "");
+    _tzset();
+}
+
+std::wstring localDateText(int64_t seconds)
+{
+    const __time64_t time = seconds;
+    tm local = {};
+    if (_localtime64_s(&local, &time) != 0)
+        return {};
+    wchar_t text[64] = {};
+    std::swprintf(text, 64, L"%02d:%02d:%02d %02d.%02d.%04d", local.tm_hour, local.tm_min,
+                  local.tm_sec, local.tm_mday, local.tm_mon + 1, local.tm_year + 1900);
+    return text;
+}
+
+// ---------------------------------------------------------------------------
+// Archive rows
+
+void insertArchiveRows(const std::wstring& database, const std::vector<ArchiveRow>& rows)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open16(database.c_str(), &db) != SQLITE_OK) {
+        ADD_FAILURE() << "cannot open the archive: " << sqlite3_errmsg(db);
+        sqlite3_close(db);
+        return;
+    }
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    for (const ArchiveRow& row : rows) {
+        const std::string sql = "INSERT INTO wtw_desc VALUES (?1, ?2, " + row.sid + ", " +
+                                row.statusCode + ", ?3, " + row.changeDate + ")";
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+            ADD_FAILURE() << sql << ": " << sqlite3_errmsg(db);
+            continue;
+        }
+        sqlite3_bind_text16(stmt, 1, row.contactId.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text16(stmt, 2, row.network.c_str(), -1, SQLITE_TRANSIENT);
+        if (row.description)
+            sqlite3_bind_text16(stmt, 3, row.description->c_str(),
+                                static_cast<int>(row.description->size() * sizeof(wchar_t)),
+                                SQLITE_TRANSIENT);
+        if (sqlite3_step(stmt) != SQLITE_DONE)
+            ADD_FAILURE() << sql << ": " << sqlite3_errmsg(db);
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+// ---------------------------------------------------------------------------
+// Watchdog
+
+Watchdog::Watchdog(DWORD milliseconds, const char* what)
+    : done(CreateEventW(nullptr, TRUE, FALSE, nullptr)), thread(nullptr),
+      milliseconds(milliseconds), what(what)
+{
+    thread = CreateThread(nullptr, 0, &run, this, 0, nullptr);
+}
+
+Watchdog::~Watchdog()
+{
+    SetEvent(done);
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    CloseHandle(done);
+}
+
+DWORD WINAPI Watchdog::run(void* self)
+{
+    auto* watchdog = static_cast<Watchdog*>(self);
+    if (WaitForSingleObject(watchdog->done, watchdog->milliseconds) == WAIT_TIMEOUT) {
+        std::fprintf(stderr, "watchdog: %s did not end within %lu ms\n", watchdog->what,
+                     static_cast<unsigned long>(watchdog->milliseconds));
+        std::fflush(stderr);
+        ExitProcess(3);
+    }
+    return 0;
+}
+
+}  // namespace page_support

@@ -1,0 +1,155 @@
+// What the page tests share: windows of the test's own that stand in for
+// the host's page window, readers of the page's controls, the clipboard,
+// the time zone and rows written straight into the archive.
+#pragma once
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace page_support {
+
+// ---------------------------------------------------------------------------
+// The host's page window: a top-level window whose procedure keeps every
+// message it receives. WM_NOTIFY and WM_COMMAND are answered with
+// passedOnResult, so a test sees which messages reached it and what the
+// subclassing procedure made of the answer.
+
+inline constexpr LRESULT passedOnResult = 0x5eed;
+
+struct RecordedMessage {
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    UINT notifyCode = 0;        // WM_NOTIFY: the header's code and sender
+    HWND notifyFrom = nullptr;
+};
+
+class RecordingWindow {
+public:
+    RecordingWindow();
+    ~RecordingWindow();
+    RecordingWindow(const RecordingWindow&) = delete;
+    RecordingWindow& operator=(const RecordingWindow&) = delete;
+
+    HWND hwnd() const { return window; }
+    WNDPROC procedure() const;   // the procedure the window has now
+    static WNDPROC ownProcedure();
+
+    std::vector<RecordedMessage> messages;   // WM_NOTIFY and WM_COMMAND only
+    // Called for WM_ENTERIDLE (a menu waiting for input); null: nothing.
+    void (*onEnterIdle)(HWND window, WPARAM wParam, LPARAM lParam) = nullptr;
+    int enterIdleCount = 0;
+    std::vector<HMENU> initMenuPopups;       // WM_INITMENUPOPUP's menus
+
+private:
+    static LRESULT CALLBACK windowProc(HWND, UINT, WPARAM, LPARAM);
+    HWND window = nullptr;
+};
+
+// Sends WM_NOTIFY with header to window, as a control would.
+LRESULT sendNotify(HWND window, NMHDR& header);
+
+// ---------------------------------------------------------------------------
+// Reading the page's controls
+
+std::wstring windowClass(HWND window);
+std::wstring windowText(HWND window);
+RECT childRect(HWND child);   // in the parent's client coordinates
+
+// Every row of a report list: the texts of columns 0 to columns - 1.
+std::vector<std::vector<std::wstring>> listRows(HWND list, int columns = 3);
+std::vector<std::wstring> listColumn(HWND list, int column);
+
+struct TreeItem {
+    HTREEITEM handle = nullptr;
+    std::wstring text;
+    int image = -1;
+    int selectedImage = -1;
+    LPARAM param = 0;
+};
+// The root items, top to bottom.
+std::vector<TreeItem> treeItems(HWND tree);
+std::vector<std::wstring> treeTexts(HWND tree);
+
+// A report list like the page's, with its three columns, for the tests
+// that drive the history list on its own.
+HWND createHistoryListControl(HWND parent);
+// A tree like the page's, for the tests that drive the contact tree alone.
+HWND createContactTreeControl(HWND parent);
+
+// ---------------------------------------------------------------------------
+// The clipboard is one per Wine prefix, and the test programs run at the
+// same time: every test that uses it holds this lock.
+class ClipboardLock {
+public:
+    ClipboardLock();
+    ~ClipboardLock();
+    ClipboardLock(const ClipboardLock&) = delete;
+    ClipboardLock& operator=(const ClipboardLock&) = delete;
+
+private:
+    HANDLE mutex;
+};
+bool setClipboardText(const std::wstring& text);
+// CF_UNICODETEXT's units up to the block's end, terminator included;
+// nullopt when the clipboard has no such text.
+std::optional<std::wstring> clipboardUnicodeBlock();
+
+// ---------------------------------------------------------------------------
+// Time
+
+// Sets the C runtime's time zone (TZ, a POSIX-style rule) for the scope;
+// null clears TZ, so that the runtime asks Windows for the zone.
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const char* rule);
+    ~ScopedTimeZone();
+    ScopedTimeZone(const ScopedTimeZone&) = delete;
+    ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+
+private:
+    std::optional<std::string> saved;
+};
+// "hh:mm:ss dd.mm.yyyy" of seconds since 1970 UTC in local time, by the
+// same 64-bit conversion the page uses; empty when it cannot convert.
+std::wstring localDateText(int64_t seconds);
+
+// ---------------------------------------------------------------------------
+// Rows written straight into wtw_desc. The numbers are SQL text, so that a
+// test can store what the recorder never writes ("NULL", "'abc'", "1.5").
+
+struct ArchiveRow {
+    std::wstring contactId;
+    std::wstring network = L"GG";
+    std::string sid = "1";
+    std::string statusCode = "1";
+    std::optional<std::wstring> description = std::wstring();   // nullopt: NULL
+    std::string changeDate = "0";
+};
+void insertArchiveRows(const std::wstring& database, const std::vector<ArchiveRow>& rows);
+
+// ---------------------------------------------------------------------------
+// Ends the process with a message when the scope is not left in time, so
+// that a modal loop that nobody closes fails the test instead of hanging it.
+class Watchdog {
+public:
+    Watchdog(DWORD milliseconds, const char* what);
+    ~Watchdog();
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+private:
+    static DWORD WINAPI run(void* self);
+    HANDLE done;
+    HANDLE thread;
+    DWORD milliseconds;
+    const char* what;
+};
+
+}  // namespace page_support
