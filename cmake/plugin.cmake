@@ -17,6 +17,7 @@ add_library(presence_objects OBJECT
     plugin/plugin.cpp
     archive/archive.cpp
     archive/recorder.cpp
+    page/contact_tree.cpp
     page/field_text.cpp
     page/history_list.cpp
     page/page_frame.cpp)
