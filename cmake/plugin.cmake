@@ -22,7 +22,7 @@ add_library(presence_objects OBJECT
     page/history_list.cpp
     page/page_frame.cpp)
 target_include_directories(presence_objects PUBLIC ${CMAKE_SOURCE_DIR})
-target_compile_options(presence_objects PRIVATE -O2)
+target_compile_options(presence_objects PRIVATE -O2 -ffunction-sections -fdata-sections)
 add_dependencies(presence_objects sq3_imports)
 set(presence_libraries ${sq3_imports} comctl32)
 
@@ -31,3 +31,5 @@ add_library(presenceTrail SHARED
     plugin/presenceTrail.def)
 set_target_properties(presenceTrail PROPERTIES PREFIX "" OUTPUT_NAME presenceTrail)
 target_link_libraries(presenceTrail PRIVATE ${presence_libraries})
+# Only what the plug-in uses of the static runtimes, and no symbol tables.
+target_link_options(presenceTrail PRIVATE -Wl,--gc-sections -s)

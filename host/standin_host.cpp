@@ -180,6 +180,7 @@ intptr_t hostCallService(const wchar_t* service, WPARAM wParam, LPARAM lParam)
         result = serveArchPage(call, true);
     else if (call.service == hostNames::removeArchPages)
         result = serveArchPage(call, false);
+    call.result = result;
     recordCall(std::move(call));
     return result;
 }
@@ -199,6 +200,7 @@ void* hostHookEvent(const wchar_t* event, EventHandler handler, LPARAM ownerData
             state().hooks.push_back({handler, ownerData, handle});
         }
     }
+    call.result = static_cast<intptr_t>(handle);
     recordCall(std::move(call));
     return reinterpret_cast<void*>(handle);
 }

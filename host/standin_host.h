@@ -27,6 +27,7 @@ struct HostCall {
     LPARAM lParam = 0;
     std::vector<uint8_t> record;
     std::vector<std::wstring> texts;
+    intptr_t result = 0;            // what the host answered
     DWORD threadId = 0;
 };
 

@@ -1,4 +1,215 @@
+// runArchiveStatement and its row handlers, linked in directly: the
+// statements here are the tests' own, run against a profile of the
+// stand-in host, as the page's queries run.
 #include "archive/archive.h"
+#include "plugin/plugin_state.h"
 #include "tests/support/test_support.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+
 using namespace testing_support;
-TEST(Archive, Smoke) { EXPECT_EQ(logMessageCapacity, 2048u); }
+
+namespace {
+
+using Messages = std::vector<std::wstring>;
+
+struct SeenRow {
+    std::vector<std::string> values;    // "<NULL>" for a null pointer
+    std::vector<std::string> names;
+};
+std::vector<SeenRow> seenRows;
+int stopAfterRows = -1;
+
+int collectRow(void* context, int columnCount, char** values, char** names)
+{
+    EXPECT_EQ(context, nullptr);
+    SeenRow row;
+    for (int i = 0; i < columnCount; ++i) {
+        row.values.push_back(values[i] ? values[i] : "<NULL>");
+        row.names.push_back(names[i]);
+    }
+    seenRows.push_back(row);
+    return static_cast<int>(seenRows.size()) == stopAfterRows ? 1 : 0;
+}
+
+class ArchiveStatement : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        standin::resetHost();
+        hostFunctions = standin::hostTable();
+        profile = makeTempFolder(L"statement");
+        createArchive(profile);
+        database = archivePath(profile);
+        standin::setProfileDirectory(profile);
+        seenRows.clear();
+        stopAfterRows = -1;
+    }
+    void TearDown() override
+    {
+        hostFunctions = nullptr;
+        standin::resetHost();
+    }
+
+    std::wstring profile;
+    std::wstring database;
+};
+
+TEST_F(ArchiveStatement, HandsEveryRowToTheHandlerInOrder)
+{
+    execSql(database, "INSERT INTO wtw_desc VALUES ('a','GG',1,2,'pierwszy',10),"
+                      "('b',NULL,-3,4,'zażółć',20),('a','GG',1,5,NULL,30.5)");
+    EXPECT_TRUE(runArchiveStatement(
+        "SELECT contact_id, contact_net, contact_net_sid, desc_text, change_date FROM wtw_desc",
+        {}, collectRow));
+    ASSERT_EQ(seenRows.size(), 3u);
+    EXPECT_EQ(seenRows[0].values, (std::vector<std::string>{"a", "GG", "1", "pierwszy", "10"}));
+    EXPECT_EQ(seenRows[1].values,
+              (std::vector<std::string>{"b", "<NULL>", "-3", "zażółć", "20"}));
+    EXPECT_EQ(seenRows[2].values, (std::vector<std::string>{"a", "GG", "1", "<NULL>", "30.5"}));
+    EXPECT_EQ(seenRows[0].names, (std::vector<std::string>{"contact_id", "contact_net",
+                                                           "contact_net_sid", "desc_text",
+                                                           "change_date"}));
+    EXPECT_TRUE(standin::logMessages().empty());
+}
+
+TEST_F(ArchiveStatement, BindsValuesAsParameters)
+{
+    execSql(database, "INSERT INTO wtw_desc VALUES ('o''brien','GG',1,2,'x',10),"
+                      "('other','GG',1,2,'y',10)");
+    EXPECT_TRUE(runArchiveStatement("SELECT desc_text FROM wtw_desc WHERE contact_id=?",
+                                    {textValue(L"o'brien")}, collectRow));
+    ASSERT_EQ(seenRows.size(), 1u);
+    EXPECT_EQ(seenRows[0].values[0], "x");
+
+    seenRows.clear();
+    EXPECT_TRUE(runArchiveStatement("SELECT desc_text FROM wtw_desc WHERE contact_id=?",
+                                    {textValue(L"' OR '1'='1")}, collectRow));
+    EXPECT_TRUE(seenRows.empty());
+
+    seenRows.clear();
+    EXPECT_TRUE(runArchiveStatement("SELECT ?, ?, ?, ?", {textValue(nullptr), int32Value(-5),
+                                                          int64Value(int64_t{1} << 40),
+                                                          textValue(L"ł")},
+                                    collectRow));
+    ASSERT_EQ(seenRows.size(), 1u);
+    EXPECT_EQ(seenRows[0].values,
+              (std::vector<std::string>{"", "-5", "1099511627776", "ł"}));
+}
+
+TEST_F(ArchiveStatement, NoRowsAndNoHandlerAreBothFine)
+{
+    EXPECT_TRUE(runArchiveStatement("SELECT * FROM wtw_desc", {}, collectRow));
+    EXPECT_TRUE(seenRows.empty());
+    execSql(database, "INSERT INTO wtw_desc VALUES ('a','GG',1,2,'x',10)");
+    EXPECT_TRUE(runArchiveStatement("SELECT * FROM wtw_desc", {}, nullptr));
+    EXPECT_TRUE(standin::logMessages().empty());
+}
+
+TEST_F(ArchiveStatement, HandlerThatStopsEndsTheRows)
+{
+    execSql(database, "INSERT INTO wtw_desc VALUES ('a','GG',1,2,'x',1),('b','GG',1,2,'x',2),"
+                      "('c','GG',1,2,'x',3)");
+    stopAfterRows = 2;
+    EXPECT_TRUE(runArchiveStatement("SELECT contact_id FROM wtw_desc", {}, collectRow));
+    EXPECT_EQ(seenRows.size(), 2u);
+    EXPECT_EQ(standin::logMessages(), (Messages{L"sqlite3_exec error 4 query aborted"}));
+}
+
+TEST_F(ArchiveStatement, FailuresAreLoggedWithSQLitesText)
+{
+    const struct {
+        const char* statement;
+        std::wstring logged;
+    } cases[] = {
+        {"SELECT * FROM tabela_źródłowa", L"sqlite3_exec error 1 no such table: tabela_źródłowa"},
+        {"SELEKT 1", L"sqlite3_exec error 1 near \"SELEKT\": syntax error"},
+        {"INSERT INTO wtw_desc VALUES (?)",
+         L"sqlite3_exec error 1 table wtw_desc has 6 columns but 1 values were supplied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statement);
+        standin::clearRecords();
+        EXPECT_TRUE(runArchiveStatement(c.statement, {textValue(L"x")}, collectRow));
+        EXPECT_EQ(standin::logMessages(), (Messages{c.logged}));
+    }
+    EXPECT_TRUE(seenRows.empty());
+}
+
+TEST_F(ArchiveStatement, OpenFailureReturnsFalse)
+{
+    standin::setProfileDirectory(profile + L"missing\\");
+    EXPECT_FALSE(runArchiveStatement("SELECT 1", {}, collectRow));
+    EXPECT_TRUE(seenRows.empty());
+    EXPECT_EQ(standin::logMessages(), (Messages{L"sqlite3_open error 14"}));
+    EXPECT_FALSE(pathExists(profile + L"missing"));
+}
+
+// A page filling its controls calls the host and the controls for every
+// row; a writer, the host's or the recorder's, must not wait for that.
+std::atomic<bool> slowHandlerRunning{false};
+int slowRow(void*, int, char**, char**)
+{
+    slowHandlerRunning = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    return 0;
+}
+
+TEST_F(ArchiveStatement, SlowRowHandlerHoldsNoLock)
+{
+    for (int i = 0; i < 8; ++i)
+        execSql(database, "INSERT INTO wtw_desc VALUES ('a','GG',1,2,'x'," + std::to_string(i) + ")");
+    slowHandlerRunning = false;
+    std::thread reader([] { runArchiveStatement("SELECT * FROM wtw_desc", {}, slowRow); });
+    while (!slowHandlerRunning)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+
+    // Two seconds of rows lie ahead of the reader: twice the busy time-out.
+    EXPECT_TRUE(runArchiveStatement("INSERT INTO wtw_desc VALUES (?,?,?,?,?,?)",
+                                    {textValue(L"writer"), textValue(L"GG"), int32Value(1),
+                                     int32Value(1), textValue(L"w trakcie"), int64Value(99)},
+                                    nullptr));
+    execSql(database, "INSERT INTO wtw_desc VALUES ('host','GG',1,2,'host row',100)");
+    reader.join();
+    EXPECT_TRUE(standin::logMessages().empty()) << utf8(standin::logMessages()[0]);
+    EXPECT_EQ(readRows(database).size(), 10u);
+}
+
+TEST(LogMessage, FormatsCodesAndTextsAndCutsAt2047)
+{
+    standin::resetHost();
+    logMessage(standin::hostTable(), 1, L"arch", L"%d %s", -42, L"Zażółć");
+    logMessage(standin::hostTable(), 1, L"arch", L"sqlite3_open error %d", 14);
+    const std::wstring exact(2047, L'x');
+    logMessage(standin::hostTable(), 1, L"arch", L"%s", exact.c_str());
+    logMessage(standin::hostTable(), 1, L"arch", L"%s!", exact.c_str());
+    const std::vector<standin::LogLine> lines = standin::logLines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0].message, L"-42 Zażółć");
+    EXPECT_EQ(lines[1].message, L"sqlite3_open error 14");
+    EXPECT_EQ(lines[2].message, exact);
+    EXPECT_EQ(lines[3].message, exact);
+
+    // The record as the host receives it.
+    const std::vector<standin::HostCall> calls = standin::hostCalls();
+    ASSERT_EQ(calls[0].record.size(), 40u);
+    const uint8_t* record = calls[0].record.data();
+    uint32_t size, level;
+    uint64_t reserved24, reserved32;
+    std::memcpy(&size, record, 4);
+    std::memcpy(&level, record + 4, 4);
+    std::memcpy(&reserved24, record + 24, 8);
+    std::memcpy(&reserved32, record + 32, 8);
+    EXPECT_EQ(size, 40u);
+    EXPECT_EQ(level, 1u);
+    EXPECT_EQ(reserved24, 0u);
+    EXPECT_EQ(reserved32, 0u);
+    EXPECT_EQ(calls[0].texts[0], L"arch");
+    standin::resetHost();
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 // the load and unload sequences through the host's table.
 #include "tests/support/test_support.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace testing_support;
@@ -82,8 +83,11 @@ TEST_F(PluginFrame, InformationRecordIsCompleteAndStaysAtOneAddress)
     EXPECT_EQ(plugin.pluginUnload(0), 0);
     EXPECT_EQ(plugin.queryPlugInfo(0), before);
     expectPluginInfo(before);
-    // queryPlugInfo asks nothing of the host.
-    EXPECT_TRUE(standin::hostCalls().size() == 2u);
+    // queryPlugInfo asks nothing of the host: only the load's and the
+    // unload's calls are recorded.
+    const std::vector<std::wstring> services = standin::calledServices();
+    EXPECT_EQ(std::count(services.begin(), services.end(), L"hookEvent"), 1);
+    EXPECT_EQ(std::count(services.begin(), services.end(), L"unhookEvent"), 1);
 }
 
 TEST_F(PluginFrame, LoadHooksTheProtocolEventAndUnloadUnhooksIt)
@@ -112,25 +116,23 @@ TEST_F(PluginFrame, FailedHookIsNeverUnhooked)
     EXPECT_TRUE(standin::calledServices().empty());
 }
 
-TEST_F(PluginFrame, SecondLoadKeepsTheNewHook)
+TEST_F(PluginFrame, LoadUnloadLoadUnloadUsesEachCyclesOwnHook)
 {
-    plugin.pluginLoad(0, standin::hostTable());
-    plugin.pluginUnload(0);
-    standin::clearRecords();
-    plugin.pluginLoad(0, standin::hostTable());
-    plugin.pluginUnload(0);
-    const std::vector<standin::HostCall> calls = standin::hostCalls();
-    ASSERT_EQ(standin::calledServices(), (std::vector<std::wstring>{L"hookEvent", L"unhookEvent"}));
-    EXPECT_EQ(standin::hookedHandlerCount(), 0u);
-
-    // The second cycle's hook, not the first's, is the one removed.
-    std::vector<standin::HostCall> firstCycle;
-    standin::clearRecords();
-    plugin.pluginLoad(0, standin::hostTable());
-    const WPARAM handle = standin::hostCalls().back().wParam;
-    (void)handle;
-    plugin.pluginUnload(0);
-    EXPECT_EQ(standin::hookedHandlerCount(), 0u);
+    std::vector<intptr_t> handles;
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        SCOPED_TRACE(cycle);
+        standin::clearRecords();
+        plugin.pluginLoad(0, standin::hostTable());
+        plugin.pluginUnload(0);
+        const std::vector<standin::HostCall> calls = standin::hostCalls();
+        ASSERT_EQ(standin::calledServices(),
+                  (std::vector<std::wstring>{L"hookEvent", L"unhookEvent"}));
+        EXPECT_NE(calls[0].result, 0);
+        EXPECT_EQ(static_cast<intptr_t>(calls[1].wParam), calls[0].result);
+        EXPECT_EQ(standin::hookedHandlerCount(), 0u);
+        handles.push_back(calls[0].result);
+    }
+    EXPECT_NE(handles[0], handles[1]);
 }
 
 }  // namespace
