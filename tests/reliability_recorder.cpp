@@ -1,0 +1,286 @@
+// The recorder inside a busy host: many threads raising changes while the
+// host writes to the same archive file, locks held past the busy time-out,
+// and archives that are broken in the ways real profiles break.
+#include "archive/archive.h"
+#include "tests/support/reliability_support.h"
+#include "tests/support/test_support.h"
+
+#include <sqlite3.h>
+
+#include <map>
+#include <set>
+
+using namespace testing_support;
+using namespace std::chrono_literals;
+using reliability::Watchdog;
+
+namespace {
+
+std::vector<std::wstring> failureLines()
+{
+    std::vector<std::wstring> failures;
+    for (const std::wstring& line : standin::logMessages())
+        if (line.rfind(L"sqlite3_", 0) == 0)
+            failures.push_back(line);
+    return failures;
+}
+
+// Wine maps the read-only attribute to the Unix file mode, which root
+// (as under CI) may write regardless. Where the file still opens for
+// writing, a handle that denies writing to everyone else keeps it
+// read-only for SQLite all the same. Returns that handle, or
+// INVALID_HANDLE_VALUE where the attribute holds by itself.
+HANDLE keepReadOnlyForRoot(const std::wstring& file)
+{
+    HANDLE probe = CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (probe == INVALID_HANDLE_VALUE)
+        return INVALID_HANDLE_VALUE;
+    CloseHandle(probe);
+    return CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+HANDLE readOnlyKeeper = INVALID_HANDLE_VALUE;
+
+class RecorderUnderLoad : public PluginTest {
+protected:
+    void SetUp() override
+    {
+        PluginTest::SetUp();
+        execSql(database, reliability::hostTableSql);
+    }
+};
+
+TEST_F(RecorderUnderLoad, EveryChangeFromEightThreadsIsStoredOnceBesideTheHostsWrites)
+{
+    constexpr int threadCount = 8;
+    constexpr int changesPerThread = 200;
+    Watchdog watchdog(180s, "eight recording threads");
+
+    reliability::HostWriter host(database, 3, 2ms);
+    std::atomic<int> nonZeroResults{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < threadCount; ++t) {
+        threads.emplace_back([t, &nonZeroResults] {
+            for (int i = 0; i < changesPerThread; ++i) {
+                standin::StatusChangeEvent ev;
+                standin::makeStatusChange(ev, L"wątek-" + std::to_wstring(t), L"GG", t, i % 8 + 1,
+                                          L"zmiana " + std::to_wstring(i) + L" 'ą\";",
+                                          int64_t{1} << 33 | (t * 1000 + i));
+                if (standin::raiseStatusChange(ev) != 0)
+                    ++nonZeroResults;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    const int64_t hostRows = host.stop();
+
+    EXPECT_EQ(nonZeroResults, 0);
+    EXPECT_EQ(failureLines(), std::vector<std::wstring>{});
+    EXPECT_EQ(standin::logMessages().size(), size_t{threadCount * changesPerThread});
+    EXPECT_EQ(host.error(), "");
+    EXPECT_GT(hostRows, 0) << "the host never got to write";
+    EXPECT_EQ(reliability::checkHostMessages(database, hostRows), "");
+
+    // Each change exactly once, every value as it was raised.
+    std::map<std::pair<int, int>, int> seen;
+    for (const StoredRow& row : readRows(database)) {
+        ASSERT_EQ(row.size(), 6u);
+        const int t = row[2].integer;
+        const int64_t time = row[5].integer;
+        ASSERT_EQ(time >> 33, 1) << "change_date " << time;
+        const int i = static_cast<int>((time & 0xffffffff) - t * 1000);
+        SCOPED_TRACE("thread " + std::to_string(t) + " change " + std::to_string(i));
+        ASSERT_TRUE(t >= 0 && t < threadCount && i >= 0 && i < changesPerThread);
+        EXPECT_EQ(row[0].text, L"wątek-" + std::to_wstring(t));
+        EXPECT_EQ(row[1].text, L"GG");
+        EXPECT_EQ(row[3].integer, i % 8 + 1);
+        EXPECT_EQ(row[4].text, L"zmiana " + std::to_wstring(i) + L" 'ą\";");
+        ++seen[{t, i}];
+    }
+    EXPECT_EQ(seen.size(), size_t{threadCount * changesPerThread});
+    for (const auto& [change, count] : seen)
+        EXPECT_EQ(count, 1) << "thread " << change.first << " change " << change.second;
+}
+
+// Another connection holds a lock on the archive for longer than the
+// plug-in waits: the change fails after about the busy time-out, and the
+// host's thread gets back to its work.
+TEST_F(RecorderUnderLoad, LockHeldPastTheBusyTimeOutFailsThatChangeOnly)
+{
+    struct Case {
+        const char* name;
+        const char* takeLock;
+    };
+    const Case cases[] = {
+        {"host writing (reserved lock)", "BEGIN IMMEDIATE; INSERT INTO host_messages VALUES (1, 'x')"},
+        {"host holding the file exclusively", "BEGIN EXCLUSIVE"},
+        {"host reading (shared lock)", "BEGIN; SELECT count(*) FROM wtw_desc"},
+    };
+    const auto timeOut = std::chrono::milliseconds(archiveBusyTimeoutMs);
+    Watchdog watchdog(60s, "changes against a held lock");
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        standin::clearRecords();
+        execSql(database, "DELETE FROM wtw_desc; DELETE FROM host_messages");
+
+        sqlite3* holder = openDatabase(database);
+        ASSERT_NE(holder, nullptr);
+        ASSERT_EQ(sqlite3_exec(holder, c.takeLock, nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(holder);
+
+        std::chrono::steady_clock::duration blocked{};
+        intptr_t result = -1;
+        std::thread hostThread([&] {
+            const auto start = std::chrono::steady_clock::now();
+            result = record(L"ala", L"GG", 1, 3, L"podczas blokady", 1000);
+            blocked = std::chrono::steady_clock::now() - start;
+        });
+        hostThread.join();
+        EXPECT_EQ(sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        closeDatabase(holder);
+
+        EXPECT_EQ(result, 0);
+        EXPECT_GE(blocked, timeOut * 9 / 10);
+        EXPECT_LT(blocked, timeOut * 3) << "the host's thread was held far past the time-out";
+        EXPECT_EQ(standin::logMessages(),
+                  (std::vector<std::wstring>{L"3 podczas blokady",
+                                             L"sqlite3_exec error 5 database is locked"}));
+
+        // The lock is gone: the next change goes in, the failed one stays lost.
+        EXPECT_EQ(record(L"ala", L"GG", 1, 1, L"po blokadzie", 1001), 0);
+        const std::vector<StoredRow> rows = readRows(database);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0][4].text, L"po blokadzie");
+    }
+}
+
+// Archives broken in the ways a profile can be: each change gives its log
+// line, and once the archive is sound again the next change is stored.
+class BrokenArchive : public PluginTest {};
+
+TEST_F(BrokenArchive, IsReportedAndTheNextGoodChangeIsStored)
+{
+    struct Case {
+        const char* name;
+        void (*breakArchive)(const std::wstring& database);
+        void (*repairArchive)(const std::wstring& database);
+        std::vector<std::wstring> log;     // after the line "7 zepsute"
+        bool brokenChangeStored;
+    };
+    const Case cases[] = {
+        {"garbage instead of a database",
+         [](const std::wstring& file) {
+             DeleteFileW(file.c_str());
+             HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr);
+             std::string garbage(8192, '\0');
+             for (size_t i = 0; i < garbage.size(); ++i)
+                 garbage[i] = static_cast<char>(i * 7919 % 251);
+             DWORD written = 0;
+             WriteFile(handle, garbage.data(), static_cast<DWORD>(garbage.size()), &written,
+                       nullptr);
+             CloseHandle(handle);
+         },
+         [](const std::wstring& file) {
+             DeleteFileW(file.c_str());
+             execSql(file, archiveTableSql);
+         },
+         {L"sqlite3_exec error 26 file is not a database"},
+         false},
+        {"read-only file",
+         [](const std::wstring& file) {
+             SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY);
+             readOnlyKeeper = keepReadOnlyForRoot(file);
+         },
+         [](const std::wstring& file) {
+             if (readOnlyKeeper != INVALID_HANDLE_VALUE)
+                 CloseHandle(readOnlyKeeper);
+             readOnlyKeeper = INVALID_HANDLE_VALUE;
+             SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+         },
+         {L"sqlite3_exec error 8 attempt to write a readonly database"},
+         false},
+        {"a folder where the file should be",
+         [](const std::wstring& file) {
+             DeleteFileW(file.c_str());
+             CreateDirectoryW(file.c_str(), nullptr);
+         },
+         [](const std::wstring& file) {
+             RemoveDirectoryW(file.c_str());
+             execSql(file, archiveTableSql);
+         },
+         {L"sqlite3_open error 14"},
+         false},
+        {"wtw_desc declared with other column types",
+         [](const std::wstring& file) {
+             execSql(file, "DROP TABLE wtw_desc; CREATE TABLE wtw_desc (contact_id BLOB, "
+                           "contact_net VARCHAR(8), contact_net_sid TEXT, status_code REAL, "
+                           "desc_text CLOB, change_date NUMERIC)");
+         },
+         [](const std::wstring&) {},
+         {},
+         true},
+    };
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        execSql(database, "DELETE FROM wtw_desc");
+        c.breakArchive(database);
+        standin::clearRecords();
+
+        EXPECT_EQ(record(L"ola", L"XMPP", -2, 7, L"zepsute", 1700000000), 0);
+        std::vector<std::wstring> log{L"7 zepsute"};
+        log.insert(log.end(), c.log.begin(), c.log.end());
+        EXPECT_EQ(standin::logMessages(), log);
+
+        c.repairArchive(database);
+        EXPECT_EQ(record(L"ola", L"XMPP", -2, 1, L"naprawione", 1700000001), 0);
+        const std::vector<StoredRow> rows =
+            readRows(database, "SELECT contact_id, contact_net, CAST(contact_net_sid AS INTEGER), "
+                               "CAST(status_code AS INTEGER), desc_text, "
+                               "CAST(change_date AS INTEGER) FROM wtw_desc ORDER BY rowid");
+        ASSERT_EQ(rows.size(), c.brokenChangeStored ? 2u : 1u);
+        const StoredRow& last = rows.back();
+        EXPECT_EQ(last[0].text, L"ola");
+        EXPECT_EQ(last[1].text, L"XMPP");
+        EXPECT_EQ(last[2].integer, -2);
+        EXPECT_EQ(last[3].integer, 1);
+        EXPECT_EQ(last[4].text, L"naprawione");
+        EXPECT_EQ(last[5].integer, 1700000001);
+    }
+}
+
+// The profile directory is asked for anew by every statement: each change
+// lands in the archive of the directory the host names at that moment.
+TEST_F(BrokenArchive, EachChangeFollowsTheProfileDirectoryOfItsMoment)
+{
+    const std::wstring second = makeTempFolder(L"second-profile");
+    createArchive(second);
+    const std::wstring withoutArchive = makeTempFolder(L"no-archive");
+
+    record(L"ala", L"GG", 1, 1, L"pierwszy", 1);
+    standin::setProfileDirectory(second);
+    record(L"ala", L"GG", 1, 2, L"drugi", 2);
+    standin::setProfileDirectory(withoutArchive);
+    record(L"ala", L"GG", 1, 3, L"trzeci", 3);
+    standin::setProfileDirectory(profile);
+    record(L"ala", L"GG", 1, 4, L"czwarty", 4);
+
+    EXPECT_EQ(standin::logMessages(),
+              (std::vector<std::wstring>{L"1 pierwszy", L"2 drugi", L"3 trzeci",
+                                         L"sqlite3_open error 14", L"4 czwarty"}));
+    auto descriptions = [](const std::wstring& path) {
+        std::vector<std::wstring> texts;
+        for (const StoredRow& row : readRows(path, "SELECT desc_text FROM wtw_desc ORDER BY rowid"))
+            texts.push_back(row[0].text);
+        return texts;
+    };
+    EXPECT_EQ(descriptions(database), (std::vector<std::wstring>{L"pierwszy", L"czwarty"}));
+    EXPECT_EQ(descriptions(archivePath(second)), std::vector<std::wstring>{L"drugi"});
+    EXPECT_FALSE(pathExists(archiveFolder(withoutArchive)));
+}
+
+}  // namespace

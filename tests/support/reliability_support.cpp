@@ -1,0 +1,161 @@
+#include "tests/support/reliability_support.h"
+
+#include "tests/support/test_support.h"
+
+#include <psapi.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace reliability {
+
+Watchdog::Watchdog(std::chrono::milliseconds limit, std::string what)
+{
+    thread = std::thread([this, limit, what = std::move(what)] {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!done.wait_for(lock, limit, [this] { return finished; })) {
+            std::fprintf(stderr, "watchdog: %s still running after %lld ms; ending the test\n",
+                         what.c_str(), static_cast<long long>(limit.count()));
+            std::fflush(stderr);
+            TerminateProcess(GetCurrentProcess(), 3);
+        }
+    });
+}
+
+Watchdog::~Watchdog()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        finished = true;
+    }
+    done.notify_all();
+    thread.join();
+}
+
+std::wstring hostMessageBody(int64_t id)
+{
+    return L"wiadomość hosta nr " + std::to_wstring(id) + L" – 'ż\"; \\";
+}
+
+HostWriter::HostWriter(const std::wstring& databasePath, int rowsPerTransaction,
+                       std::chrono::microseconds pause)
+    : rowsPerTransaction(rowsPerTransaction), pause(pause)
+{
+    thread = std::thread([this, databasePath] { run(databasePath); });
+}
+
+HostWriter::~HostWriter() { stop(); }
+
+int64_t HostWriter::stop()
+{
+    stopping = true;
+    if (thread.joinable())
+        thread.join();
+    return committed;
+}
+
+std::string HostWriter::error()
+{
+    std::lock_guard<std::mutex> lock(errorMutex);
+    return firstError;
+}
+
+void HostWriter::run(std::wstring databasePath)
+{
+    // The host keeps its connection open and waits patiently for the lock.
+    sqlite3* db = nullptr;
+    sqlite3_stmt* insert = nullptr;
+    auto fail = [&](const char* step) {
+        std::lock_guard<std::mutex> lock(errorMutex);
+        if (firstError.empty())
+            firstError = std::string(step) + ": " + sqlite3_errmsg(db);
+    };
+    if (sqlite3_open16(databasePath.c_str(), &db) != SQLITE_OK) {
+        fail("open");
+        sqlite3_close(db);
+        return;
+    }
+    sqlite3_busy_timeout(db, 10000);
+    if (sqlite3_prepare_v2(db, "INSERT INTO host_messages (id, body) VALUES (?, ?)", -1, &insert,
+                           nullptr) != SQLITE_OK)
+        fail("prepare");
+    int64_t next = 1;
+    while (insert && !stopping) {
+        if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            fail("begin");
+            break;
+        }
+        bool ok = true;
+        for (int i = 0; ok && i < rowsPerTransaction; ++i) {
+            const std::wstring body = hostMessageBody(next + i);
+            sqlite3_bind_int64(insert, 1, next + i);
+            sqlite3_bind_text16(insert, 2, body.c_str(), -1, SQLITE_TRANSIENT);
+            ok = sqlite3_step(insert) == SQLITE_DONE;
+            sqlite3_reset(insert);
+        }
+        if (!ok || sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            fail(ok ? "commit" : "insert");
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            break;
+        }
+        next += rowsPerTransaction;
+        committed = next - 1;
+        std::this_thread::sleep_for(pause);
+    }
+    sqlite3_finalize(insert);
+    sqlite3_close(db);
+}
+
+std::string checkHostMessages(const std::wstring& databasePath, int64_t count)
+{
+    const std::vector<testing_support::StoredRow> rows =
+        testing_support::readRows(databasePath, "SELECT id, body FROM host_messages ORDER BY id");
+    if (static_cast<int64_t>(rows.size()) != count)
+        return "host_messages holds " + std::to_string(rows.size()) + " rows, not " +
+               std::to_string(count);
+    for (int64_t i = 0; i < count; ++i) {
+        const testing_support::StoredRow& row = rows[static_cast<size_t>(i)];
+        if (row[0].integer != i + 1 || row[1].text != hostMessageBody(i + 1))
+            return "host row " + std::to_string(i + 1) + " differs: " +
+                   std::to_string(row[0].integer) + " " + testing_support::utf8(row[1].text);
+    }
+    return {};
+}
+
+GuardedText::GuardedText(const std::wstring& text) : original(text)
+{
+    units.assign(canaryUnits, canary);
+    units.insert(units.end(), text.begin(), text.end());
+    units.push_back(L'\0');
+    units.insert(units.end(), canaryUnits, canary);
+}
+
+bool GuardedText::intact() const
+{
+    for (size_t i = 0; i < canaryUnits; ++i)
+        if (units[i] != canary || units[units.size() - 1 - i] != canary)
+            return false;
+    return std::wstring(c_str()) == original;
+}
+
+void* noAccessPage()
+{
+    static void* page = VirtualAlloc(nullptr, 4096, MEM_RESERVE | MEM_COMMIT, PAGE_NOACCESS);
+    return page;
+}
+
+ProcessCounters processCounters()
+{
+    ProcessCounters counters;
+    counters.gdiObjects = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+    counters.userObjects = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
+    PROCESS_MEMORY_COUNTERS_EX memory = {};
+    memory.cb = sizeof memory;
+    if (GetProcessMemoryInfo(GetCurrentProcess(),
+                             reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory))
+        counters.privateBytes = memory.PrivateUsage;
+    return counters;
+}
+
+}  // namespace reliability
