@@ -30,12 +30,29 @@ struct StatementOutcome {
     std::vector<char> isNull;               // one per value
 };
 
+// SQLite reads a UTF-16 text that begins with U+FEFF or U+FFFE as one that
+// begins with a byte order mark: it drops that character, or reads the rest
+// byte-swapped. Such a text is bound behind a mark of the machine's own
+// order, which SQLite removes, so the text itself arrives unchanged.
+int bindText(sqlite3_stmt* stmt, int index, const wchar_t* text)
+{
+    constexpr wchar_t byteOrderMark = 0xFEFF;
+    constexpr wchar_t swappedMark = 0xFFFE;
+    if (text[0] != byteOrderMark && text[0] != swappedMark)
+        return sqlite3_bind_text16(stmt, index, text, -1, sqliteTransient);
+    try {
+        const std::wstring marked = byteOrderMark + std::wstring(text);
+        return sqlite3_bind_text16(stmt, index, marked.c_str(), -1, sqliteTransient);
+    } catch (...) {
+        return sqliteCodes::noMemory;
+    }
+}
+
 int bindValue(sqlite3_stmt* stmt, int index, const StatementValue& value)
 {
     switch (value.kind) {
     case StatementValue::text:
-        return sqlite3_bind_text16(stmt, index, value.textValue ? value.textValue : L"", -1,
-                                   sqliteTransient);
+        return bindText(stmt, index, value.textValue ? value.textValue : L"");
     case StatementValue::int32:
         return sqlite3_bind_int(stmt, index, static_cast<int32_t>(value.numberValue));
     case StatementValue::int64:
