@@ -38,10 +38,22 @@ const PluginInfo pluginInfo = {
 
 }  // namespace
 
-// Only keeps the module's handle: everything else waits for the host.
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD /*reason*/, LPVOID /*reserved*/)
+// The emergency arena for exceptions that the statically linked libstdc++
+// sets up when the module loads (some 73 KB); it is its own to free.
+namespace __gnu_cxx {
+void __freeres() noexcept;
+}
+
+// Keeps the module's handle: everything else waits for the host. When the
+// host unloads the plug-in with FreeLibrary (reserved is null; not at
+// process exit), the C++ runtime's emergency arena goes too: nothing else
+// frees it, and each load and unload of the plug-in would leave one behind
+// in the host's process.
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
 {
     moduleHandle = instance;
+    if (reason == DLL_PROCESS_DETACH && !reserved)
+        __gnu_cxx::__freeres();
     return TRUE;
 }
 

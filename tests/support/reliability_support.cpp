@@ -2,7 +2,6 @@
 
 #include "tests/support/test_support.h"
 
-#include <psapi.h>
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -150,11 +149,18 @@ ProcessCounters processCounters()
     ProcessCounters counters;
     counters.gdiObjects = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
     counters.userObjects = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
-    PROCESS_MEMORY_COUNTERS_EX memory = {};
-    memory.cb = sizeof memory;
-    if (GetProcessMemoryInfo(GetCurrentProcess(),
-                             reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory))
-        counters.privateBytes = memory.PrivateUsage;
+    // Committed private memory, region by region: Wine reports no
+    // PrivateUsage, and the walk measures the same on either platform.
+    SYSTEM_INFO system;
+    GetSystemInfo(&system);
+    auto* address = static_cast<uint8_t*>(system.lpMinimumApplicationAddress);
+    MEMORY_BASIC_INFORMATION region;
+    while (address < system.lpMaximumApplicationAddress &&
+           VirtualQuery(address, &region, sizeof region) == sizeof region) {
+        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE)
+            counters.privateBytes += region.RegionSize;
+        address = static_cast<uint8_t*>(region.BaseAddress) + region.RegionSize;
+    }
     return counters;
 }
 
