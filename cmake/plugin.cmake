@@ -26,9 +26,19 @@ target_compile_options(presence_objects PRIVATE -O2 -ffunction-sections -fdata-s
 add_dependencies(presence_objects sq3_imports)
 set(presence_libraries ${sq3_imports} comctl32)
 
+# The network icons, the context menu and the version record. windres
+# looks for the bitmaps in the include folders.
+set(presence_resource_inputs resource_ids.h network_gg.bmp network_tlen.bmp network_xmpp.bmp
+    network_other.bmp)
+list(TRANSFORM presence_resource_inputs PREPEND ${CMAKE_SOURCE_DIR}/resources/)
+set_source_files_properties(resources/presenceTrail.rc PROPERTIES
+    OBJECT_DEPENDS "${presence_resource_inputs};${CMAKE_SOURCE_DIR}/plugin/texts.h")
+
 add_library(presenceTrail SHARED
     $<TARGET_OBJECTS:presence_objects>
+    resources/presenceTrail.rc
     plugin/presenceTrail.def)
+target_include_directories(presenceTrail PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/resources)
 set_target_properties(presenceTrail PROPERTIES PREFIX "" OUTPUT_NAME presenceTrail)
 target_link_libraries(presenceTrail PRIVATE ${presence_libraries})
 # Only what the plug-in uses of the static runtimes, and no symbol tables.

@@ -31,6 +31,7 @@ struct HostState {
     bool hookEventSucceeds = true;
     ArchPageCallback archPage = nullptr;
     std::function<void(const LogLine&)> logSink;
+    std::function<void(const HostCall&)> serviceObserver;
 };
 
 HostState& state()
@@ -181,7 +182,14 @@ intptr_t hostCallService(const wchar_t* service, WPARAM wParam, LPARAM lParam)
     else if (call.service == hostNames::removeArchPages)
         result = serveArchPage(call, false);
     call.result = result;
-    recordCall(std::move(call));
+    recordCall(call);
+    std::function<void(const HostCall&)> observer;
+    {
+        std::lock_guard<std::mutex> lock(state().mutex);
+        observer = state().serviceObserver;
+    }
+    if (observer)
+        observer(call);
     return result;
 }
 
@@ -275,6 +283,7 @@ void resetHost()
     host.hookEventSucceeds = true;
     host.archPage = nullptr;
     host.logSink = nullptr;
+    host.serviceObserver = nullptr;
 }
 
 const HostFunctions* hostTable()
@@ -311,6 +320,12 @@ void setLogSink(std::function<void(const LogLine&)> sink)
 {
     std::lock_guard<std::mutex> lock(state().mutex);
     state().logSink = std::move(sink);
+}
+
+void setServiceObserver(std::function<void(const HostCall&)> observer)
+{
+    std::lock_guard<std::mutex> lock(state().mutex);
+    state().serviceObserver = std::move(observer);
 }
 
 std::vector<HostCall> hostCalls()

@@ -66,6 +66,10 @@ void setHookEventSucceeds(bool succeeds);
 void setContacts(const std::vector<HostContact>& contacts);
 // Called for every log line as it arrives (presence-host prints them).
 void setLogSink(std::function<void(const LogLine&)> sink);
+// Called after every service call has been answered and recorded, on the
+// caller's thread: a test can act as the host would at that moment (for
+// instance open the page the plug-in has just registered).
+void setServiceObserver(std::function<void(const HostCall&)> observer);
 
 std::vector<HostCall> hostCalls();
 std::vector<std::wstring> calledServices();   // the service of each call, in order

@@ -3,6 +3,7 @@
 #include "plugin/exports.h"
 
 #include "archive/recorder.h"
+#include "page/page_frame.h"
 #include "plugin/guard.h"
 #include "plugin/plugin_state.h"
 #include "plugin/texts.h"
@@ -65,6 +66,8 @@ extern "C" int pluginLoad(DWORD_PTR /*unused*/, const HostFunctions* functions)
         // First: every callback from here on finds the table set.
         hostFunctions = functions;
         // Archive page: loadPageResources, then registerArchPage.
+        loadPageResources();
+        registerArchPage();
         protocolEventHook = hostFunctions && hostFunctions->hookEvent
                                 ? hostFunctions->hookEvent(hostNames::onProtocolEvent,
                                                            onProtocolEvent, 0)
@@ -81,6 +84,8 @@ extern "C" int pluginUnload(DWORD_PTR /*unused*/)
             hostFunctions->unhookEvent(protocolEventHook);
         protocolEventHook = nullptr;
         // Archive page: releasePageResources, then unregisterArchPage.
+        releasePageResources();
+        unregisterArchPage();
         return 0;
     });
     return 0;

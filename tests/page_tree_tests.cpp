@@ -19,24 +19,6 @@ using namespace page_support;
 
 namespace {
 
-template <class T>
-T readAt(const std::vector<uint8_t>& record, size_t offset)
-{
-    T value{};
-    if (offset + sizeof value <= record.size())
-        std::memcpy(&value, record.data() + offset, sizeof value);
-    return value;
-}
-
-bool zeroBytes(const std::vector<uint8_t>& record, size_t from, size_t to)
-{
-    for (size_t i = from; i < to && i < record.size(); ++i) {
-        if (record[i] != 0)
-            return false;
-    }
-    return record.size() >= to;
-}
-
 std::vector<standin::HostCall> callsTo(const std::wstring& service)
 {
     std::vector<standin::HostCall> calls;
@@ -190,11 +172,11 @@ TEST_F(ContactTree, AsksTheHostWithZeroedRecords)
     const std::vector<uint8_t>& contact = finds[0].record;
     ASSERT_EQ(contact.size(), 56u);
     EXPECT_EQ(readAt<uint32_t>(contact, 0), 56u);
-    EXPECT_TRUE(zeroBytes(contact, 4, 16));
+    EXPECT_TRUE(allZero(contact, 4, 16));
     EXPECT_NE(readAt<uint64_t>(contact, 16), 0u);
     EXPECT_NE(readAt<uint64_t>(contact, 24), 0u);
     EXPECT_EQ(readAt<int32_t>(contact, 32), -42);
-    EXPECT_TRUE(zeroBytes(contact, 36, 56));
+    EXPECT_TRUE(allZero(contact, 36, 56));
     EXPECT_EQ(finds[0].texts, (std::vector<std::wstring>{L"ala@xmpp.example", L"XMPP"}));
     EXPECT_EQ(finds[0].lParam, 0);
 
@@ -204,7 +186,7 @@ TEST_F(ContactTree, AsksTheHostWithZeroedRecords)
     const std::vector<uint8_t>& info = gets[0].record;
     ASSERT_EQ(info.size(), 136u);
     EXPECT_EQ(readAt<uint32_t>(info, 0), 136u);
-    EXPECT_TRUE(zeroBytes(info, 4, 136)) << "everything but the size is zero on the call";
+    EXPECT_TRUE(allZero(info, 4, 136)) << "everything but the size is zero on the call";
     EXPECT_EQ(treeTexts(contactTree), std::vector<std::wstring>{L"Ala"});
 }
 

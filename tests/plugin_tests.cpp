@@ -95,14 +95,16 @@ TEST_F(PluginFrame, LoadHooksTheProtocolEventAndUnloadUnhooksIt)
     // Whatever the first argument holds, the load runs the same way.
     EXPECT_EQ(plugin.pluginLoad(0xdeadbeef, standin::hostTable()), 0);
     std::vector<standin::HostCall> calls = standin::hostCalls();
-    ASSERT_EQ(standin::calledServices(), (std::vector<std::wstring>{L"hookEvent"}));
-    EXPECT_EQ(calls[0].texts[0], L"WTW/OnProtocolEvent");
-    EXPECT_EQ(calls[0].lParam, 0) << "owner data";
+    ASSERT_EQ(standin::calledServices(),
+              (std::vector<std::wstring>{L"WTW/AddArchPage", L"hookEvent"}));
+    EXPECT_EQ(calls[1].texts[0], L"WTW/OnProtocolEvent");
+    EXPECT_EQ(calls[1].lParam, 0) << "owner data";
     EXPECT_EQ(standin::hookedHandlerCount(), 1u);
 
     standin::clearRecords();
     EXPECT_EQ(plugin.pluginUnload(0), 0);
-    ASSERT_EQ(standin::calledServices(), (std::vector<std::wstring>{L"unhookEvent"}));
+    ASSERT_EQ(standin::calledServices(),
+              (std::vector<std::wstring>{L"unhookEvent", L"WTW/RemoveArchPages"}));
     EXPECT_EQ(standin::hookedHandlerCount(), 0u);
 }
 
@@ -110,10 +112,11 @@ TEST_F(PluginFrame, FailedHookIsNeverUnhooked)
 {
     standin::setHookEventSucceeds(false);
     EXPECT_EQ(plugin.pluginLoad(0, standin::hostTable()), 0);
-    EXPECT_EQ(standin::calledServices(), (std::vector<std::wstring>{L"hookEvent"}));
+    EXPECT_EQ(standin::calledServices(),
+              (std::vector<std::wstring>{L"WTW/AddArchPage", L"hookEvent"}));
     standin::clearRecords();
     EXPECT_EQ(plugin.pluginUnload(0), 0);
-    EXPECT_TRUE(standin::calledServices().empty());
+    EXPECT_EQ(standin::calledServices(), std::vector<std::wstring>{L"WTW/RemoveArchPages"});
 }
 
 TEST_F(PluginFrame, LoadUnloadLoadUnloadUsesEachCyclesOwnHook)
@@ -126,11 +129,12 @@ TEST_F(PluginFrame, LoadUnloadLoadUnloadUsesEachCyclesOwnHook)
         plugin.pluginUnload(0);
         const std::vector<standin::HostCall> calls = standin::hostCalls();
         ASSERT_EQ(standin::calledServices(),
-                  (std::vector<std::wstring>{L"hookEvent", L"unhookEvent"}));
-        EXPECT_NE(calls[0].result, 0);
-        EXPECT_EQ(static_cast<intptr_t>(calls[1].wParam), calls[0].result);
+                  (std::vector<std::wstring>{L"WTW/AddArchPage", L"hookEvent", L"unhookEvent",
+                                             L"WTW/RemoveArchPages"}));
+        EXPECT_NE(calls[1].result, 0);
+        EXPECT_EQ(static_cast<intptr_t>(calls[2].wParam), calls[1].result);
         EXPECT_EQ(standin::hookedHandlerCount(), 0u);
-        handles.push_back(calls[0].result);
+        handles.push_back(calls[1].result);
     }
     EXPECT_NE(handles[0], handles[1]);
 }

@@ -70,12 +70,13 @@ LRESULT CALLBACK RecordingWindow::windowProc(HWND window, UINT message, WPARAM w
     switch (message) {
     case WM_NOTIFY: {
         RecordedMessage recorded{message, wParam, lParam, 0, nullptr};
-        if (const auto* header = reinterpret_cast<const NMHDR*>(lParam)) {
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (header) {
             recorded.notifyCode = header->code;
             recorded.notifyFrom = header->hwndFrom;
         }
         self->messages.push_back(recorded);
-        return passedOnResult;
+        return header && header->idFrom == testNotifyId ? passedOnResult : 0;
     }
     case WM_COMMAND:
         self->messages.push_back({message, wParam, lParam, 0, nullptr});
@@ -89,13 +90,29 @@ LRESULT CALLBACK RecordingWindow::windowProc(HWND window, UINT message, WPARAM w
             self->onEnterIdle(window, wParam, lParam);
         return 0;
     default:
+        if (message >= WM_APP && message <= 0xbfff) {
+            self->messages.push_back({message, wParam, lParam, 0, nullptr});
+            return passedOnResult;
+        }
         break;
     }
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
+bool allZero(const std::vector<uint8_t>& record, size_t from, size_t to)
+{
+    if (record.size() < to)
+        return false;
+    for (size_t i = from; i < to; ++i) {
+        if (record[i] != 0)
+            return false;
+    }
+    return true;
+}
+
 LRESULT sendNotify(HWND window, NMHDR& header)
 {
+    header.idFrom = testNotifyId;
     return SendMessageW(window, WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
 }
 

@@ -8,6 +8,7 @@
 #include <commctrl.h>
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,12 +16,17 @@
 namespace page_support {
 
 // ---------------------------------------------------------------------------
-// The host's page window: a top-level window whose procedure keeps every
-// message it receives. WM_NOTIFY and WM_COMMAND are answered with
-// passedOnResult, so a test sees which messages reached it and what the
-// subclassing procedure made of the answer.
+// The host's page window: a top-level window whose procedure records the
+// messages it receives: WM_NOTIFY, WM_COMMAND and those from WM_APP on.
+// WM_COMMAND, WM_APP's range and the notifications a test sends itself
+// (idFrom testNotifyId) are answered with passedOnResult, so a test sees
+// which messages reached the window and what the subclassing procedure
+// made of the answer. The real controls' notifications get 0, as from
+// DefWindowProc: a tree takes any other answer to "selection changing" as
+// a veto.
 
 inline constexpr LRESULT passedOnResult = 0x5eed;
+inline constexpr UINT_PTR testNotifyId = 0x77;
 
 struct RecordedMessage {
     UINT message = 0;
@@ -41,7 +47,7 @@ public:
     WNDPROC procedure() const;   // the procedure the window has now
     static WNDPROC ownProcedure();
 
-    std::vector<RecordedMessage> messages;   // WM_NOTIFY and WM_COMMAND only
+    std::vector<RecordedMessage> messages;   // WM_NOTIFY, WM_COMMAND and WM_APP's range
     // Called for WM_ENTERIDLE (a menu waiting for input); null: nothing.
     void (*onEnterIdle)(HWND window, WPARAM wParam, LPARAM lParam) = nullptr;
     int enterIdleCount = 0;
@@ -52,7 +58,21 @@ private:
     HWND window = nullptr;
 };
 
-// Sends WM_NOTIFY with header to window, as a control would.
+// A value from a record's bytes as the stand-in host copied them; zero
+// where the record is too short.
+template <class T>
+T readAt(const std::vector<uint8_t>& record, size_t offset)
+{
+    T value{};
+    if (offset + sizeof value <= record.size())
+        std::memcpy(&value, record.data() + offset, sizeof value);
+    return value;
+}
+// Bytes from up to to are all zero (false when the record is shorter).
+bool allZero(const std::vector<uint8_t>& record, size_t from, size_t to);
+
+// Sends WM_NOTIFY with header to window, as a control would, with idFrom
+// set to testNotifyId.
 LRESULT sendNotify(HWND window, NMHDR& header);
 
 // ---------------------------------------------------------------------------

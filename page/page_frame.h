@@ -1,0 +1,36 @@
+// The archive page "Statusy" in the host's archive window: its resources,
+// its registration with the host, the page callback through which the host
+// creates, resizes and destroys it, and the procedure that subclasses the
+// host's page window to route the controls' notifications.
+#pragma once
+
+#include "plugin/host_api.h"
+
+// Layout, in pixels: the tree on the left, a gap, the list to the right.
+inline constexpr int contactTreeWidth = 198;
+inline constexpr int historyListLeft = 200;     // from the page's left edge
+inline constexpr int statusColumnWidth = 100;
+inline constexpr int descriptionColumnWidth = 200;
+inline constexpr int dateColumnWidth = 150;
+// LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP | LVS_EX_LABELTIP
+inline constexpr DWORD historyListExtendedStyles = 0x4420;
+
+// Load sequence, before the page is registered: the image list of the four
+// network icons, and the context menu. Unload: both released again.
+void loadPageResources();
+void releasePageResources();
+
+// "WTW/AddArchPage" and "WTW/RemoveArchPages" for this page.
+void registerArchPage();
+void unregisterArchPage();
+
+// The page callback. Every call writes the page's name and title into the
+// event; action 1 creates the page, 2 and 5 destroy it, 6 resizes it.
+// Returns 0.
+intptr_t onArchPage(ArchPageEvent* event);
+
+// The host page window's procedure while the page is open: tree
+// selections, the list's info tips, its right click and the copy command
+// are handled here and answered with 0; every other message goes to the
+// previous procedure unchanged.
+LRESULT CALLBACK pageWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,0 +1,794 @@
+// The archive page as the messenger drives it: the DLL loaded with
+// LoadLibraryW into the stand-in host, the page callback called with
+// ArchPageEvent records on a window of the test's own, whose recording
+// procedure shows what the page handled and what it passed on.
+#include "tests/support/page_support.h"
+#include "tests/support/test_support.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
+using namespace testing_support;
+using namespace page_support;
+
+namespace {
+
+constexpr uint8_t poison = 0xab;
+
+// The host's event record with room after it, poisoned, so that a test
+// sees every byte the page writes.
+struct PoisonedEvent {
+    ArchPageEvent event;
+    uint8_t after[64];
+};
+
+std::vector<HWND> childWindows(HWND parent)
+{
+    std::vector<HWND> children;
+    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        children.push_back(child);
+    return children;
+}
+
+ArchiveRow row(const std::wstring& id, const std::wstring& network, const std::string& code,
+               const std::wstring& description, const std::string& changeDate)
+{
+    ArchiveRow r;
+    r.contactId = id;
+    r.network = network;
+    r.statusCode = code;
+    r.description = description;
+    r.changeDate = changeDate;
+    return r;
+}
+
+class ArchPage : public PluginTest {
+protected:
+    void SetUp() override
+    {
+        PluginTest::SetUp();
+        callback = standin::archPageCallback();
+        ASSERT_NE(callback, nullptr);
+        insertArchiveRows(database, {
+            row(L"1001", L"GG", "1", L"pierwszy", "1765980000"),
+            row(L"ola@xmpp.example", L"XMPP", "3", L"Piszę pracę", "1765983600"),
+            row(L"1001", L"GG", "4", L"Zaraz wracam, idę po kawę", "1765987200"),
+        });
+        standin::setContacts({{L"1001", L"GG", 1, std::wstring(L"Bartek")},
+                              {L"ola@xmpp.example", L"XMPP", 1, std::wstring(L"Aleksandra")}});
+    }
+    void TearDown() override
+    {
+        // The page window must have its own procedure back before the DLL goes.
+        send(2);
+        PluginTest::TearDown();
+    }
+
+    intptr_t send(int32_t action, int x = 10, int y = 20, int width = 600, int height = 400)
+    {
+        PoisonedEvent poisoned;
+        std::memset(&poisoned, poison, sizeof poisoned);
+        return send(poisoned, action, x, y, width, height);
+    }
+    intptr_t send(PoisonedEvent& poisoned, int32_t action, int x = 10, int y = 20, int width = 600,
+                  int height = 400)
+    {
+        poisoned.event.action = action;
+        poisoned.event.parent = window.hwnd();
+        poisoned.event.x = x;
+        poisoned.event.y = y;
+        poisoned.event.width = width;
+        poisoned.event.height = height;
+        return callback(&poisoned.event);
+    }
+
+    HWND tree() const { return FindWindowExW(window.hwnd(), nullptr, WC_TREEVIEWW, L"ArchDescCntsTree"); }
+    HWND list() const { return FindWindowExW(window.hwnd(), nullptr, WC_LISTVIEWW, L"ArchDescList"); }
+
+    HTREEITEM itemWithText(const std::wstring& text) const
+    {
+        for (const TreeItem& item : treeItems(tree())) {
+            if (item.text == text)
+                return item.handle;
+        }
+        return nullptr;
+    }
+
+    // The host-side notification a tree would send, with a chosen parameter.
+    LRESULT notifySelection(HWND from, LPARAM param)
+    {
+        NMTREEVIEWW change = {};
+        change.hdr.hwndFrom = from;
+        change.hdr.code = TVN_SELCHANGEDW;
+        change.itemNew.mask = TVIF_PARAM;
+        change.itemNew.lParam = param;
+        return sendNotify(window.hwnd(), change.hdr);
+    }
+
+    RecordingWindow window;
+    ArchPageCallback callback = nullptr;
+};
+
+// ---------------------------------------------------------------------------
+// The callback and its texts
+
+TEST_F(ArchPage, EveryActionWritesTheTwoTextsAndNothingElse)
+{
+    for (int32_t action : {0, 1, 2, 3, 4, 5, 6, 7, -1, 1000}) {
+        SCOPED_TRACE(action);
+        PoisonedEvent poisoned;
+        std::memset(&poisoned, poison, sizeof poisoned);
+        PoisonedEvent before = poisoned;
+        EXPECT_EQ(send(poisoned, action), 0);
+        before.event.action = poisoned.event.action;
+        before.event.parent = poisoned.event.parent;
+        before.event.x = poisoned.event.x;
+        before.event.y = poisoned.event.y;
+        before.event.width = poisoned.event.width;
+        before.event.height = poisoned.event.height;
+
+        const std::wstring name = L"Statusy";
+        const std::wstring title = L"Zmiany statusów i opisów";
+        ASSERT_EQ(title.size() + 1, 25u);
+        std::memcpy(before.event.pageName, name.c_str(), (name.size() + 1) * sizeof(wchar_t));
+        std::memcpy(before.event.pageTitle, title.c_str(), (title.size() + 1) * sizeof(wchar_t));
+        EXPECT_EQ(std::memcmp(&before, &poisoned, sizeof poisoned), 0)
+            << "only the two texts, each with its terminator, are written";
+    }
+}
+
+TEST_F(ArchPage, OtherActionsLeaveThePageAlone)
+{
+    for (int32_t action : {0, 3, 4, 7, -1}) {
+        SCOPED_TRACE(action);
+        standin::clearRecords();
+        EXPECT_EQ(send(action), 0);
+        EXPECT_TRUE(childWindows(window.hwnd()).empty());
+        EXPECT_EQ(window.procedure(), RecordingWindow::ownProcedure());
+        EXPECT_TRUE(standin::hostCalls().empty());
+    }
+    EXPECT_EQ(callback(nullptr), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Create, resize, destroy
+
+TEST_F(ArchPage, CreateMakesBothControlsWithTheirLayoutAndStyles)
+{
+    ASSERT_EQ(send(1, 10, 20, 600, 400), 0);
+    HWND contacts = tree();
+    HWND history = list();
+    ASSERT_NE(contacts, nullptr);
+    ASSERT_NE(history, nullptr);
+    EXPECT_EQ(childWindows(window.hwnd()).size(), 2u);
+
+    struct Expected {
+        HWND control;
+        const wchar_t* name;
+        DWORD style;
+        RECT rect;
+    };
+    const Expected controls[] = {
+        {contacts, L"ArchDescCntsTree", WS_CHILD | WS_VISIBLE | WS_BORDER | TVS_HASBUTTONS,
+         {10, 20, 208, 420}},
+        {history, L"ArchDescList", WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_REPORT,
+         {210, 20, 610, 420}},
+    };
+    for (const Expected& c : controls) {
+        SCOPED_TRACE(utf8(c.name));
+        EXPECT_EQ(windowText(c.control), c.name);
+        // The controls add scroll bars of their own as their content needs.
+        const auto style = static_cast<DWORD>(GetWindowLongPtrW(c.control, GWL_STYLE));
+        EXPECT_EQ(style & ~DWORD{WS_HSCROLL | WS_VSCROLL}, c.style);
+        const RECT rect = childRect(c.control);
+        EXPECT_EQ(rect.left, c.rect.left);
+        EXPECT_EQ(rect.top, c.rect.top);
+        EXPECT_EQ(rect.right, c.rect.right);
+        EXPECT_EQ(rect.bottom, c.rect.bottom);
+        EXPECT_EQ(GetParent(c.control), window.hwnd());
+    }
+    EXPECT_EQ(SendMessageW(history, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0), 0x4420);
+
+    struct Column {
+        const wchar_t* text;
+        int width;
+    };
+    const Column columns[] = {{L"Status", 100}, {L"Opis", 200}, {L"Data", 150}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        wchar_t text[64] = {};
+        LVCOLUMNW column = {};
+        column.mask = LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
+        column.pszText = text;
+        column.cchTextMax = 64;
+        ASSERT_TRUE(SendMessageW(history, LVM_GETCOLUMNW, i, reinterpret_cast<LPARAM>(&column)));
+        EXPECT_EQ(std::wstring(text), columns[i].text);
+        EXPECT_EQ(column.cx, columns[i].width);
+        EXPECT_EQ(column.iSubItem, i);
+    }
+    LVCOLUMNW fourth = {};
+    fourth.mask = LVCF_WIDTH;
+    EXPECT_FALSE(SendMessageW(history, LVM_GETCOLUMNW, 3, reinterpret_cast<LPARAM>(&fourth)));
+
+    auto images = reinterpret_cast<HIMAGELIST>(SendMessageW(contacts, TVM_GETIMAGELIST, TVSIL_NORMAL, 0));
+    ASSERT_NE(images, nullptr);
+    EXPECT_EQ(ImageList_GetImageCount(images), 4);
+    int cx = 0, cy = 0;
+    ImageList_GetIconSize(images, &cx, &cy);
+    EXPECT_EQ(cx, 16);
+    EXPECT_EQ(cy, 16);
+
+    // Subclassed, the tree filled, the list empty until a selection.
+    EXPECT_NE(window.procedure(), RecordingWindow::ownProcedure());
+    EXPECT_EQ(treeTexts(contacts), (std::vector<std::wstring>{L"Aleksandra", L"Bartek"}));
+    EXPECT_TRUE(listRows(history).empty());
+}
+
+TEST_F(ArchPage, ResizeMovesBothControls)
+{
+    send(1, 10, 20, 600, 400);
+    EXPECT_EQ(send(6, 5, 7, 500, 300), 0);
+    RECT rect = childRect(tree());
+    EXPECT_EQ(rect.left, 5);
+    EXPECT_EQ(rect.top, 7);
+    EXPECT_EQ(rect.right - rect.left, 198);
+    EXPECT_EQ(rect.bottom - rect.top, 300);
+    rect = childRect(list());
+    EXPECT_EQ(rect.left, 205);
+    EXPECT_EQ(rect.top, 7);
+    EXPECT_EQ(rect.right - rect.left, 300);
+    EXPECT_EQ(rect.bottom - rect.top, 300);
+    EXPECT_EQ(treeTexts(tree()).size(), 2u) << "a resize does not refill";
+}
+
+TEST_F(ArchPage, DestroyTearsThePageDownAndCreateBuildsItAnew)
+{
+    // Without a page, a destroy or resize changes nothing.
+    for (int32_t action : {2, 5, 6}) {
+        SCOPED_TRACE(action);
+        EXPECT_EQ(send(action), 0);
+        EXPECT_EQ(window.procedure(), RecordingWindow::ownProcedure());
+        EXPECT_TRUE(childWindows(window.hwnd()).empty());
+    }
+
+    for (int32_t destroyAction : {2, 5}) {
+        SCOPED_TRACE(destroyAction);
+        send(1);
+        HWND contacts = tree();
+        HWND history = list();
+        ASSERT_TRUE(IsWindow(contacts));
+        std::vector<LPARAM> params;
+        for (const TreeItem& item : treeItems(contacts))
+            params.push_back(item.param);
+        std::sort(params.begin(), params.end());
+        // Each create starts from an empty list of entries.
+        EXPECT_EQ(params, (std::vector<LPARAM>{0, 1}));
+
+        EXPECT_EQ(send(destroyAction), 0);
+        EXPECT_FALSE(IsWindow(contacts));
+        EXPECT_FALSE(IsWindow(history));
+        EXPECT_TRUE(childWindows(window.hwnd()).empty());
+        EXPECT_EQ(window.procedure(), RecordingWindow::ownProcedure());
+
+        EXPECT_EQ(send(destroyAction), 0);
+        EXPECT_EQ(window.procedure(), RecordingWindow::ownProcedure());
+    }
+}
+
+TEST_F(ArchPage, CreateOverAnOpenPageReplacesIt)
+{
+    send(1);
+    HWND firstTree = tree();
+    HWND firstList = list();
+    send(1, 0, 0, 700, 500);
+    EXPECT_FALSE(IsWindow(firstTree));
+    EXPECT_FALSE(IsWindow(firstList));
+    ASSERT_EQ(childWindows(window.hwnd()).size(), 2u);
+    EXPECT_EQ(childRect(list()).right, 700);
+
+    // The second fill appends: its items lead to the new entries.
+    std::vector<LPARAM> params;
+    for (const TreeItem& item : treeItems(tree()))
+        params.push_back(item.param);
+    std::sort(params.begin(), params.end());
+    EXPECT_EQ(params, (std::vector<LPARAM>{2, 3}));
+
+    // One pass through the page procedure, then the window's own.
+    window.messages.clear();
+    EXPECT_EQ(SendMessageW(window.hwnd(), WM_APP + 1, 2, 3), passedOnResult);
+    EXPECT_EQ(window.messages.size(), 1u);
+    send(2);
+    EXPECT_EQ(window.procedure(), RecordingWindow::ownProcedure());
+    EXPECT_TRUE(childWindows(window.hwnd()).empty());
+}
+
+// ---------------------------------------------------------------------------
+// Routing
+
+TEST_F(ArchPage, HandledNotificationsStopAtThePageAndTheRestPassOnUnchanged)
+{
+    send(1);
+    HWND contacts = tree();
+    HWND history = list();
+    HWND stranger = window.hwnd();   // any other sender
+    window.messages.clear();
+
+    struct Notification {
+        const char* name;
+        HWND from;
+        UINT code;
+        bool handled;
+    };
+    const Notification notifications[] = {
+        {"right click on the tree", contacts, NM_RCLICK, true},
+        {"right click from elsewhere", stranger, NM_RCLICK, true},
+        {"click on the list", history, NM_CLICK, false},
+        {"double click on the list", history, NM_DBLCLK, false},
+        {"selection changing", contacts, TVN_SELCHANGINGW, false},
+        {"ANSI selection changed", contacts, TVN_SELCHANGEDA, false},
+        {"ANSI info tip", history, LVN_GETINFOTIPA, false},
+        {"item changed", history, LVN_ITEMCHANGED, false},
+        {"key down on the tree", contacts, TVN_KEYDOWN, false},
+        {"custom draw", history, NM_CUSTOMDRAW, false},
+        {"selection changed from another tree", stranger, TVN_SELCHANGEDW, true},
+        {"info tip from another list", stranger, LVN_GETINFOTIPW, true},
+    };
+    for (const Notification& n : notifications) {
+        SCOPED_TRACE(n.name);
+        // A record large enough for any of the codes, its parameter naming
+        // no entry and its tip buffer empty.
+        union {
+            NMHDR header;
+            NMTREEVIEWW tree;
+            NMLVGETINFOTIPW tip;
+            uint8_t bytes[512];
+        } record = {};
+        wchar_t tipText[32] = {};
+        record.header.hwndFrom = n.from;
+        record.header.code = n.code;
+        if (n.code == TVN_SELCHANGEDW)
+            record.tree.itemNew.lParam = -1;
+        if (n.code == LVN_GETINFOTIPW) {
+            record.tip.pszText = tipText;
+            record.tip.cchTextMax = 32;
+        }
+        const size_t before = window.messages.size();
+        const LRESULT result = sendNotify(window.hwnd(), record.header);
+
+        // Handled: answered 0 and never passed on. Otherwise the window's
+        // own answer, and the message reached it once, unchanged.
+        EXPECT_EQ(result, n.handled ? 0 : passedOnResult);
+        ASSERT_EQ(window.messages.size(), before + (n.handled ? 0 : 1));
+        if (!n.handled) {
+            const RecordedMessage& passed = window.messages.back();
+            EXPECT_EQ(passed.message, UINT(WM_NOTIFY));
+            EXPECT_EQ(passed.wParam, testNotifyId);
+            EXPECT_EQ(passed.lParam, reinterpret_cast<LPARAM>(&record));
+            EXPECT_EQ(passed.notifyCode, n.code);
+            EXPECT_EQ(passed.notifyFrom, n.from);
+        }
+        // Only the list's own right click shows the menu.
+        EXPECT_EQ(window.enterIdleCount, 0);
+    }
+}
+
+TEST_F(ArchPage, CommandsOtherThanCopyAndOtherMessagesPassOnUnchanged)
+{
+    send(1);
+    window.messages.clear();
+    struct Message {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+    const Message passed[] = {
+        {WM_COMMAND, 40001, 0},
+        {WM_COMMAND, 40003, 0x1234},
+        {WM_COMMAND, MAKEWPARAM(1, 40002), 0},   // 40002 in the high word only
+        {WM_APP, 0, 0},
+        {WM_APP + 7, 0x1122334455667788u, -5},
+    };
+    for (const Message& m : passed) {
+        SCOPED_TRACE(m.wParam);
+        EXPECT_EQ(SendMessageW(window.hwnd(), m.message, m.wParam, m.lParam), passedOnResult);
+        ASSERT_FALSE(window.messages.empty());
+        EXPECT_EQ(window.messages.back().message, m.message);
+        EXPECT_EQ(window.messages.back().wParam, m.wParam);
+        EXPECT_EQ(window.messages.back().lParam, m.lParam);
+    }
+    EXPECT_EQ(window.messages.size(), std::size(passed));
+}
+
+TEST_F(ArchPage, TreeSelectionShowsTheContactsHistory)
+{
+    ScopedTimeZone zone("CET-1");
+    send(1);
+    window.messages.clear();
+    ASSERT_TRUE(SendMessageW(tree(), TVM_SELECTITEM, TVGN_CARET,
+                             reinterpret_cast<LPARAM>(itemWithText(L"Bartek"))));
+    EXPECT_EQ(listRows(list()),
+              (std::vector<std::vector<std::wstring>>{
+                  {L"Zaraz wracam", L"Zaraz wracam, idę po kawę", L"17:00:00 17.12.2025"},
+                  {L"Dostępny", L"pierwszy", L"15:00:00 17.12.2025"}}));
+    // The tree's "changing" reached the host's procedure; "changed" did not.
+    std::vector<UINT> codes;
+    for (const RecordedMessage& m : window.messages)
+        codes.push_back(m.notifyCode);
+    EXPECT_NE(std::find(codes.begin(), codes.end(), UINT(TVN_SELCHANGINGW)), codes.end());
+    EXPECT_EQ(std::find(codes.begin(), codes.end(), UINT(TVN_SELCHANGEDW)), codes.end());
+
+    // Parameters that name no entry leave the list as it is.
+    for (LPARAM param : {LPARAM{-1}, LPARAM{2}, LPARAM{99}}) {
+        SCOPED_TRACE(param);
+        EXPECT_EQ(notifySelection(tree(), param), 0);
+        EXPECT_EQ(listRows(list()).size(), 2u);
+    }
+    ASSERT_TRUE(SendMessageW(tree(), TVM_SELECTITEM, TVGN_CARET,
+                             reinterpret_cast<LPARAM>(itemWithText(L"Aleksandra"))));
+    EXPECT_EQ(listColumn(list(), 1), std::vector<std::wstring>{L"Piszę pracę"});
+}
+
+TEST_F(ArchPage, InfoTipAndCopyGoThroughThePageWindow)
+{
+    ClipboardLock clipboard;
+    ASSERT_TRUE(setClipboardText(L"before"));
+    send(1);
+    SendMessageW(tree(), TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(itemWithText(L"Bartek")));
+
+    wchar_t tipText[64];
+    std::fill(std::begin(tipText), std::end(tipText), L'#');
+    NMLVGETINFOTIPW tip = {};
+    tip.hdr.hwndFrom = list();
+    tip.hdr.code = LVN_GETINFOTIPW;
+    tip.pszText = tipText;
+    tip.cchTextMax = 10;
+    tip.iItem = 0;
+    EXPECT_EQ(sendNotify(window.hwnd(), tip.hdr), 0);
+    EXPECT_EQ(std::wstring(tipText), L"Zaraz wra");
+    EXPECT_EQ(tipText[10], L'#');
+
+    window.messages.clear();
+    SendMessageW(list(), LVM_SETSELECTIONMARK, 0, 1);
+    for (WPARAM wParam : {WPARAM{40002}, WPARAM(MAKEWPARAM(40002, 1)), WPARAM(MAKEWPARAM(40002, 0xffff))}) {
+        SCOPED_TRACE(wParam);
+        ASSERT_TRUE(setClipboardText(L"before"));
+        EXPECT_EQ(SendMessageW(window.hwnd(), WM_COMMAND, wParam, 0x4321), 0);
+        EXPECT_EQ(clipboardUnicodeBlock(), std::wstring(L"pierwszy") + L'\0');
+    }
+    EXPECT_TRUE(window.messages.empty()) << "the copy command is not passed on";
+}
+
+// Closes the menu as soon as it waits for input, and remembers its window.
+void closeMenuWhenIdle(HWND, WPARAM wParam, LPARAM)
+{
+    if (wParam == MSGF_MENU)
+        EndMenu();
+}
+
+TEST_F(ArchPage, RightClickOnTheListShowsTheCopyMenu)
+{
+    send(1);
+    window.onEnterIdle = closeMenuWhenIdle;
+    window.messages.clear();
+    NMITEMACTIVATE click = {};
+    click.hdr.hwndFrom = list();
+    click.hdr.code = NM_RCLICK;
+    {
+        Watchdog watchdog(20000, "the history list's popup menu");
+        EXPECT_EQ(sendNotify(window.hwnd(), click.hdr), 0);
+    }
+    EXPECT_GE(window.enterIdleCount, 1);
+    ASSERT_EQ(window.initMenuPopups.size(), 1u);
+    HMENU popup = window.initMenuPopups[0];
+    EXPECT_EQ(GetMenuItemCount(popup), 1);
+    EXPECT_EQ(GetMenuItemID(popup, 0), 40002u);
+    wchar_t text[32] = {};
+    GetMenuStringW(popup, 0, text, 32, MF_BYPOSITION);
+    EXPECT_EQ(std::wstring(text), L"&Kopiuj");
+    for (const RecordedMessage& m : window.messages)
+        EXPECT_NE(m.notifyCode, UINT(NM_RCLICK)) << "the right click is not passed on";
+}
+
+// Chooses the menu's first item with the keyboard, once.
+void chooseFirstItemWhenIdle(HWND, WPARAM wParam, LPARAM menuWindow)
+{
+    static HWND chosenIn = nullptr;
+    if (wParam != MSGF_MENU || chosenIn == reinterpret_cast<HWND>(menuWindow))
+        return;
+    chosenIn = reinterpret_cast<HWND>(menuWindow);
+    PostMessageW(chosenIn, WM_KEYDOWN, VK_DOWN, 0);
+    PostMessageW(chosenIn, WM_KEYDOWN, VK_RETURN, 0);
+}
+
+TEST_F(ArchPage, ChoosingKopiujCopiesTheMarkedDescription)
+{
+    ClipboardLock clipboard;
+    ASSERT_TRUE(setClipboardText(L"before"));
+    send(1);
+    SendMessageW(tree(), TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(itemWithText(L"Bartek")));
+    SendMessageW(list(), LVM_SETSELECTIONMARK, 0, 0);
+    window.onEnterIdle = chooseFirstItemWhenIdle;
+    window.messages.clear();
+    NMHDR click = {};
+    click.hwndFrom = list();
+    click.code = NM_RCLICK;
+    {
+        Watchdog watchdog(20000, "the history list's popup menu");
+        EXPECT_EQ(sendNotify(window.hwnd(), click), 0);
+        // The chosen command arrives as a posted WM_COMMAND.
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&message);
+    }
+    EXPECT_EQ(clipboardUnicodeBlock(), std::wstring(L"Zaraz wracam, idę po kawę") + L'\0');
+    EXPECT_TRUE(window.messages.empty()) << "neither the click nor the command is passed on";
+}
+
+// ---------------------------------------------------------------------------
+// A page over a broken archive
+
+TEST_F(ArchPage, MissingTableOrDatabaseLeavesAnEmptyTree)
+{
+    execSql(database, "DROP TABLE wtw_desc");
+    standin::clearRecords();
+    send(1);
+    EXPECT_TRUE(treeItems(tree()).empty());
+    EXPECT_EQ(standin::logMessages(),
+              std::vector<std::wstring>{L"sqlite3_exec error 1 no such table: wtw_desc"});
+    send(2);
+
+    standin::clearRecords();
+    standin::setProfileDirectory(profile + L"gone\\");
+    send(1);
+    ASSERT_NE(tree(), nullptr);
+    EXPECT_TRUE(treeItems(tree()).empty());
+    EXPECT_EQ(standin::logMessages(), std::vector<std::wstring>{L"sqlite3_open error 14"});
+    const std::vector<standin::LogLine> lines = standin::logLines();
+    EXPECT_EQ(lines[0].level, 1);
+    EXPECT_EQ(lines[0].tag, L"arch");
+}
+
+// ---------------------------------------------------------------------------
+// Resources and the load and unload sequences
+
+// The pixels of bitmap resource id, top row first, as 0xRRGGBB.
+std::vector<uint32_t> resourcePixels(HMODULE module, int id, BITMAPINFOHEADER& header)
+{
+    HRSRC found = FindResourceExW(module, MAKEINTRESOURCEW(2) /* RT_BITMAP */, MAKEINTRESOURCEW(id),
+                                  MAKELANGID(LANG_POLISH, SUBLANG_DEFAULT));
+    if (!found)
+        return {};
+    const auto* data = static_cast<const uint8_t*>(LockResource(LoadResource(module, found)));
+    std::memcpy(&header, data, sizeof header);
+    std::vector<uint32_t> pixels;
+    const uint8_t* bits = data + header.biSize;
+    for (int row = 15; row >= 0; --row) {
+        for (int column = 0; column < 16; ++column) {
+            const uint8_t* p = bits + (row * 16 + column) * 4;
+            pixels.push_back(uint32_t{p[3]} << 24 | uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0]);
+        }
+    }
+    return pixels;
+}
+
+// Image index of the list, as 0xRRGGBB, top row first.
+std::vector<uint32_t> imagePixels(HIMAGELIST images, int index)
+{
+    IMAGEINFO info = {};
+    if (!ImageList_GetImageInfo(images, index, &info))
+        return {};
+    BITMAPINFO format = {};
+    format.bmiHeader.biSize = sizeof format.bmiHeader;
+    HDC dc = GetDC(nullptr);
+    GetDIBits(dc, info.hbmImage, 0, 0, nullptr, &format, DIB_RGB_COLORS);
+    const int width = format.bmiHeader.biWidth;
+    const int height = std::abs(format.bmiHeader.biHeight);
+    format.bmiHeader.biBitCount = 32;
+    format.bmiHeader.biCompression = BI_RGB;
+    format.bmiHeader.biHeight = -height;   // top row first
+    std::vector<uint32_t> all(static_cast<size_t>(width) * height);
+    GetDIBits(dc, info.hbmImage, 0, height, all.data(), &format, DIB_RGB_COLORS);
+    ReleaseDC(nullptr, dc);
+    std::vector<uint32_t> pixels;
+    for (int y = info.rcImage.top; y < info.rcImage.bottom; ++y) {
+        for (int x = info.rcImage.left; x < info.rcImage.right; ++x)
+            pixels.push_back(all[static_cast<size_t>(y) * width + x] & 0xffffff);
+    }
+    return pixels;
+}
+
+TEST_F(ArchPage, NetworkImagesAreTheFourBitmapsInOrder)
+{
+    send(1);
+    auto images = reinterpret_cast<HIMAGELIST>(SendMessageW(tree(), TVM_GETIMAGELIST, TVSIL_NORMAL, 0));
+    ASSERT_NE(images, nullptr);
+    for (int index = 0; index < 4; ++index) {
+        SCOPED_TRACE(index);
+        BITMAPINFOHEADER header = {};
+        std::vector<uint32_t> bitmap = resourcePixels(plugin.module, 105 + index, header);
+        ASSERT_EQ(bitmap.size(), 256u);
+        EXPECT_EQ(header.biWidth, 16);
+        EXPECT_EQ(header.biHeight, 16);
+        EXPECT_EQ(header.biBitCount, 32);
+        EXPECT_EQ(header.biCompression, static_cast<DWORD>(BI_RGB));
+        for (uint32_t& pixel : bitmap) {
+            ASSERT_EQ(pixel >> 24, 0u) << "alpha byte";
+            pixel &= 0xffffff;
+        }
+        EXPECT_EQ(bitmap[0], 0xffffffu) << "white background";
+        const uint32_t centre = bitmap[8 * 16 + 8];
+        const uint32_t red = centre >> 16, green = (centre >> 8) & 0xff, blue = centre & 0xff;
+        EXPECT_TRUE(green > red + 60 && green > blue + 60) << std::hex << centre << " is green";
+        EXPECT_EQ(imagePixels(images, index), bitmap);
+    }
+}
+
+TEST_F(ArchPage, MenuResourceHoldsOnlyTheCopyItem)
+{
+    HMENU menu = LoadMenuW(plugin.module, MAKEINTRESOURCEW(109));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(GetMenuItemCount(menu), 1);
+    wchar_t text[32] = {};
+    GetMenuStringW(menu, 0, text, 32, MF_BYPOSITION);
+    EXPECT_EQ(std::wstring(text), L"Edit");
+    HMENU popup = GetSubMenu(menu, 0);
+    EXPECT_EQ(GetMenuItemCount(popup), 1);
+    EXPECT_EQ(GetMenuItemID(popup, 0), 40002u);
+    DestroyMenu(menu);
+    EXPECT_NE(FindResourceExW(plugin.module, MAKEINTRESOURCEW(4) /* RT_MENU */, MAKEINTRESOURCEW(109),
+                              MAKELANGID(LANG_POLISH, SUBLANG_DEFAULT)),
+              nullptr);
+}
+
+TEST(ArchPageVersion, FilePropertiesNameTheProduct)
+{
+    const std::wstring path = pluginPath();
+    DWORD handle = 0;
+    const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &handle);
+    ASSERT_GT(size, 0u);
+    std::vector<uint8_t> data(size);
+    ASSERT_TRUE(GetFileVersionInfoW(path.c_str(), 0, size, data.data()));
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+    EXPECT_EQ(fixed->dwFileVersionMS, 0x00020000u);
+    EXPECT_EQ(fixed->dwFileVersionLS, 1200u);
+    auto text = [&](const wchar_t* name) {
+        wchar_t* value = nullptr;
+        UINT units = 0;
+        const std::wstring key = std::wstring(L"\\StringFileInfo\\041504b0\\") + name;
+        if (!VerQueryValueW(data.data(), key.c_str(), reinterpret_cast<void**>(&value), &units))
+            return std::wstring(L"<missing>");
+        return std::wstring(value);
+    };
+    EXPECT_EQ(text(L"ProductName"), L"presenceTrail");
+    EXPECT_EQ(text(L"FileDescription"), L"Zapisywanie zmian statusu i opisu do archiwum");
+    EXPECT_EQ(text(L"FileVersion"), L"2.0.0.1200");
+}
+
+// The page as a host sees it across load and unload, with the host opening
+// the page the moment it is registered and checking, when asked to remove
+// it, that the resources are gone.
+class PageLifecycle : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        standin::resetHost();
+        profile = makeTempFolder(L"lifecycle");
+        createArchive(profile);
+        standin::setProfileDirectory(profile);
+        ASSERT_EQ(standin::loadPluginModule(pluginPath(), plugin), standin::LoadResult::loaded);
+    }
+    void TearDown() override
+    {
+        standin::setServiceObserver(nullptr);
+        standin::freePluginModule(plugin);
+        standin::resetHost();
+    }
+
+    standin::PluginModule plugin;
+    std::wstring profile;
+    RecordingWindow window;
+};
+
+TEST_F(PageLifecycle, LoadAndUnloadRunInFullOrder)
+{
+    struct Seen {
+        int imagesAtRegistration = -1;
+        HIMAGELIST images = nullptr;
+        int imagesAtRemoval = -1;
+        size_t hooksAtRemoval = 99;
+    } seen;
+    HWND page = window.hwnd();
+    standin::setServiceObserver([&seen, page](const standin::HostCall& call) {
+        if (call.service == L"WTW/AddArchPage") {
+            ArchPageEvent event = {};
+            event.action = 1;
+            event.parent = page;
+            event.width = 600;
+            event.height = 400;
+            standin::archPageCallback()(&event);
+            HWND tree = FindWindowExW(page, nullptr, WC_TREEVIEWW, nullptr);
+            seen.images = reinterpret_cast<HIMAGELIST>(SendMessageW(tree, TVM_GETIMAGELIST, TVSIL_NORMAL, 0));
+            seen.imagesAtRegistration = ImageList_GetImageCount(seen.images);
+            event.action = 2;
+            standin::archPageCallback()(&event);
+        } else if (call.service == L"WTW/RemoveArchPages") {
+            seen.imagesAtRemoval = ImageList_GetImageCount(seen.images);
+            seen.hooksAtRemoval = standin::hookedHandlerCount();
+        }
+    });
+
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        SCOPED_TRACE(cycle);
+        standin::clearRecords();
+        ASSERT_EQ(plugin.pluginLoad(0, standin::hostTable()), 0);
+        std::vector<standin::HostCall> calls = standin::hostCalls();
+        ASSERT_EQ(standin::calledServices(),
+                  (std::vector<std::wstring>{L"WTW/AddArchPage", L"WTW/Info/GetProfileDir",
+                                             L"hookEvent"}))
+            << "the page is registered, opened by the host (its tree asks for the archive), "
+               "and only then is the event hooked";
+        const standin::HostCall& add = calls[0];
+        EXPECT_EQ(add.wParam, reinterpret_cast<WPARAM>(plugin.module));
+        ASSERT_EQ(add.record.size(), 80u);
+        EXPECT_EQ(readAt<uint32_t>(add.record, 0), 80u);
+        EXPECT_TRUE(allZero(add.record, 4, 8));
+        EXPECT_TRUE(allZero(add.record, 16, 24));
+        EXPECT_TRUE(allZero(add.record, 32, 56));
+        EXPECT_NE(readAt<uint64_t>(add.record, 56), 0u) << "the page callback";
+        EXPECT_TRUE(allZero(add.record, 64, 80));
+        EXPECT_EQ(add.texts, (std::vector<std::wstring>{L"WTW/ArchPage/presenceTrail", L"Statusy"}));
+        EXPECT_EQ(seen.imagesAtRegistration, 4) << "the image list is complete before registration";
+        EXPECT_EQ(window.procedure(), RecordingWindow::ownProcedure());
+
+        standin::clearRecords();
+        ASSERT_EQ(plugin.pluginUnload(0), 0);
+        calls = standin::hostCalls();
+        ASSERT_EQ(standin::calledServices(),
+                  (std::vector<std::wstring>{L"unhookEvent", L"WTW/RemoveArchPages"}));
+        const standin::HostCall& remove = calls[1];
+        EXPECT_EQ(remove.wParam, reinterpret_cast<WPARAM>(plugin.module));
+        ASSERT_EQ(remove.record.size(), 80u);
+        EXPECT_EQ(readAt<uint32_t>(remove.record, 0), 80u);
+        EXPECT_TRUE(allZero(remove.record, 4, 8));
+        EXPECT_NE(readAt<uint64_t>(remove.record, 8), 0u);
+        EXPECT_TRUE(allZero(remove.record, 16, 80)) << "no name and no callback in the removal";
+        EXPECT_EQ(remove.texts[0], L"WTW/ArchPage/presenceTrail");
+        EXPECT_EQ(seen.hooksAtRemoval, 0u);
+        EXPECT_EQ(seen.imagesAtRemoval, 0) << "the image list is released before the removal";
+        EXPECT_EQ(standin::archPageCallback(), nullptr);
+    }
+}
+
+TEST_F(PageLifecycle, MenuIsReleasedAtUnload)
+{
+    plugin.pluginLoad(0, standin::hostTable());
+    ArchPageCallback callback = standin::archPageCallback();
+    ArchPageEvent event = {};
+    event.action = 1;
+    event.parent = window.hwnd();
+    event.width = 600;
+    event.height = 400;
+    callback(&event);
+    window.onEnterIdle = closeMenuWhenIdle;
+    NMHDR click = {};
+    click.hwndFrom = FindWindowExW(window.hwnd(), nullptr, WC_LISTVIEWW, nullptr);
+    click.code = NM_RCLICK;
+    {
+        Watchdog watchdog(20000, "the history list's popup menu");
+        sendNotify(window.hwnd(), click);
+    }
+    ASSERT_EQ(window.initMenuPopups.size(), 1u);
+    EXPECT_TRUE(IsMenu(window.initMenuPopups[0]));
+    event.action = 2;
+    callback(&event);
+    EXPECT_TRUE(IsMenu(window.initMenuPopups[0])) << "the menu lives from load to unload";
+    plugin.pluginUnload(0);
+    EXPECT_FALSE(IsMenu(window.initMenuPopups[0]));
+    // A second unload finds nothing left to release.
+    plugin.pluginUnload(0);
+}
+
+}  // namespace
