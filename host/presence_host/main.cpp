@@ -1,86 +1,247 @@
-// presence-host: a small stand-in for the messenger that loads
-// presenceTrail.dll, feeds it status changes and prints what it did.
+// presence-host: a stand-in messenger of this project. It loads
+// presenceTrail.dll as the messenger does, keeps a profile with its
+// archive database and contacts, replays status changes into the plug-in
+// and shows the plug-in's archive page: as text (--dump), as a picture
+// (--screenshot) or in a window to use.
+#include "host/presence_host/archive_window.h"
+#include "host/presence_host/exit_codes.h"
+#include "host/presence_host/options.h"
+#include "host/presence_host/page_controls.h"
+#include "host/presence_host/profile.h"
+#include "host/presence_host/replay.h"
+#include "host/presence_host/screenshot.h"
+#include "host/presence_host/text.h"
 #include "host/standin_host.h"
 
-#include <sqlite3.h>
+#include <commctrl.h>
 
-#include <cstdio>
-#include <string>
+#include <memory>
 
 namespace {
 
-std::string utf8(const std::wstring& text)
+constexpr int windowClientWidth = 860;
+constexpr int windowClientHeight = 500;
+
+std::string versionText(uint64_t version)
 {
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(bytes > 0 ? bytes : 1), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out.data(), bytes, nullptr, nullptr);
-    out.resize(out.size() - 1);
-    return out;
+    return std::to_string(version >> 48 & 0xffff) + "." + std::to_string(version >> 32 & 0xffff) +
+           "." + std::to_string(version >> 16 & 0xffff) + "." + std::to_string(version & 0xffff);
 }
 
-int printRow(void*, int columns, char** values, char**)
+std::string systemMessage(DWORD error)
 {
-    for (int i = 0; i < columns; ++i)
-        std::printf("%s%s", i ? " | " : "  ", values[i] ? values[i] : "NULL");
-    std::printf("\n");
-    return 0;
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring message(text ? text : L"", length);
+    LocalFree(text);
+    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' ||
+                                message.back() == L' ' || message.back() == L'.'))
+        message.pop_back();
+    return message.empty() ? "error " + std::to_string(error) : utf8(message);
+}
+
+// The exports the messenger calls that the DLL lacks, looked up without
+// running any of its code.
+std::string missingExports(const std::wstring& path)
+{
+    std::string missing;
+    HMODULE module = LoadLibraryExW(path.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
+    for (const char* name : {"queryPlugInfo", "pluginLoad", "pluginUnload"}) {
+        if (!module || !GetProcAddress(module, name))
+            missing += (missing.empty() ? "" : ", ") + std::string(name);
+    }
+    if (module)
+        FreeLibrary(module);
+    return missing;
+}
+
+void loadPlugin(const std::wstring& path, standin::PluginModule& plugin)
+{
+    if (!isFile(path))
+        throw HostFailure(exitDllMissing, "the plug-in " + utf8(path) + " does not exist");
+    switch (standin::loadPluginModule(path, plugin)) {
+    case standin::LoadResult::loaded:
+        return;
+    case standin::LoadResult::missing: {
+        const DWORD error = GetLastError();
+        throw HostFailure(exitDllMissing, utf8(path) + ": Windows cannot load it as a 64-bit DLL (" +
+                                              systemMessage(error) + ")");
+    }
+    case standin::LoadResult::notAPlugin:
+        throw HostFailure(exitNotAPlugin, utf8(path) + " is not a plug-in: it does not export " +
+                                              missingExports(path));
+    }
+}
+
+void printPluginInfo(const PluginInfo* info)
+{
+    if (!info) {
+        writeError("plug-in: queryPlugInfo returned no record\n");
+        return;
+    }
+    auto text = [](const wchar_t* value) { return value ? utf8(value) : std::string("?"); };
+    writeError("plug-in: " + text(info->name) + " " + versionText(info->pluginVersion) + " \xE2\x80\x94 " +
+               text(info->description) + "\n");
+}
+
+// The plug-in in service between pluginLoad and pluginUnload; unloaded
+// however the run ends.
+class LoadedPlugin {
+public:
+    explicit LoadedPlugin(standin::PluginModule& plugin) : plugin_(plugin)
+    {
+        plugin_.pluginLoad(0, standin::hostTable());
+    }
+    ~LoadedPlugin()
+    {
+        plugin_.pluginUnload(0);
+        standin::freePluginModule(plugin_);
+    }
+    LoadedPlugin(const LoadedPlugin&) = delete;
+    LoadedPlugin& operator=(const LoadedPlugin&) = delete;
+
+private:
+    standin::PluginModule& plugin_;
+};
+
+// The page the plug-in registered, with the id and name it gave.
+std::vector<ArchivePage> registeredPages()
+{
+    std::vector<ArchivePage> pages;
+    ArchPageCallback callback = standin::archPageCallback();
+    if (!callback)
+        return pages;
+    ArchivePage page{{}, {}, callback};
+    for (const standin::HostCall& call : standin::hostCalls()) {
+        if (call.service == hostNames::addArchPage && call.texts.size() == 2) {
+            page.id = call.texts[0];
+            page.name = call.texts[1];
+        }
+    }
+    pages.push_back(page);
+    return pages;
+}
+
+// Selects the contact for the picture: the one whose text is given, or
+// the first.
+void selectPictureContact(HWND pageParent, const std::optional<std::wstring>& contact)
+{
+    const PageControls controls = findPageControls(pageParent);
+    const std::vector<TreeEntry> entries = readTreeRoots(controls.tree);
+    const TreeEntry* chosen = entries.empty() ? nullptr : &entries.front();
+    if (contact) {
+        chosen = nullptr;
+        for (const TreeEntry& entry : entries)
+            if (entry.text == *contact)
+                chosen = &entry;
+        if (!chosen)
+            throw HostFailure(exitUsage, "the page shows no contact \"" + utf8(*contact) + "\"");
+    }
+    if (chosen)
+        selectTreeItem(controls.tree, chosen->item);
+    SetFocus(controls.tree);
+}
+
+int run(const Options& options)
+{
+    const std::wstring dllPath =
+        options.dll.empty() ? standin::programDirectory() + L"presenceTrail.dll" : fullPath(options.dll);
+    const Profile profile = openProfile(
+        options.profile.empty() ? standin::programDirectory() + L"..\\demo-profile" : options.profile);
+
+    bool contactsFound = false;
+    const std::vector<standin::HostContact> contacts = readContacts(profile, contactsFound);
+    const std::vector<ReplayChange> changes =
+        options.replay.empty() ? std::vector<ReplayChange>()
+                               : readReplay(fullPath(options.replay), utf8(options.replay));
+
+    standin::PluginModule plugin;
+    loadPlugin(dllPath, plugin);
+    writeError("plug-in file: " + utf8(dllPath) + "\n");
+    printPluginInfo(plugin.queryPlugInfo(0));
+
+    prepareArchive(profile);
+    writeError("profile: " + utf8(profile.folder) + "\narchive: " + utf8(profile.database) + "\n");
+    if (!contactsFound)
+        writeError("no contacts.txt in the profile: the host knows no contacts, the page shows "
+                   "contact ids\n");
+
+    const std::wstring logPath =
+        options.log.empty() ? profile.folder + logFileName : fullPath(options.log);
+    auto log = std::make_unique<HostLog>(logPath);
+    if (!log->hasFile())
+        writeError("the log file " + utf8(logPath) + " cannot be opened: the log goes to the "
+                   "console only\n");
+    standin::setProfileDirectory(profile.folder);
+    standin::setContacts(contacts);
+    standin::setLogSink([&log](const standin::LogLine& line) { log->write(line); });
+
+    ExitCode result = exitOk;
+    {
+        LoadedPlugin loaded(plugin);
+
+        if (!options.replay.empty()) {
+            const int64_t before = archiveRowCount(profile);
+            const ReplayCounts counts = raiseReplay(changes);
+            const int64_t after = archiveRowCount(profile);
+            writeError("replay: " + std::to_string(counts.statusChanges) + " status changes and " +
+                       std::to_string(counts.otherEvents) + " other events raised; wtw_desc holds " +
+                       std::to_string(after) + " rows (" + std::to_string(after - before) +
+                       " new)\n");
+            if (after - before != static_cast<int64_t>(counts.statusChanges)) {
+                writeError("presence-host: the archive grew by " + std::to_string(after - before) +
+                           " rows for " + std::to_string(counts.statusChanges) +
+                           " status changes\n");
+                result = exitReplayNotRecorded;
+            }
+        }
+
+        if (options.dump || !options.screenshot.empty() || options.window) {
+            ArchiveWindow archive(registeredPages());
+            const bool visible = !options.screenshot.empty() || options.window;
+            if (!archive.open(windowClientWidth, windowClientHeight, visible))
+                throw HostFailure(exitNoPage, "cannot create the archive window");
+            if ((options.dump || !options.screenshot.empty()) && !archive.pageOpen())
+                throw HostFailure(exitNoPage, "the plug-in registered no archive page");
+            if (options.dump)
+                writeOut(dumpPage(archive.window(), archive.pageName(), archive.pageTitle()));
+            if (!options.screenshot.empty()) {
+                selectPictureContact(archive.window(), options.contact);
+                const std::wstring picture = fullPath(options.screenshot);
+                saveClientPicture(archive.window(), picture);
+                writeError("picture: " + utf8(picture) + "\n");
+            }
+            if (options.window)
+                archive.runUntilClosed();
+        }
+    }
+    standin::setLogSink(nullptr);
+    return result;
 }
 
 }  // namespace
 
 int wmain(int argc, wchar_t** argv)
 {
-    const std::wstring dllPath =
-        argc > 1 ? std::wstring(argv[1]) : standin::programDirectory() + L"presenceTrail.dll";
-    wchar_t temp[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, temp);
-    const std::wstring profile = std::wstring(temp) + L"presence-host-demo\\";
-    const std::wstring archiveFolder = profile + L".archive\\";
-    const std::wstring database = archiveFolder + L"database.sq3";
-    CreateDirectoryW(profile.c_str(), nullptr);
-    CreateDirectoryW(archiveFolder.c_str(), nullptr);
-    DeleteFileW(database.c_str());
-
-    sqlite3* db = nullptr;
-    sqlite3_open16(database.c_str(), &db);
-    sqlite3_exec(db,
-                 "CREATE TABLE wtw_desc (contact_id TEXT, contact_net TEXT, contact_net_sid "
-                 "INTEGER, status_code INTEGER, desc_text TEXT, change_date INTEGER)",
-                 nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-
-    standin::setProfileDirectory(profile);
-    standin::setLogSink([](const standin::LogLine& line) {
-        std::printf("log [%s] %s\n", utf8(line.tag).c_str(), utf8(line.message).c_str());
-    });
-
-    standin::PluginModule plugin;
-    if (standin::loadPluginModule(dllPath, plugin) != standin::LoadResult::loaded) {
-        std::fprintf(stderr, "presence-host: cannot load %s as a plug-in\n", utf8(dllPath).c_str());
-        return 2;
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_TREEVIEW_CLASSES | ICC_LISTVIEW_CLASSES};
+    InitCommonControlsEx(&controls);
+    try {
+        const Options options = parseOptions(argc, argv);
+        if (options.help) {
+            writeOut(usageText);
+            return exitOk;
+        }
+        return run(options);
+    } catch (const HostFailure& failure) {
+        writeError(std::string("presence-host: ") + failure.what() + "\n");
+        if (failure.code == exitUsage)
+            writeError("presence-host --help lists the options\n");
+        return failure.code;
+    } catch (const std::exception& failure) {
+        writeError(std::string("presence-host: ") + failure.what() + "\n");
+        return exitUsage;
     }
-    const PluginInfo* info = plugin.queryPlugInfo(0);
-    std::printf("plug-in: %s - %s\n", utf8(info->name).c_str(), utf8(info->description).c_str());
-    plugin.pluginLoad(0, standin::hostTable());
-
-    struct Change { const wchar_t* id; const wchar_t* network; int sid; int code; const wchar_t* text; long long time; };
-    const Change changes[] = {
-        {L"12345", L"GG", 1, 1, L"Dzień dobry!", 1765980000},
-        {L"ola@jabber.example", L"XMPP", 3, 3, L"Piszę pracę, nie przeszkadzać", 1765983600},
-        {L"12345", L"GG", 1, 4, L"Zaraz wracam, idę po kawę", 1765987200},
-    };
-    for (const Change& change : changes) {
-        standin::StatusChangeEvent ev;
-        standin::makeStatusChange(ev, change.id, change.network, change.sid, change.code,
-                                  change.text, change.time);
-        standin::raiseStatusChange(ev);
-    }
-    plugin.pluginUnload(0);
-    standin::freePluginModule(plugin);
-
-    std::printf("rows in %s:\n", utf8(database).c_str());
-    sqlite3_open16(database.c_str(), &db);
-    sqlite3_exec(db, "SELECT * FROM wtw_desc", printRow, nullptr, nullptr);
-    sqlite3_close(db);
-    return 0;
 }
