@@ -1,0 +1,358 @@
+// presence-host as its users run it: a child process with a command line,
+// its standard output and error, its exit code, and the profile it leaves.
+#include "host/presence_host/replay.h"
+#include "host/presence_host/text_records.h"
+#include "tests/support/test_support.h"
+
+#include <thread>
+
+using namespace testing_support;
+
+namespace {
+
+struct HostRun {
+    DWORD exitCode = 0xdeadbeef;
+    std::string out;    // UTF-8, as presence-host writes to a pipe
+    std::string err;
+};
+
+// One argument as the C runtime splits a command line: backslashes are
+// literal unless they precede a quote, so a folder's trailing backslash is
+// doubled before the closing quote.
+std::wstring quoted(const std::wstring& arg)
+{
+    std::wstring out = L"\"";
+    size_t backslashes = 0;
+    for (wchar_t c : arg) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        out.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        backslashes = 0;
+        out += c;
+    }
+    out.append(backslashes * 2, L'\\');
+    return out + L"\"";
+}
+
+std::string readAll(HANDLE pipe)
+{
+    std::string text;
+    char chunk[4096];
+    DWORD read = 0;
+    while (ReadFile(pipe, chunk, sizeof chunk, &read, nullptr) && read > 0)
+        text.append(chunk, read);
+    return text;
+}
+
+// Runs presence-host.exe from the program's folder with the arguments and
+// the C runtime's time zone set to tz.
+HostRun runHost(const std::vector<std::wstring>& args, const wchar_t* tz = L"UTC")
+{
+    HostRun run;
+    std::wstring commandLine = quoted(standin::programDirectory() + L"presence-host.exe");
+    for (const std::wstring& arg : args)
+        commandLine += L" " + quoted(arg);
+
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    HANDLE outRead = nullptr, outWrite = nullptr, errRead = nullptr, errWrite = nullptr;
+    if (!CreatePipe(&outRead, &outWrite, &inherit, 0) || !CreatePipe(&errRead, &errWrite, &inherit, 0)) {
+        ADD_FAILURE() << "CreatePipe failed";
+        return run;
+    }
+    SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
+
+    SetEnvironmentVariableW(L"TZ", tz);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = outWrite;
+    startup.hStdError = errWrite;
+    PROCESS_INFORMATION process = {};
+    const BOOL started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE,
+                                        CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process);
+    CloseHandle(outWrite);
+    CloseHandle(errWrite);
+    if (started) {
+        std::thread errReader([&] { run.err = readAll(errRead); });
+        run.out = readAll(outRead);
+        errReader.join();
+        WaitForSingleObject(process.hProcess, INFINITE);
+        GetExitCodeProcess(process.hProcess, &run.exitCode);
+        CloseHandle(process.hProcess);
+        CloseHandle(process.hThread);
+    } else {
+        ADD_FAILURE() << "cannot start " << utf8(commandLine);
+    }
+    CloseHandle(outRead);
+    CloseHandle(errRead);
+    return run;
+}
+
+std::wstring sampleProfile() { return standin::programDirectory() + L"..\\demo-profile\\"; }
+
+void writeFile(const std::wstring& path, const std::string& bytes)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << utf8(path);
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
+std::string readFile(const std::wstring& path)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return {};
+    std::string bytes = readAll(file);
+    CloseHandle(file);
+    return bytes;
+}
+
+// A fresh profile folder with a copy of the sample profile's contacts.
+std::wstring copyOfSampleProfile(const std::wstring& name)
+{
+    const std::wstring profile = makeTempFolder(name);
+    CopyFileW((sampleProfile() + L"contacts.txt").c_str(), (profile + L"contacts.txt").c_str(), FALSE);
+    return profile;
+}
+
+int countLines(const std::string& text, const std::string& prefix)
+{
+    int count = 0;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        if (text.compare(at, prefix.size(), prefix) == 0)
+            ++count;
+        at = end + 1;
+    }
+    return count;
+}
+
+}  // namespace
+
+TEST(PresenceHostReplay, RecordsEveryChangeOfTheSampleOnceAndIgnoresTheOtherEvents)
+{
+    const std::wstring profile = copyOfSampleProfile(L"host-replay");
+    const HostRun run = runHost({L"--profile", profile, L"--replay", sampleProfile() + L"replay.txt"});
+    ASSERT_EQ(run.exitCode, 0u) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("plug-in: presenceTrail 2.0.0.1200 \xE2\x80\x94 "
+                           "Zapisywanie zmian statusu i opisu do archiwum\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("replay: 37 status changes and 37 other events raised; wtw_desc holds "
+                           "37 rows (37 new)\n"),
+              std::string::npos)
+        << run.err;
+
+    const std::vector<StoredRow> rows = readRows(archivePath(profile));
+    ASSERT_EQ(rows.size(), 37u);
+    // The line given with an offset from UTC: 09:15 at +01:00.
+    const StoredRow& offsetLine = rows[5];
+    EXPECT_EQ(offsetLine[0].text, L"4213377");
+    EXPECT_EQ(offsetLine[1].text, L"GG");
+    EXPECT_EQ(offsetLine[2].integer, 1);
+    EXPECT_EQ(offsetLine[3].integer, 4);
+    EXPECT_EQ(offsetLine[4].text, L"Zaraz wracam, idę po pączki");
+    EXPECT_EQ(offsetLine[5].integer, 1765786500);   // 2025-12-15T08:15:00Z
+    // An empty description stays the empty text.
+    EXPECT_EQ(rows[4][4].type, 3);
+    EXPECT_EQ(rows[4][4].text, L"");
+
+    // The host log: on the console and in the profile's log file.
+    EXPECT_EQ(countLines(run.err, "log 1 arch: "), 37);
+    const std::string logFile = readFile(profile + L"presence-host.log");
+    EXPECT_NE(logFile.find(" 1 arch: 4 Zaraz wracam, idę po pączki\n"), std::string::npos) << logFile;
+
+    // A second replay appends: the archive only ever grows.
+    const HostRun again = runHost({L"--profile", profile, L"--replay", sampleProfile() + L"replay.txt"});
+    EXPECT_EQ(again.exitCode, 0u) << again.err;
+    EXPECT_EQ(readRows(archivePath(profile)).size(), 74u);
+}
+
+TEST(PresenceHostReplay, MakesTheArchiveTableOnlyWhereItIsMissing)
+{
+    const std::wstring profile = copyOfSampleProfile(L"host-existing");
+    createArchive(profile, false);   // a database without the table
+    const HostRun run = runHost({L"--profile", profile, L"--replay", sampleProfile() + L"replay.txt"});
+    ASSERT_EQ(run.exitCode, 0u) << run.err;
+    EXPECT_EQ(readRows(archivePath(profile)).size(), 37u);
+
+    // A database that has the table keeps its own declaration and rows.
+    const std::wstring own = copyOfSampleProfile(L"host-own-table");
+    CreateDirectoryW(archiveFolder(own).c_str(), nullptr);
+    const std::string declaration =
+        "CREATE TABLE wtw_desc (contact_id TEXT NOT NULL, contact_net, contact_net_sid, "
+        "status_code, desc_text, change_date)";
+    execSql(archivePath(own), declaration + ";INSERT INTO wtw_desc VALUES ('old', 'GG', 1, 1, 'było', 0)");
+    const HostRun ownRun = runHost({L"--profile", own, L"--replay", sampleProfile() + L"replay.txt"});
+    ASSERT_EQ(ownRun.exitCode, 0u) << ownRun.err;
+    const std::vector<StoredRow> rows = readRows(archivePath(own));
+    ASSERT_EQ(rows.size(), 38u);
+    EXPECT_EQ(rows[0][4].text, L"było");
+    const std::vector<StoredRow> tables =
+        readRows(archivePath(own), "SELECT sql FROM sqlite_master WHERE name = 'wtw_desc'");
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_EQ(utf8(tables[0][0].text), declaration);
+}
+
+TEST(PresenceHostReplay, SaysSoWhenTheArchiveDoesNotGrowByOneRowPerChange)
+{
+    // A table of seven columns refuses the plug-in's six values.
+    const std::wstring profile = copyOfSampleProfile(L"host-refused");
+    CreateDirectoryW(archiveFolder(profile).c_str(), nullptr);
+    execSql(archivePath(profile), "CREATE TABLE wtw_desc (a, b, c, d, e, f, g)");
+    const HostRun run = runHost({L"--profile", profile, L"--replay", sampleProfile() + L"replay.txt"});
+    EXPECT_EQ(run.exitCode, 9u);
+    EXPECT_NE(run.err.find("log 1 arch: sqlite3_exec error 1 table wtw_desc has 7 columns but 6 "
+                           "values were supplied\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("presence-host: the archive grew by 0 rows for 37 status changes\n"),
+              std::string::npos)
+        << run.err;
+}
+
+TEST(PresenceHostBadInput, GivesItsMessageAndExitCodeAndChangesNothing)
+{
+    const std::wstring folder = makeTempFolder(L"host-bad");
+    const std::wstring replay = folder + L"replay.txt";
+    const std::wstring dll = standin::programDirectory() + L"presenceTrail.dll";
+    const std::string replayShown = utf8(replay);
+    const std::string stops = "; the run stops, nothing was replayed\n";
+    const std::string goodLine = "4213377 GG 1 1 2025-12-15T06:58:00Z Dzień dobry\n";
+
+    struct Case {
+        const char* name;
+        std::vector<std::wstring> args;
+        std::string replayText;        // written to replay.txt when not empty
+        std::string contactsText;      // written to contacts.txt when not empty
+        DWORD exitCode;
+        std::string message;           // the whole of standard error's last line
+    };
+    const std::vector<Case> cases = {
+        {"unknown option", {L"--bogus"}, "", "", 1,
+         "presence-host: unknown option --bogus\npresence-host --help lists the options\n"},
+        {"option without its value", {L"--replay"}, "", "", 1,
+         "presence-host: --replay needs a value\npresence-host --help lists the options\n"},
+        {"missing DLL", {L"--dll", folder + L"nowhere.dll", L"--dump"}, "", "", 2,
+         "presence-host: the plug-in " + utf8(folder) + "nowhere.dll does not exist\n"},
+        {"DLL without the three exports",
+         {L"--dll", standin::programDirectory() + L"libSQ3.module", L"--dump"}, "", "", 3,
+         "presence-host: " + utf8(standin::programDirectory()) +
+             "libSQ3.module is not a plug-in: it does not export queryPlugInfo, pluginLoad, "
+             "pluginUnload\n"},
+        {"missing profile folder", {L"--profile", folder + L"no-profile", L"--dump"}, "", "", 4,
+         "presence-host: the profile folder " + utf8(folder) + "no-profile does not exist\n"},
+        {"missing replay file", {L"--replay", folder + L"none.txt"}, "", "", 5,
+         "presence-host: " + utf8(folder) + "none.txt: no such replay file\n"},
+        {"replay line without its time", {L"--replay", replay},
+         "# a comment\n" + goodLine + "4213377 GG 1 1\n", "", 5,
+         "presence-host: " + replayShown +
+             ":3: expected: contact id, network, sid, status, time, description" + stops},
+        {"replay sid beyond 32 bits", {L"--replay", replay},
+         goodLine + "\n4213377 GG 4294967296 1 2025-12-15T06:58:00Z x\n", "", 5,
+         "presence-host: " + replayShown + ":3: the sid \"4294967296\" is not a 32-bit integer" +
+             stops},
+        {"replay status not a number", {L"--replay", replay},
+         goodLine + goodLine + "4213377 GG 1 Dostępny 2025-12-15T06:58:00Z x\n", "", 5,
+         "presence-host: " + replayShown + ":3: the status \"Dostępny\" is not a 32-bit integer" +
+             stops},
+        {"replay date that does not exist", {L"--replay", replay},
+         goodLine + goodLine + "4213377 GG 1 1 2025-02-29T10:00:00Z x\n", "", 5,
+         "presence-host: " + replayShown +
+             ":3: the time \"2025-02-29T10:00:00Z\" is neither seconds since 1970 nor a date "
+             "such as 2025-12-15T08:30:00Z" + stops},
+        {"replay description not UTF-8", {L"--replay", replay},
+         goodLine + goodLine + "4213377 GG 1 1 0 Dzie\xF1 dobry\n", "", 5,
+         "presence-host: " + replayShown + ":3: not UTF-8 text" + stops},
+        {"contacts line without a display name", {L"--replay", replay}, goodLine,
+         "# id network sid name\n4213377 GG 1\n", 5,
+         "presence-host: " + utf8(folder) + "contacts.txt:2: expected: contact id, network, sid, "
+         "display name; the run stops\n"},
+    };
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteFileW(replay.c_str());
+        DeleteFileW((folder + L"contacts.txt").c_str());
+        if (!c.replayText.empty())
+            writeFile(replay, c.replayText);
+        if (!c.contactsText.empty())
+            writeFile(folder + L"contacts.txt", c.contactsText);
+        std::vector<std::wstring> args = {L"--profile", folder};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+
+        const HostRun run = runHost(args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        ASSERT_GE(run.err.size(), c.message.size()) << run.err;
+        EXPECT_EQ(run.err.substr(run.err.size() - c.message.size()), c.message) << run.err;
+        EXPECT_EQ(run.out, "");
+        // Bad input is found before the plug-in is loaded: nothing recorded,
+        // not even an archive made.
+        EXPECT_FALSE(pathExists(archiveFolder(folder)));
+    }
+}
+
+TEST(PresenceHostReplayFormat, ReadsTimesAsUtcSecondsWithTheirOffset)
+{
+    struct Case {
+        const char* text;
+        bool valid;
+        int64_t seconds;
+    };
+    const Case cases[] = {
+        {"2025-12-15T08:30:00Z", true, 1765787400},
+        {"2025-12-15T09:30:00+01:00", true, 1765787400},
+        {"2025-12-15T03:00:00-05:30", true, 1765787400},
+        {"1765787400", true, 1765787400},
+        {"-1", true, -1},
+        {"0", true, 0},
+        {"2038-01-19T03:14:08Z", true, int64_t{1} << 31},
+        {"2024-02-29T23:59:59Z", true, 1709251199},
+        {"1969-12-31T23:59:59Z", true, -1},
+        {"2025-02-29T00:00:00Z", false, 0},
+        {"2025-12-15T24:00:00Z", false, 0},
+        {"2025-12-15T08:60:00Z", false, 0},
+        {"2025-12-15T08:30:00", false, 0},
+        {"2025-12-15 08:30:00Z", false, 0},
+        {"2025-12-15T08:30:00+1:00", false, 0},
+        {"17657874.5", false, 0},
+        {"", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        int64_t seconds = 12345;
+        EXPECT_EQ(parseTime(c.text, seconds), c.valid);
+        if (c.valid) {
+            EXPECT_EQ(seconds, c.seconds);
+        }
+    }
+}
+
+TEST(PresenceHostReplayFormat, TakesTheRestOfTheLineAsTheDescription)
+{
+    ReplayChange change;
+    std::string problem;
+    ASSERT_TRUE(parseReplayLine("  ola@example.org\tXMPP  -3 -1 0   Opis: \"a\" # b\\c  \t",
+                                change, problem))
+        << problem;
+    EXPECT_EQ(change.contactId, L"ola@example.org");
+    EXPECT_EQ(change.network, L"XMPP");
+    EXPECT_EQ(change.sid, -3);
+    EXPECT_EQ(change.statusCode, -1);
+    EXPECT_EQ(change.time, 0);
+    EXPECT_EQ(change.description, L"Opis: \"a\" # b\\c");
+
+    ASSERT_TRUE(parseReplayLine("4213377 GG 1 7 0", change, problem)) << problem;
+    EXPECT_EQ(change.description, L"");
+}
