@@ -303,6 +303,74 @@ TEST(PresenceHostBadInput, GivesItsMessageAndExitCodeAndChangesNothing)
     }
 }
 
+TEST(PresenceHostDump, ShowsTheReplayedSampleAsTheExpectedText)
+{
+    const std::wstring profile = copyOfSampleProfile(L"host-dump");
+    const HostRun replay = runHost({L"--profile", profile, L"--replay", sampleProfile() + L"replay.txt"});
+    ASSERT_EQ(replay.exitCode, 0u) << replay.err;
+
+    // The dates are local times of the plug-in's C runtime, which reads TZ
+    // as a rule: the expected text holds them for UTC, whatever the zone of
+    // the machine.
+    const HostRun dump = runHost({L"--profile", profile, L"--dump"}, L"UTC");
+    ASSERT_EQ(dump.exitCode, 0u) << dump.err;
+    const std::string expected = readFile(standin::programDirectory() + L"presence_host_dump.expected");
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(dump.out, expected);
+
+    // One hour east of UTC, every date moves by that hour.
+    const HostRun east = runHost({L"--profile", profile, L"--dump"}, L"CET-1");
+    ASSERT_EQ(east.exitCode, 0u) << east.err;
+    EXPECT_NE(expected.find("| Dzień dobry! Kawa już gotowa | 06:58:00 15.12.2025\n"), std::string::npos);
+    EXPECT_NE(east.out.find("| Dzień dobry! Kawa już gotowa | 07:58:00 15.12.2025\n"), std::string::npos)
+        << east.out;
+    EXPECT_EQ(countLines(east.out, "  "), countLines(expected, "  "));
+}
+
+TEST(PresenceHostDump, ReadsAnotherProfileWithoutChangingItsArchive)
+{
+    // A user's profile: an archive the messenger made, no contacts file.
+    const std::wstring profile = makeTempFolder(L"host-user");
+    createArchive(profile);
+    execSql(archivePath(profile),
+            "INSERT INTO wtw_desc VALUES ('friend@example.org', 'XMPP', 3, 3, "
+            "'W pracy, nie ''przeszkadzać''', 1700000000);"
+            "INSERT INTO wtw_desc VALUES ('friend@example.org', 'XMPP', 3, 1, '', 1700003600);"
+            "INSERT INTO wtw_desc VALUES ('777', 'GG', 1, 7, 'Zaraz', 1700007200)");
+    const std::string before = readFile(archivePath(profile));
+
+    const HostRun dump = runHost({L"--profile", profile, L"--dump"});
+    ASSERT_EQ(dump.exitCode, 0u) << dump.err;
+    EXPECT_EQ(dump.out,
+              "page: Statusy \xE2\x80\x94 Zmiany statusów i opisów\n"
+              "columns: Status 100 | Opis 200 | Data 150\n"
+              "contacts: 2\n"
+              "  777 (icon 0)\n"
+              "  friend@example.org (icon 2)\n"
+              "\n"
+              "777 (icon 0): 1 change\n"
+              "  Niedostępny | Zaraz | 00:13:20 15.11.2023\n"
+              "\n"
+              "friend@example.org (icon 2): 2 changes\n"
+              "  Dostępny |  | 23:13:20 14.11.2023\n"
+              "  Jestem zajęty | W pracy, nie 'przeszkadzać' | 22:13:20 14.11.2023\n");
+    EXPECT_NE(dump.err.find("no contacts.txt in the profile"), std::string::npos) << dump.err;
+
+    // Not a byte of the archive changed, and nothing joined it.
+    EXPECT_EQ(readFile(archivePath(profile)), before);
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW((archiveFolder(profile) + L"*").c_str(), &found);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            if (found.cFileName[0] != L'.')
+                names.emplace_back(found.cFileName);
+        } while (FindNextFileW(find, &found));
+        FindClose(find);
+    }
+    EXPECT_EQ(names, std::vector<std::wstring>{L"database.sq3"});
+}
+
 TEST(PresenceHostReplayFormat, ReadsTimesAsUtcSecondsWithTheirOffset)
 {
     struct Case {
