@@ -2,6 +2,7 @@
 
 #include "archive/archive.h"
 #include "archive/statements.h"
+#include "page/control_redraw.h"
 #include "page/field_text.h"
 #include "page/history_list.h"
 #include "page/page_state.h"
@@ -54,7 +55,9 @@ const wchar_t* hostDisplayName(const ContactEntry& entry)
 
 void fillContactTree()
 {
+    suspendRedraw(contactTree);
     runArchiveStatement(statements::selectContacts, {}, addContactRow);
+    resumeRedraw(contactTree);
 }
 
 int addContactRow(void* /*context*/, int columnCount, char** columnValues, char** /*columnNames*/)
@@ -67,7 +70,8 @@ int addContactRow(void* /*context*/, int columnCount, char** columnValues, char*
     entry.networkSid = readSid(columnValues[2]);
     // The host's text is copied at once; without one the id stands in.
     const wchar_t* displayName = hostDisplayName(entry);
-    copyToField(entry.displayText, displayTextCapacity, displayName ? displayName : entry.contactId);
+    copyToField(entry.displayText, displayTextCapacity,
+                displayName ? displayName : entry.contactId);
 
     try {
         contactEntries.push_back(entry);

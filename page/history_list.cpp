@@ -2,6 +2,7 @@
 
 #include "archive/archive.h"
 #include "archive/statements.h"
+#include "page/control_redraw.h"
 #include "page/field_text.h"
 #include "page/page_state.h"
 #include "plugin/texts.h"
@@ -66,8 +67,10 @@ const wchar_t* statusName(int32_t statusCode)
 
 void showContactHistory(const wchar_t* contactId)
 {
+    suspendRedraw(historyList);
     SendMessageW(historyList, LVM_DELETEALLITEMS, 0, 0);
     runArchiveStatement(statements::selectContactHistory, {textValue(contactId)}, addHistoryRow);
+    resumeRedraw(historyList);
 }
 
 int addHistoryRow(void* /*context*/, int columnCount, char** columnValues, char** /*columnNames*/)
@@ -81,8 +84,8 @@ int addHistoryRow(void* /*context*/, int columnCount, char** columnValues, char*
     item.mask = LVIF_TEXT;
     item.iItem = 0;
     item.pszText = const_cast<wchar_t*>(statusName(code));
-    const auto row =
-        static_cast<int>(SendMessageW(historyList, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+    const auto row = static_cast<int>(
+        SendMessageW(historyList, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
     // A refused insert must not overwrite the texts of the row below.
     if (row < 0)
         return 0;

@@ -83,8 +83,14 @@ protected:
         return callback(&poisoned.event);
     }
 
-    HWND tree() const { return FindWindowExW(window.hwnd(), nullptr, WC_TREEVIEWW, L"ArchDescCntsTree"); }
-    HWND list() const { return FindWindowExW(window.hwnd(), nullptr, WC_LISTVIEWW, L"ArchDescList"); }
+    HWND tree() const
+    {
+        return FindWindowExW(window.hwnd(), nullptr, WC_TREEVIEWW, L"ArchDescCntsTree");
+    }
+    HWND list() const
+    {
+        return FindWindowExW(window.hwnd(), nullptr, WC_LISTVIEWW, L"ArchDescList");
+    }
 
     HTREEITEM itemWithText(const std::wstring& text) const
     {
@@ -211,7 +217,8 @@ TEST_F(ArchPage, CreateMakesBothControlsWithTheirLayoutAndStyles)
     fourth.mask = LVCF_WIDTH;
     EXPECT_FALSE(SendMessageW(history, LVM_GETCOLUMNW, 3, reinterpret_cast<LPARAM>(&fourth)));
 
-    auto images = reinterpret_cast<HIMAGELIST>(SendMessageW(contacts, TVM_GETIMAGELIST, TVSIL_NORMAL, 0));
+    auto images =
+        reinterpret_cast<HIMAGELIST>(SendMessageW(contacts, TVM_GETIMAGELIST, TVSIL_NORMAL, 0));
     ASSERT_NE(images, nullptr);
     EXPECT_EQ(ImageList_GetImageCount(images), 4);
     int cx = 0, cy = 0;
@@ -434,7 +441,8 @@ TEST_F(ArchPage, InfoTipAndCopyGoThroughThePageWindow)
     ClipboardLock clipboard;
     ASSERT_TRUE(setClipboardText(L"before"));
     send(1);
-    SendMessageW(tree(), TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(itemWithText(L"Bartek")));
+    SendMessageW(tree(), TVM_SELECTITEM, TVGN_CARET,
+                 reinterpret_cast<LPARAM>(itemWithText(L"Bartek")));
 
     wchar_t tipText[64];
     std::fill(std::begin(tipText), std::end(tipText), L'#');
@@ -450,7 +458,8 @@ TEST_F(ArchPage, InfoTipAndCopyGoThroughThePageWindow)
 
     window.messages.clear();
     SendMessageW(list(), LVM_SETSELECTIONMARK, 0, 1);
-    for (WPARAM wParam : {WPARAM{40002}, WPARAM(MAKEWPARAM(40002, 1)), WPARAM(MAKEWPARAM(40002, 0xffff))}) {
+    for (WPARAM wParam :
+         {WPARAM{40002}, WPARAM(MAKEWPARAM(40002, 1)), WPARAM(MAKEWPARAM(40002, 0xffff))}) {
         SCOPED_TRACE(wParam);
         ASSERT_TRUE(setClipboardText(L"before"));
         EXPECT_EQ(SendMessageW(window.hwnd(), WM_COMMAND, wParam, 0x4321), 0);
@@ -506,7 +515,8 @@ TEST_F(ArchPage, ChoosingKopiujCopiesTheMarkedDescription)
     ClipboardLock clipboard;
     ASSERT_TRUE(setClipboardText(L"before"));
     send(1);
-    SendMessageW(tree(), TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(itemWithText(L"Bartek")));
+    SendMessageW(tree(), TVM_SELECTITEM, TVGN_CARET,
+                 reinterpret_cast<LPARAM>(itemWithText(L"Bartek")));
     SendMessageW(list(), LVM_SETSELECTIONMARK, 0, 0);
     window.onEnterIdle = chooseFirstItemWhenIdle;
     window.messages.clear();
@@ -566,7 +576,8 @@ std::vector<uint32_t> resourcePixels(HMODULE module, int id, BITMAPINFOHEADER& h
     for (int row = 15; row >= 0; --row) {
         for (int column = 0; column < 16; ++column) {
             const uint8_t* p = bits + (row * 16 + column) * 4;
-            pixels.push_back(uint32_t{p[3]} << 24 | uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0]);
+            pixels.push_back(uint32_t{p[3]} << 24 | uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 |
+                             p[0]);
         }
     }
     return pixels;
@@ -601,7 +612,8 @@ std::vector<uint32_t> imagePixels(HIMAGELIST images, int index)
 TEST_F(ArchPage, NetworkImagesAreTheFourBitmapsInOrder)
 {
     send(1);
-    auto images = reinterpret_cast<HIMAGELIST>(SendMessageW(tree(), TVM_GETIMAGELIST, TVSIL_NORMAL, 0));
+    auto images =
+        reinterpret_cast<HIMAGELIST>(SendMessageW(tree(), TVM_GETIMAGELIST, TVSIL_NORMAL, 0));
     ASSERT_NE(images, nullptr);
     for (int index = 0; index < 4; ++index) {
         SCOPED_TRACE(index);
@@ -636,8 +648,8 @@ TEST_F(ArchPage, MenuResourceHoldsOnlyTheCopyItem)
     EXPECT_EQ(GetMenuItemCount(popup), 1);
     EXPECT_EQ(GetMenuItemID(popup, 0), 40002u);
     DestroyMenu(menu);
-    EXPECT_NE(FindResourceExW(plugin.module, MAKEINTRESOURCEW(4) /* RT_MENU */, MAKEINTRESOURCEW(109),
-                              MAKELANGID(LANG_POLISH, SUBLANG_DEFAULT)),
+    EXPECT_NE(FindResourceExW(plugin.module, MAKEINTRESOURCEW(4) /* RT_MENU */,
+                              MAKEINTRESOURCEW(109), MAKELANGID(LANG_POLISH, SUBLANG_DEFAULT)),
               nullptr);
 }
 
@@ -710,7 +722,8 @@ TEST_F(PageLifecycle, LoadAndUnloadRunInFullOrder)
             event.height = 400;
             standin::archPageCallback()(&event);
             HWND tree = FindWindowExW(page, nullptr, WC_TREEVIEWW, nullptr);
-            seen.images = reinterpret_cast<HIMAGELIST>(SendMessageW(tree, TVM_GETIMAGELIST, TVSIL_NORMAL, 0));
+            seen.images =
+                reinterpret_cast<HIMAGELIST>(SendMessageW(tree, TVM_GETIMAGELIST, TVSIL_NORMAL, 0));
             seen.imagesAtRegistration = ImageList_GetImageCount(seen.images);
             event.action = 2;
             standin::archPageCallback()(&event);
@@ -739,7 +752,8 @@ TEST_F(PageLifecycle, LoadAndUnloadRunInFullOrder)
         EXPECT_TRUE(allZero(add.record, 32, 56));
         EXPECT_NE(readAt<uint64_t>(add.record, 56), 0u) << "the page callback";
         EXPECT_TRUE(allZero(add.record, 64, 80));
-        EXPECT_EQ(add.texts, (std::vector<std::wstring>{L"WTW/ArchPage/presenceTrail", L"Statusy"}));
+        EXPECT_EQ(add.texts,
+                  (std::vector<std::wstring>{L"WTW/ArchPage/presenceTrail", L"Statusy"}));
         EXPECT_EQ(seen.imagesAtRegistration, 4) << "the image list is complete before registration";
         EXPECT_EQ(window.procedure(), RecordingWindow::ownProcedure());
 

@@ -233,14 +233,16 @@ TEST_F(ContactTree, OneIdUnderTwoNetworksOrSidsShowsOneHistory)
 
 TEST_F(ContactTree, SelectionThatNamesNoEntryIsIgnored)
 {
-    insertArchiveRows(database, {contactRow(L"1", L"GG", "1", L"a"), contactRow(L"2", L"GG", "1", L"b")});
+    insertArchiveRows(database,
+                      {contactRow(L"1", L"GG", "1", L"a"), contactRow(L"2", L"GG", "1", L"b")});
     fillContactTree();
     ASSERT_EQ(contactEntries.size(), 2u);
     select(1);
     ASSERT_EQ(listColumn(historyList, 1), std::vector<std::wstring>{L"b"});
 
     standin::clearRecords();
-    for (LPARAM index : {LPARAM{-1}, LPARAM{2}, LPARAM{1000}, LPARAM{INTPTR_MIN}, LPARAM{INTPTR_MAX}}) {
+    for (LPARAM index :
+         {LPARAM{-1}, LPARAM{2}, LPARAM{1000}, LPARAM{INTPTR_MIN}, LPARAM{INTPTR_MAX}}) {
         SCOPED_TRACE(index);
         select(index);
         EXPECT_EQ(listColumn(historyList, 1), std::vector<std::wstring>{L"b"});
@@ -288,7 +290,8 @@ TEST_F(ContactTree, LongTextsAreCutToTheirFieldsWithoutSplittingAPair)
     const std::wstring id63(63, L'i');
     const std::wstring name63(63, L'n');
     const Case cases[] = {
-        {"fits exactly", id63, std::wstring(15, L'N'), name63, id63, std::wstring(15, L'N'), name63},
+        {"fits exactly", id63, std::wstring(15, L'N'), name63, id63, std::wstring(15, L'N'),
+         name63},
         {"one unit over", id63 + L"j", std::wstring(16, L'N'), name63 + L"m", id63,
          std::wstring(15, L'N'), name63},
         {"far over", std::wstring(200, L'ł'), std::wstring(40, L'N'), std::wstring(500, L'ń'),

@@ -225,7 +225,8 @@ HWND createContactTreeControl(HWND parent)
 // ---------------------------------------------------------------------------
 // Clipboard
 
-ClipboardLock::ClipboardLock() : mutex(CreateMutexW(nullptr, FALSE, L"presenceTrail-tests-clipboard"))
+ClipboardLock::ClipboardLock()
+    : mutex(CreateMutexW(nullptr, FALSE, L"presenceTrail-tests-clipboard"))
 {
     WaitForSingleObject(mutex, INFINITE);
 }
