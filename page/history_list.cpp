@@ -7,7 +7,6 @@
 #include "page/page_state.h"
 #include "plugin/texts.h"
 
-#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <cwchar>

@@ -284,6 +284,10 @@ TEST_F(CopyDescription, PutsTheMarkedRowsDescriptionOnTheClipboard)
     store(L"1001", {change("1", long1023, "1"), change("1", L"", "2"),
                     change("1", L"Zażółć gęślą jaźń 😀", "3")});
     showContactHistory(L"1001");
+    // The probe below sees a clipboard that this thread left open.
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EXPECT_FALSE(clipboardClosed(window.hwnd()));
+    CloseClipboard();
 
     struct Case {
         int row;
@@ -293,6 +297,7 @@ TEST_F(CopyDescription, PutsTheMarkedRowsDescriptionOnTheClipboard)
         SCOPED_TRACE(c.row);
         select(c.row);
         copySelectedDescription();
+        EXPECT_TRUE(clipboardClosed(window.hwnd()));
         // The block holds the text and its terminator, nothing more.
         EXPECT_EQ(clipboardUnicodeBlock(), c.text + L'\0');
     }

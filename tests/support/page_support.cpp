@@ -256,6 +256,27 @@ bool setClipboardText(const std::wstring& text)
     return placed;
 }
 
+bool clipboardClosed(HWND owner)
+{
+    struct Attempt {
+        HWND owner;
+        bool opened;
+    } attempt{owner, false};
+    HANDLE thread = CreateThread(
+        nullptr, 0,
+        [](void* context) -> DWORD {
+            auto* a = static_cast<Attempt*>(context);
+            a->opened = OpenClipboard(a->owner) != FALSE;
+            if (a->opened)
+                CloseClipboard();
+            return 0;
+        },
+        &attempt, 0, nullptr);
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    return attempt.opened;
+}
+
 std::optional<std::wstring> clipboardUnicodeBlock()
 {
     if (!OpenClipboard(nullptr))

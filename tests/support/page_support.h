@@ -117,6 +117,10 @@ private:
     HANDLE mutex;
 };
 bool setClipboardText(const std::wstring& text);
+// Whether another thread can open the clipboard for owner (and closes it
+// again): false while this thread still holds it open. A window is named
+// because Wine lets a second opener in when both name none.
+bool clipboardClosed(HWND owner);
 // CF_UNICODETEXT's units up to the block's end, terminator included;
 // nullopt when the clipboard has no such text.
 std::optional<std::wstring> clipboardUnicodeBlock();
