@@ -1,9 +1,11 @@
 // presence-host as its users run it: a child process with a command line,
 // its standard output and error, its exit code, and the profile it leaves.
+#include "host/presence_host/archive_window.h"
 #include "host/presence_host/replay.h"
 #include "host/presence_host/text_records.h"
 #include "tests/support/test_support.h"
 
+#include <cwchar>
 #include <thread>
 
 using namespace testing_support;
@@ -369,6 +371,97 @@ TEST(PresenceHostDump, ReadsAnotherProfileWithoutChangingItsArchive)
         FindClose(find);
     }
     EXPECT_EQ(names, std::vector<std::wstring>{L"database.sq3"});
+}
+
+namespace {
+
+// The archive window's side of the page protocol, with pages that only
+// record what the host asks of them.
+struct PageCall {
+    int page;
+    int32_t action;
+    HWND parent;
+    RECT area;
+};
+std::vector<PageCall> pageCalls;
+
+template <int Page>
+intptr_t recordingPage(ArchPageEvent* event)
+{
+    pageCalls.push_back({Page, event->action, event->parent,
+                         {event->x, event->y, event->x + event->width, event->y + event->height}});
+    wcscpy(event->pageName, Page == 0 ? L"Pierwsza" : L"Druga");
+    wcscpy(event->pageTitle, L"Tytuł strony");
+    return 0;
+}
+
+void expectCall(const PageCall& call, int page, int32_t action, HWND parent, RECT area)
+{
+    EXPECT_EQ(call.page, page);
+    EXPECT_EQ(call.action, action);
+    EXPECT_EQ(call.parent, parent);
+    EXPECT_EQ(call.area.left, area.left);
+    EXPECT_EQ(call.area.top, area.top);
+    EXPECT_EQ(call.area.right, area.right);
+    EXPECT_EQ(call.area.bottom, area.bottom);
+}
+
+}  // namespace
+
+TEST(PresenceHostArchiveWindow, CreatesResizesSwitchesAndClosesItsPages)
+{
+    pageCalls.clear();
+    ArchiveWindow archive({{L"WTW/ArchPage/one", L"Pierwsza", recordingPage<0>},
+                           {L"WTW/ArchPage/two", L"Druga", recordingPage<1>}});
+    ASSERT_TRUE(archive.open(860, 500, false));
+    const HWND window = archive.window();
+
+    // The first page opens in the area right of the page list.
+    ASSERT_EQ(pageCalls.size(), 1u);
+    expectCall(pageCalls[0], 0, archPageActions::create, window, {166, 36, 852, 492});
+    EXPECT_EQ(archive.pageName(), L"Pierwsza");
+    EXPECT_EQ(archive.pageTitle(), L"Tytuł strony");
+    const HWND pageList = FindWindowExW(window, nullptr, L"LISTBOX", nullptr);
+    ASSERT_NE(pageList, nullptr);
+    EXPECT_EQ(SendMessageW(pageList, LB_GETCOUNT, 0, 0), 2);
+    EXPECT_EQ(SendMessageW(pageList, LB_GETCURSEL, 0, 0), 0);
+
+    // Every WM_SIZE resizes the open page to the new area.
+    RECT frame = {0, 0, 700, 400};
+    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE)), FALSE, 0);
+    SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_EQ(pageCalls.size(), 2u);
+    expectCall(pageCalls[1], 0, archPageActions::resize, window, {166, 36, 692, 392});
+
+    // Choosing the other page destroys the first and creates the second.
+    SendMessageW(pageList, LB_SETCURSEL, 1, 0);
+    SendMessageW(window, WM_COMMAND, MAKEWPARAM(101, LBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(pageList));
+    ASSERT_EQ(pageCalls.size(), 4u);
+    expectCall(pageCalls[2], 0, archPageActions::destroy, window, {166, 36, 692, 392});
+    expectCall(pageCalls[3], 1, archPageActions::create, window, {166, 36, 692, 392});
+    EXPECT_EQ(archive.pageName(), L"Druga");
+
+    // Closing the window closes the open page once, before the window goes.
+    SendMessageW(window, WM_CLOSE, 0, 0);
+    ASSERT_EQ(pageCalls.size(), 5u);
+    expectCall(pageCalls[4], 1, archPageActions::close, window, {166, 36, 692, 392});
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(archive.window(), nullptr);
+    EXPECT_FALSE(archive.pageOpen());
+    archive.close();
+    EXPECT_EQ(pageCalls.size(), 5u);
+}
+
+TEST(PresenceHostArchiveWindow, OpensWithoutPagesAndSaysSo)
+{
+    ArchiveWindow archive({});
+    ASSERT_TRUE(archive.open(600, 300, false));
+    EXPECT_FALSE(archive.pageOpen());
+    wchar_t text[64] = {};
+    GetWindowTextW(FindWindowExW(archive.window(), nullptr, L"STATIC", nullptr), text, 64);
+    EXPECT_STREQ(text, L"Brak stron archiwum");
 }
 
 TEST(PresenceHostReplayFormat, ReadsTimesAsUtcSecondsWithTheirOffset)

@@ -213,8 +213,12 @@ int run(const Options& options)
                 saveClientPicture(archive.window(), picture);
                 writeError("picture: " + utf8(picture) + "\n");
             }
-            if (options.window)
+            if (options.window) {
+                // Under Wine's null driver (the tests' prefix) the window is
+                // there but cannot be seen: say what the run waits for.
+                writeError("the archive window is open: closing it ends the run\n");
                 archive.runUntilClosed();
+            }
         }
     }
     standin::setLogSink(nullptr);
