@@ -177,6 +177,10 @@ int run(const Options& options)
     standin::setProfileDirectory(profile.folder);
     standin::setContacts(contacts);
     standin::setLogSink([&log](const standin::LogLine& line) { log->write(line); });
+    // However the run ends, the host's log stops before the log file goes.
+    struct LogSinkReset {
+        ~LogSinkReset() { standin::setLogSink(nullptr); }
+    } logSinkReset;
 
     ExitCode result = exitOk;
     {
@@ -221,7 +225,6 @@ int run(const Options& options)
             }
         }
     }
-    standin::setLogSink(nullptr);
     return result;
 }
 
