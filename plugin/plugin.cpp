@@ -29,7 +29,7 @@ const PluginInfo pluginInfo = {
     texts::authorEmail,
     texts::authorWeb,
     texts::empty,
-    versionNumber(2, 0, 0, 1200),
+    versionNumber(PT_VERSION_MAJOR, PT_VERSION_MINOR, PT_VERSION_RELEASE, PT_VERSION_BUILD),
     versionNumber(0, 2, 0, 0),      // the oldest host the plug-in runs in
     5,
     {},

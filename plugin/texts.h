@@ -7,6 +7,13 @@
 #pragma once
 
 #define PT_TEXT_PLUGIN_NAME "presenceTrail"
+// The plug-in's version, as numbers (information record, version resource)
+// and as text (version resource): keep the two together.
+#define PT_VERSION_MAJOR 2
+#define PT_VERSION_MINOR 0
+#define PT_VERSION_RELEASE 0
+#define PT_VERSION_BUILD 1200
+#define PT_TEXT_VERSION "2.0.0.1200"
 #define PT_TEXT_DESCRIPTION "Zapisywanie zmian statusu i opisu do archiwum"
 #define PT_TEXT_COPYRIGHT "Copyright (C) 2026 presenceTrail developers"
 #define PT_TEXT_AUTHOR "presenceTrail developers"
