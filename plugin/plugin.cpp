@@ -65,7 +65,8 @@ extern "C" int pluginLoad(DWORD_PTR /*unused*/, const HostFunctions* functions)
     guarded([&] {
         // First: every callback from here on finds the table set.
         hostFunctions = functions;
-        // Archive page: loadPageResources, then registerArchPage.
+        // The page's image list and menu are complete before the page is
+        // registered, and the page before the recorder is hooked.
         loadPageResources();
         registerArchPage();
         protocolEventHook = hostFunctions && hostFunctions->hookEvent
@@ -83,7 +84,6 @@ extern "C" int pluginUnload(DWORD_PTR /*unused*/)
         if (protocolEventHook && hostFunctions && hostFunctions->unhookEvent)
             hostFunctions->unhookEvent(protocolEventHook);
         protocolEventHook = nullptr;
-        // Archive page: releasePageResources, then unregisterArchPage.
         releasePageResources();
         unregisterArchPage();
         return 0;
