@@ -16,6 +16,27 @@ namespace {
 // Reads a column value, null for NULL, as the empty text.
 const char* valueText(const char* value) { return value ? value : ""; }
 
+bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The status_code column: a decimal integer (white space, an optional
+// sign, the leading digits), of which only the low four bits count. Those
+// depend on the last four digits alone (10^4 is a multiple of 16), so a
+// number of any length gives its own bits instead of a clamped value's.
+int32_t readStatusCode(const char* value)
+{
+    const char* text = valueText(value);
+    while (isSpace(*text))
+        ++text;
+    const bool negative = *text == '-';
+    if (*text == '+' || *text == '-')
+        ++text;
+    int32_t lowDigits = 0;
+    for (; isDigit(*text); ++text)
+        lowDigits = (lowDigits * 10 + (*text - '0')) % 10000;
+    return negative ? -lowDigits : lowDigits;
+}
+
 // The change_date column: seconds since 1970 UTC, possibly with a fraction,
 // as local "hh:mm:ss dd.mm.yyyy". A time the local-time conversion cannot
 // represent gives the empty text.
@@ -76,8 +97,7 @@ int addHistoryRow(void* /*context*/, int columnCount, char** columnValues, char*
 {
     if (columnCount != 3 || !columnValues)
         return 0;
-    // Only the low four bits name the status, so a wrapped value serves.
-    const auto code = static_cast<int32_t>(std::strtoll(valueText(columnValues[0]), nullptr, 10));
+    const int32_t code = readStatusCode(columnValues[0]);
 
     LVITEMW item = {};
     item.mask = LVIF_TEXT;
