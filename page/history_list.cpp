@@ -37,13 +37,31 @@ int32_t readStatusCode(const char* value)
     return negative ? -lowDigits : lowDigits;
 }
 
+// The change_date column as a decimal number: white space, then the
+// longest prefix that forms one; 0 where the text holds none. strtod alone
+// would also read "inf", "nan" and hexadecimal numbers.
+double readSeconds(const char* value)
+{
+    const char* text = valueText(value);
+    const char* number = text;
+    while (isSpace(*number))
+        ++number;
+    if (*number == '+' || *number == '-')
+        ++number;
+    if (!isDigit(*number) && *number != '.')
+        return 0;
+    if (number[0] == '0' && (number[1] == 'x' || number[1] == 'X'))
+        return 0;   // the decimal number is the "0" before the x
+    return std::strtod(text, nullptr);
+}
+
 // The change_date column: seconds since 1970 UTC, possibly with a fraction,
 // as local "hh:mm:ss dd.mm.yyyy". A time the local-time conversion cannot
 // represent gives the empty text.
 void formatChangeDate(const char* value, wchar_t (&text)[dateTextLength + 1])
 {
     wmemset(text, L'\0', dateTextLength + 1);
-    const double seconds = std::strtod(valueText(value), nullptr);
+    const double seconds = readSeconds(value);
     // Also refuses NaN; beyond these bounds the conversion to 64 bits fails.
     if (!(seconds > -9.2e18 && seconds < 9.2e18))
         return;

@@ -118,7 +118,8 @@ TEST_F(HistoryList, DatesFollowTheRuntimesTimeZone)
         // Beyond what the local-time conversion takes: no date at all.
         {"UTC0", "-1", L""},
         {"UTC0", "1e300", L""},
-        {"UTC0", "'nan'", L""},
+        // "nan" is no decimal number: it reads as 0.
+        {"UTC0", "'nan'", L"00:00:00 01.01.1970"},
         {"UTC0", "9223372036854775807", L""},
     };
     for (const Case& c : cases) {

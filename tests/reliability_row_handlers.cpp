@@ -89,4 +89,29 @@ TEST_F(RowHandlers, StatusNameComesFromTheLowBitsOfANumberOfAnyLength)
     }
 }
 
+// The date is read as a decimal number; the C runtime's reader also takes
+// "inf", "nan" and hexadecimal numbers, which hold no decimal number.
+TEST_F(RowHandlers, DateIsReadAsADecimalNumberOnly)
+{
+    ScopedTimeZone zone("UTC0");
+    const struct {
+        const char* date;
+        const wchar_t* shown;
+    } cases[] = {
+        {"inf", L"00:00:00 01.01.1970"},
+        {"-infinity", L"00:00:00 01.01.1970"},
+        {"nan", L"00:00:00 01.01.1970"},
+        {"0x7f", L"00:00:00 01.01.1970"},
+        {"0x1p4", L"00:00:00 01.01.1970"},
+        {" 16.9", L"00:00:16 01.01.1970"},
+        {"1e3", L"00:16:40 01.01.1970"},
+        {"\n +86400abc", L"00:00:00 02.01.1970"},
+        {".5e1", L"00:00:05 01.01.1970"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.date);
+        EXPECT_EQ(shownHistoryRow("1", "opis", c.date)[2], c.shown);
+    }
+}
+
 }  // namespace
