@@ -1,5 +1,7 @@
-// The plug-in brought into and out of the host's process again and again:
+// The plug-in brought into and out of the host's process again and again,
+// with its page opened, a contact shown and the page closed in each cycle:
 // whatever one cycle takes from the process, it gives back.
+#include "tests/support/page_support.h"
 #include "tests/support/reliability_support.h"
 #include "tests/support/test_support.h"
 
@@ -31,6 +33,13 @@ TEST(Lifecycle, TwoHundredCyclesInOneProcessStopGrowingAfterTheFirst)
     const std::wstring profile = makeTempFolder(L"lifecycle");
     createArchive(profile);
     standin::setProfileDirectory(profile);
+    // A second contact, found by the host under its display name.
+    page_support::ArchiveRow other;
+    other.contactId = L"5001";
+    for (int i = 0; i < 3; ++i)
+        page_support::insertArchiveRows(archivePath(profile), {other});
+    standin::setContacts({{L"5001", L"GG", 1, std::wstring(L"Zenon")}});
+    page_support::RecordingWindow window;
 
     ProcessCounters afterWarmUp;
     ProcessCounters halfway;
@@ -45,10 +54,31 @@ TEST(Lifecycle, TwoHundredCyclesInOneProcessStopGrowingAfterTheFirst)
                                   L"cykl " + std::to_wstring(cycle), 1700000000 + cycle);
         ASSERT_EQ(standin::raiseStatusChange(ev), 0);
 
+        const ArchPageCallback page = standin::archPageCallback();
+        ASSERT_NE(page, nullptr);
+        ArchPageEvent event = {};
+        event.parent = window.hwnd();
+        event.width = 800;
+        event.height = 600;
+        event.action = archPageActions::create;
+        page(&event);
+        HWND tree = FindWindowExW(window.hwnd(), nullptr, WC_TREEVIEWW, L"ArchDescCntsTree");
+        HWND list = FindWindowExW(window.hwnd(), nullptr, WC_LISTVIEWW, L"ArchDescList");
+        const std::vector<page_support::TreeItem> items = page_support::treeItems(tree);
+        ASSERT_EQ(items.size(), 2u);
+        SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(items[0].handle));
+        EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), items[0].text == L"ala" ? cycle + 1 : 3);
+        event.action = cycle % 2 ? archPageActions::destroy : archPageActions::close;
+        page(&event);
+        EXPECT_EQ(GetWindow(window.hwnd(), GW_CHILD), nullptr) << "a control outlived its page";
+        EXPECT_EQ(page_support::RecordingWindow::ownProcedure(), window.procedure());
+
         plugin.pluginUnload(0);
         ASSERT_EQ(standin::hookedHandlerCount(), 0u);
         standin::freePluginModule(plugin);
         standin::clearRecords();
+        window.messages.clear();   // what the host's window passed on
+        window.messages.shrink_to_fit();
 
         if (cycle + 1 == warmUpCycles)
             afterWarmUp = reliability::processCounters();
@@ -64,7 +94,7 @@ TEST(Lifecycle, TwoHundredCyclesInOneProcessStopGrowingAfterTheFirst)
     EXPECT_LE(end.userObjects, afterWarmUp.userObjects);
     EXPECT_GT(end.privateBytes, 0u) << "the platform reports no private bytes";
     EXPECT_LE(end.privateBytes, afterWarmUp.privateBytes + privateBytesAllowance);
-    EXPECT_EQ(readRows(archivePath(profile)).size(), size_t{cycleCount});
+    EXPECT_EQ(readRows(archivePath(profile)).size(), size_t{cycleCount} + 3);
     standin::resetHost();
 }
 

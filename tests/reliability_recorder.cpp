@@ -2,11 +2,14 @@
 // host writes to the same archive file, locks held past the busy time-out,
 // and archives that are broken in the ways real profiles break.
 #include "archive/archive.h"
+#include "tests/support/page_support.h"
 #include "tests/support/reliability_support.h"
 #include "tests/support/test_support.h"
 
 #include <sqlite3.h>
 
+#include <cstdio>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -42,6 +45,12 @@ HANDLE keepReadOnlyForRoot(const std::wstring& file)
 }
 HANDLE readOnlyKeeper = INVALID_HANDLE_VALUE;
 
+constexpr int threadCount = 8;
+constexpr int changesPerThread = 200;
+// Rows of contacts that no thread writes to, for the page to show.
+constexpr int steadyContacts = 6;
+constexpr int steadyRows = 20;
+
 class RecorderUnderLoad : public PluginTest {
 protected:
     void SetUp() override
@@ -49,59 +58,129 @@ protected:
         PluginTest::SetUp();
         execSql(database, reliability::hostTableSql);
     }
+
+    // Eight host threads raise their changes while the host writes rows of
+    // its own; whileRecording runs on this thread, again and again, until
+    // they are done. Then every change, and every host row, must be there
+    // exactly once, and nothing may have failed.
+    void recordFromEightThreads(const std::function<void()>& whileRecording)
+    {
+        reliability::HostWriter host(database, 3, 2ms);
+        std::atomic<int> nonZeroResults{0};
+        std::atomic<int> running{threadCount};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < threadCount; ++t) {
+            threads.emplace_back([t, &nonZeroResults, &running] {
+                for (int i = 0; i < changesPerThread; ++i) {
+                    standin::StatusChangeEvent ev;
+                    standin::makeStatusChange(ev, L"wątek-" + std::to_wstring(t), L"GG", t,
+                                              i % 8 + 1, L"zmiana " + std::to_wstring(i) + L" 'ą\";",
+                                              int64_t{1} << 33 | (t * 1000 + i));
+                    if (standin::raiseStatusChange(ev) != 0)
+                        ++nonZeroResults;
+                }
+                --running;
+            });
+        }
+        while (running > 0)
+            whileRecording();
+        for (std::thread& thread : threads)
+            thread.join();
+        const int64_t hostRows = host.stop();
+
+        EXPECT_EQ(nonZeroResults, 0);
+        EXPECT_EQ(failureLines(), std::vector<std::wstring>{});
+        EXPECT_EQ(host.error(), "");
+        EXPECT_GT(hostRows, 0) << "the host never got to write";
+        EXPECT_EQ(reliability::checkHostMessages(database, hostRows), "");
+
+        // Each change exactly once, every value as it was raised.
+        std::map<std::pair<int, int>, int> seen;
+        for (const StoredRow& row : readRows(database)) {
+            ASSERT_EQ(row.size(), 6u);
+            if (row[0].text.rfind(L"stały-", 0) == 0)
+                continue;
+            const int t = row[2].integer;
+            const int64_t time = row[5].integer;
+            ASSERT_EQ(time >> 33, 1) << "change_date " << time;
+            const int i = static_cast<int>((time & 0xffffffff) - t * 1000);
+            SCOPED_TRACE("thread " + std::to_string(t) + " change " + std::to_string(i));
+            ASSERT_TRUE(t >= 0 && t < threadCount && i >= 0 && i < changesPerThread);
+            EXPECT_EQ(row[0].text, L"wątek-" + std::to_wstring(t));
+            EXPECT_EQ(row[1].text, L"GG");
+            EXPECT_EQ(row[3].integer, i % 8 + 1);
+            EXPECT_EQ(row[4].text, L"zmiana " + std::to_wstring(i) + L" 'ą\";");
+            ++seen[{t, i}];
+        }
+        EXPECT_EQ(seen.size(), size_t{threadCount * changesPerThread});
+        for (const auto& [change, count] : seen)
+            EXPECT_EQ(count, 1) << "thread " << change.first << " change " << change.second;
+    }
 };
 
 TEST_F(RecorderUnderLoad, EveryChangeFromEightThreadsIsStoredOnceBesideTheHostsWrites)
 {
-    constexpr int threadCount = 8;
-    constexpr int changesPerThread = 200;
     Watchdog watchdog(180s, "eight recording threads");
-
-    reliability::HostWriter host(database, 3, 2ms);
-    std::atomic<int> nonZeroResults{0};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < threadCount; ++t) {
-        threads.emplace_back([t, &nonZeroResults] {
-            for (int i = 0; i < changesPerThread; ++i) {
-                standin::StatusChangeEvent ev;
-                standin::makeStatusChange(ev, L"wątek-" + std::to_wstring(t), L"GG", t, i % 8 + 1,
-                                          L"zmiana " + std::to_wstring(i) + L" 'ą\";",
-                                          int64_t{1} << 33 | (t * 1000 + i));
-                if (standin::raiseStatusChange(ev) != 0)
-                    ++nonZeroResults;
-            }
-        });
-    }
-    for (std::thread& thread : threads)
-        thread.join();
-    const int64_t hostRows = host.stop();
-
-    EXPECT_EQ(nonZeroResults, 0);
-    EXPECT_EQ(failureLines(), std::vector<std::wstring>{});
+    recordFromEightThreads([] { std::this_thread::sleep_for(10ms); });
     EXPECT_EQ(standin::logMessages().size(), size_t{threadCount * changesPerThread});
-    EXPECT_EQ(host.error(), "");
-    EXPECT_GT(hostRows, 0) << "the host never got to write";
-    EXPECT_EQ(reliability::checkHostMessages(database, hostRows), "");
+}
 
-    // Each change exactly once, every value as it was raised.
-    std::map<std::pair<int, int>, int> seen;
-    for (const StoredRow& row : readRows(database)) {
-        ASSERT_EQ(row.size(), 6u);
-        const int t = row[2].integer;
-        const int64_t time = row[5].integer;
-        ASSERT_EQ(time >> 33, 1) << "change_date " << time;
-        const int i = static_cast<int>((time & 0xffffffff) - t * 1000);
-        SCOPED_TRACE("thread " + std::to_string(t) + " change " + std::to_string(i));
-        ASSERT_TRUE(t >= 0 && t < threadCount && i >= 0 && i < changesPerThread);
-        EXPECT_EQ(row[0].text, L"wątek-" + std::to_wstring(t));
-        EXPECT_EQ(row[1].text, L"GG");
-        EXPECT_EQ(row[3].integer, i % 8 + 1);
-        EXPECT_EQ(row[4].text, L"zmiana " + std::to_wstring(i) + L" 'ą\";");
-        ++seen[{t, i}];
+// The same, with the archive page open and its contacts being selected on
+// this thread, the page window's, all the while; now and then the page is
+// closed and opened anew, so that it lists the threads' contacts too.
+TEST_F(RecorderUnderLoad, EveryChangeIsStoredWhileThePageShowsContacts)
+{
+    Watchdog watchdog(240s, "eight recording threads beside the open page");
+    std::vector<page_support::ArchiveRow> steady;
+    for (int c = 0; c < steadyContacts; ++c) {
+        for (int r = 0; r < steadyRows; ++r) {
+            page_support::ArchiveRow row;
+            row.contactId = L"stały-" + std::to_wstring(c);
+            row.changeDate = std::to_string(1700000000 + r);
+            steady.push_back(row);
+        }
     }
-    EXPECT_EQ(seen.size(), size_t{threadCount * changesPerThread});
-    for (const auto& [change, count] : seen)
-        EXPECT_EQ(count, 1) << "thread " << change.first << " change " << change.second;
+    page_support::insertArchiveRows(database, steady);
+    const ArchPageCallback page = standin::archPageCallback();
+    ASSERT_NE(page, nullptr);
+    page_support::RecordingWindow window;
+    auto pageAction = [&](int32_t action) {
+        ArchPageEvent event = {};
+        event.action = action;
+        event.parent = window.hwnd();
+        event.width = 800;
+        event.height = 600;
+        page(&event);
+    };
+
+    int selections = 0;
+    int wrongCounts = 0;
+    pageAction(archPageActions::create);
+    recordFromEightThreads([&] {
+        HWND tree = FindWindowExW(window.hwnd(), nullptr, WC_TREEVIEWW, L"ArchDescCntsTree");
+        HWND list = FindWindowExW(window.hwnd(), nullptr, WC_LISTVIEWW, L"ArchDescList");
+        const std::vector<page_support::TreeItem> items = page_support::treeItems(tree);
+        ASSERT_GE(items.size(), size_t{steadyContacts});
+        const page_support::TreeItem& item = items[static_cast<size_t>(selections) % items.size()];
+        // Consecutive selections name different items: selecting the
+        // selected item again would tell the page nothing.
+        SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item.handle));
+        const auto shown = SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
+        const bool steadyContact = item.text.rfind(L"stały-", 0) == 0;
+        if (steadyContact ? shown != steadyRows : shown < 1 || shown > changesPerThread)
+            ++wrongCounts;
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&message);
+        if (++selections % 10 == 0) {
+            pageAction(archPageActions::destroy);
+            pageAction(archPageActions::create);
+        }
+    });
+    pageAction(archPageActions::destroy);
+    std::printf("%d selections while the threads recorded\n", selections);
+    EXPECT_GE(selections, 5) << "the window's thread hardly got to the archive";
+    EXPECT_EQ(wrongCounts, 0) << "of " << selections << " selections";
 }
 
 // Another connection holds a lock on the archive for longer than the
