@@ -38,10 +38,13 @@ struct Sizes {
     int selectedRows;         // rows of the one contact that is selected
     int growth;               // the factor of the growth figures
     int pageSamples;          // page fills and selections measured, each way
+    int growthSamples;        // the same at the grown sizes
 };
 
-constexpr Sizes fullSizes = {400, 1000, 100000, 5000, 10, 5};
-constexpr Sizes smokeSizes = {5, 20, 400, 40, 2, 1};
+// Under Wine a list row costs about a millisecond, so the grown selection
+// (50,000 rows) takes a minute each way: it is measured once.
+constexpr Sizes fullSizes = {400, 1000, 100000, 5000, 10, 5, 1};
+constexpr Sizes smokeSizes = {5, 20, 400, 40, 2, 1, 1};
 
 // ---------------------------------------------------------------------------
 // Small helpers
@@ -289,11 +292,6 @@ void sendPageAction(ArchPageCallback page, HWND parent, int32_t action)
     page(&event);
 }
 
-HWND findChild(HWND parent, const wchar_t* className)
-{
-    return FindWindowExW(parent, nullptr, className, nullptr);
-}
-
 // The root item of tree whose text is text.
 HTREEITEM findTreeItem(HWND tree, const std::wstring& text)
 {
@@ -398,7 +396,7 @@ double floorFill(HWND parent, const std::wstring& database, const std::vector<Co
     }
     sqlite3_finalize(stmt);
     sqlite3_close(db);
-    HWND tree = CreateWindowExW(0, WC_TREEVIEWW, L"ArchDescCntsTree",
+    HWND tree = CreateWindowExW(0, WC_TREEVIEWW, L"floor",
                                 WS_CHILD | WS_VISIBLE | WS_BORDER | TVS_HASBUTTONS, 0, 0, 198, 600,
                                 parent, nullptr, nullptr, nullptr);
     SendMessageW(tree, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(images));
@@ -462,7 +460,7 @@ double floorSelection(HWND list, const std::wstring& database, const char* conta
 
 HWND createFloorList(HWND parent)
 {
-    HWND list = CreateWindowExW(0, WC_LISTVIEWW, L"ArchDescList",
+    HWND list = CreateWindowExW(0, WC_LISTVIEWW, L"floor",
                                 WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_REPORT, 200, 0, 600, 600,
                                 parent, nullptr, nullptr, nullptr);
     SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, 0x4420);
@@ -507,7 +505,7 @@ PageFigures measurePage(int contacts, int rows, int selectedRows, int samples)
         sendPageAction(page, parent, archPageActions::create);
         fill.push_back(nowMs() - start);
 
-        HWND tree = findChild(parent, WC_TREEVIEWW);
+        HWND tree = FindWindowExW(parent, nullptr, WC_TREEVIEWW, L"ArchDescCntsTree");
         HTREEITEM selected = findTreeItem(tree, L"kontakt0000");
         if (!selected)
             fail("the page shows no kontakt0000");
@@ -562,7 +560,7 @@ void benchPage(const Sizes& sizes)
                base.selection, base.selectionFloor, 1.25);
 
     const PageFigures grown = measurePage(sizes.contacts, sizes.rows * sizes.growth,
-                                          sizes.selectedRows * sizes.growth, sizes.pageSamples);
+                                          sizes.selectedRows * sizes.growth, sizes.growthSamples);
     printRatio("page fill",
                std::to_string(sizes.contacts) + " contacts, " +
                    std::to_string(sizes.rows * sizes.growth) + " rows",
