@@ -41,9 +41,7 @@ struct Sizes {
     int growthSamples;        // the same at the grown sizes
 };
 
-// Under Wine a list row costs about a millisecond, so the grown selection
-// (50,000 rows) takes a minute each way: it is measured once.
-constexpr Sizes fullSizes = {400, 1000, 100000, 5000, 10, 5, 1};
+constexpr Sizes fullSizes = {400, 1000, 100000, 5000, 10, 7, 3};
 constexpr Sizes smokeSizes = {5, 20, 400, 40, 2, 1, 1};
 
 // ---------------------------------------------------------------------------
@@ -312,6 +310,15 @@ HTREEITEM findTreeItem(HWND tree, const std::wstring& text)
     return nullptr;
 }
 
+// A control filled item by item updates its scroll bars and repaints on
+// every insert unless told not to; the floor does as the page does.
+void suspendRedraw(HWND control) { SendMessageW(control, WM_SETREDRAW, FALSE, 0); }
+void resumeRedraw(HWND control)
+{
+    SendMessageW(control, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(control, nullptr, TRUE);
+}
+
 // What the floor inserts: the texts the page shows, worked out beforehand.
 struct ContactItem {
     std::wstring text;
@@ -400,6 +407,7 @@ double floorFill(HWND parent, const std::wstring& database, const std::vector<Co
                                 WS_CHILD | WS_VISIBLE | WS_BORDER | TVS_HASBUTTONS, 0, 0, 198, 600,
                                 parent, nullptr, nullptr, nullptr);
     SendMessageW(tree, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(images));
+    suspendRedraw(tree);
     for (size_t i = 0; i < items.size(); ++i) {
         TVINSERTSTRUCTW insert = {};
         insert.hParent = TVI_ROOT;
@@ -411,6 +419,7 @@ double floorFill(HWND parent, const std::wstring& database, const std::vector<Co
         insert.item.lParam = static_cast<LPARAM>(i);
         SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert));
     }
+    resumeRedraw(tree);
     const double elapsed = nowMs() - start;
     if (rows != items.size())
         fail("the contact query changed its rows");
@@ -425,6 +434,7 @@ double floorSelection(HWND list, const std::wstring& database, const char* conta
                       const std::vector<HistoryItem>& items)
 {
     const double start = nowMs();
+    suspendRedraw(list);
     SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
     sqlite3* db = nullptr;
     sqlite3_stmt* stmt = nullptr;
@@ -452,6 +462,7 @@ double floorSelection(HWND list, const std::wstring& database, const char* conta
         row.pszText = const_cast<wchar_t*>(item.date.c_str());
         SendMessageW(list, LVM_SETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&row));
     }
+    resumeRedraw(list);
     const double elapsed = nowMs() - start;
     if (rows != items.size())
         fail("the history query changed its rows");

@@ -1,7 +1,8 @@
-// Random and hostile input, from a fixed seed and in bounded counts: what
-// the host hands the recorder, and what an archive hands back to the page.
-// Nothing may crash, nothing outside the plug-in's own memory may change,
-// and every documented result must hold.
+// Random and hostile events, from a fixed seed and in bounded counts, as
+// a careless host could raise them to the recorder. Nothing may crash,
+// nothing outside the plug-in's own memory may change, and every
+// documented result must hold. (The page's row handlers get theirs in
+// reliability_row_handlers.cpp.)
 #include "tests/support/reliability_support.h"
 #include "tests/support/test_support.h"
 
