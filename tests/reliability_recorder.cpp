@@ -65,7 +65,7 @@ protected:
     // exactly once, and nothing may have failed.
     void recordFromEightThreads(const std::function<void()>& whileRecording)
     {
-        reliability::HostWriter host(database, 3, 2ms);
+        reliability::HostWriter host(database, 3, 5ms);
         std::atomic<int> nonZeroResults{0};
         std::atomic<int> running{threadCount};
         std::vector<std::thread> threads;
