@@ -484,7 +484,7 @@ TEST_F(ArchPage, RightClickOnTheListShowsTheCopyMenu)
     click.hdr.hwndFrom = list();
     click.hdr.code = NM_RCLICK;
     {
-        Watchdog watchdog(20000, "the history list's popup menu");
+        Watchdog watchdog(std::chrono::seconds(20), "the history list's popup menu");
         EXPECT_EQ(sendNotify(window.hwnd(), click.hdr), 0);
     }
     EXPECT_GE(window.enterIdleCount, 1);
@@ -524,7 +524,7 @@ TEST_F(ArchPage, ChoosingKopiujCopiesTheMarkedDescription)
     click.hwndFrom = list();
     click.code = NM_RCLICK;
     {
-        Watchdog watchdog(20000, "the history list's popup menu");
+        Watchdog watchdog(std::chrono::seconds(20), "the history list's popup menu");
         EXPECT_EQ(sendNotify(window.hwnd(), click), 0);
         // The chosen command arrives as a posted WM_COMMAND.
         MSG message;
@@ -791,7 +791,7 @@ TEST_F(PageLifecycle, MenuIsReleasedAtUnload)
     click.hwndFrom = FindWindowExW(window.hwnd(), nullptr, WC_LISTVIEWW, nullptr);
     click.code = NM_RCLICK;
     {
-        Watchdog watchdog(20000, "the history list's popup menu");
+        Watchdog watchdog(std::chrono::seconds(20), "the history list's popup menu");
         sendNotify(window.hwnd(), click);
     }
     ASSERT_EQ(window.initMenuPopups.size(), 1u);

@@ -16,7 +16,7 @@ using namespace testing_support;
 using namespace std::chrono_literals;
 using reliability::Guarded;
 using reliability::GuardedText;
-using reliability::Watchdog;
+using testing_support::Watchdog;
 
 namespace {
 

@@ -10,7 +10,7 @@
 using namespace testing_support;
 using namespace std::chrono_literals;
 using reliability::ProcessCounters;
-using reliability::Watchdog;
+using testing_support::Watchdog;
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 using namespace testing_support;
 using namespace std::chrono_literals;
-using reliability::Watchdog;
+using testing_support::Watchdog;
 
 namespace {
 

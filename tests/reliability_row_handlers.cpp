@@ -325,7 +325,7 @@ TEST_F(RowHandlers, DateIsReadAsADecimalNumberOnly)
 
 TEST_F(RowHandlers, RandomContactRowsKeepEveryFieldWithinItsCapacity)
 {
-    reliability::Watchdog watchdog(120s, "random contact rows");
+    testing_support::Watchdog watchdog(120s, "random contact rows");
     ValueSource source(7130419);
     for (int n = 0; n < rowCount; ++n) {
         SCOPED_TRACE("row " + std::to_string(n));
@@ -360,7 +360,7 @@ TEST_F(RowHandlers, RandomContactRowsKeepEveryFieldWithinItsCapacity)
 
 TEST_F(RowHandlers, RandomHistoryRowsShowTheDocumentedReadings)
 {
-    reliability::Watchdog watchdog(120s, "random history rows");
+    testing_support::Watchdog watchdog(120s, "random history rows");
     ScopedTimeZone zone("UTC0");
     ValueSource source(5550123);
     for (int n = 0; n < rowCount; ++n) {

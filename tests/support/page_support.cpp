@@ -356,34 +356,4 @@ void insertArchiveRows(const std::wstring& database, const std::vector<ArchiveRo
     sqlite3_close(db);
 }
 
-// ---------------------------------------------------------------------------
-// Watchdog
-
-Watchdog::Watchdog(DWORD milliseconds, const char* what)
-    : done(CreateEventW(nullptr, TRUE, FALSE, nullptr)), thread(nullptr),
-      milliseconds(milliseconds), what(what)
-{
-    thread = CreateThread(nullptr, 0, &run, this, 0, nullptr);
-}
-
-Watchdog::~Watchdog()
-{
-    SetEvent(done);
-    WaitForSingleObject(thread, INFINITE);
-    CloseHandle(thread);
-    CloseHandle(done);
-}
-
-DWORD WINAPI Watchdog::run(void* self)
-{
-    auto* watchdog = static_cast<Watchdog*>(self);
-    if (WaitForSingleObject(watchdog->done, watchdog->milliseconds) == WAIT_TIMEOUT) {
-        std::fprintf(stderr, "watchdog: %s did not end within %lu ms\n", watchdog->what,
-                     static_cast<unsigned long>(watchdog->milliseconds));
-        std::fflush(stderr);
-        ExitProcess(3);
-    }
-    return 0;
-}
-
 }  // namespace page_support

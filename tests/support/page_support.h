@@ -158,22 +158,4 @@ struct ArchiveRow {
 };
 void insertArchiveRows(const std::wstring& database, const std::vector<ArchiveRow>& rows);
 
-// ---------------------------------------------------------------------------
-// Ends the process with a message when the scope is not left in time, so
-// that a modal loop that nobody closes fails the test instead of hanging it.
-class Watchdog {
-public:
-    Watchdog(DWORD milliseconds, const char* what);
-    ~Watchdog();
-    Watchdog(const Watchdog&) = delete;
-    Watchdog& operator=(const Watchdog&) = delete;
-
-private:
-    static DWORD WINAPI run(void* self);
-    HANDLE done;
-    HANDLE thread;
-    DWORD milliseconds;
-    const char* what;
-};
-
 }  // namespace page_support

@@ -9,29 +9,6 @@
 
 namespace reliability {
 
-Watchdog::Watchdog(std::chrono::milliseconds limit, std::string what)
-{
-    thread = std::thread([this, limit, what = std::move(what)] {
-        std::unique_lock<std::mutex> lock(mutex);
-        if (!done.wait_for(lock, limit, [this] { return finished; })) {
-            std::fprintf(stderr, "watchdog: %s still running after %lld ms; ending the test\n",
-                         what.c_str(), static_cast<long long>(limit.count()));
-            std::fflush(stderr);
-            TerminateProcess(GetCurrentProcess(), 3);
-        }
-    });
-}
-
-Watchdog::~Watchdog()
-{
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        finished = true;
-    }
-    done.notify_all();
-    thread.join();
-}
-
 std::wstring hostMessageBody(int64_t id)
 {
     return L"wiadomość hosta nr " + std::to_wstring(id) + L" – 'ż\"; \\";

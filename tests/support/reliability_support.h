@@ -1,6 +1,6 @@
-// What the reliability tests share: a watchdog that ends a test program
-// which hangs, the host's own writer on the archive file, guarded records
-// with canaries, and the process's object and memory counters.
+// What the reliability tests share: the host's own writer on the archive
+// file, guarded records with canaries, and the process's object and memory
+// counters.
 #pragma once
 
 #include <windows.h>
@@ -18,23 +18,6 @@
 struct sqlite3;
 
 namespace reliability {
-
-// Ends the whole process with a message when it is still alive after
-// limit: a hang in the plug-in fails the test program at once instead of
-// waiting for ctest's time-out.
-class Watchdog {
-public:
-    Watchdog(std::chrono::milliseconds limit, std::string what);
-    ~Watchdog();
-    Watchdog(const Watchdog&) = delete;
-    Watchdog& operator=(const Watchdog&) = delete;
-
-private:
-    std::mutex mutex;
-    std::condition_variable done;
-    bool finished = false;
-    std::thread thread;
-};
 
 // The host's own use of the archive file: a table of its own beside
 // wtw_desc, written by a connection of its own in short transactions.

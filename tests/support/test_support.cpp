@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cstdio>
 
 namespace testing_support {
 
@@ -136,6 +137,29 @@ std::vector<StoredRow> readRows(const std::wstring& databasePath, const std::str
     sqlite3_finalize(stmt);
     sqlite3_close(db);
     return rows;
+}
+
+Watchdog::Watchdog(std::chrono::milliseconds limit, std::string what)
+{
+    thread = std::thread([this, limit, what = std::move(what)] {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!done.wait_for(lock, limit, [this] { return finished; })) {
+            std::fprintf(stderr, "watchdog: %s still running after %lld ms; ending the test\n",
+                         what.c_str(), static_cast<long long>(limit.count()));
+            std::fflush(stderr);
+            TerminateProcess(GetCurrentProcess(), 3);
+        }
+    });
+}
+
+Watchdog::~Watchdog()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        finished = true;
+    }
+    done.notify_all();
+    thread.join();
 }
 
 std::wstring pluginPath() { return standin::programDirectory() + L"presenceTrail.dll"; }

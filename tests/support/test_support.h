@@ -7,8 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 struct sqlite3;
@@ -68,5 +72,22 @@ protected:
 };
 
 std::wstring pluginPath();
+
+// Ends the whole process with a message when the scope is still not left
+// after limit: a hang (a modal loop nobody closes, a lock never released)
+// fails the test program at once instead of waiting for ctest's time-out.
+class Watchdog {
+public:
+    Watchdog(std::chrono::milliseconds limit, std::string what);
+    ~Watchdog();
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+private:
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    std::thread thread;
+};
 
 }  // namespace testing_support
