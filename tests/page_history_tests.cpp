@@ -4,6 +4,7 @@
 
 #include "page/page_state.h"
 #include "plugin/plugin_state.h"
+#include "tests/support/page_controls_fixture.h"
 #include "tests/support/page_support.h"
 #include "tests/support/test_support.h"
 
@@ -14,25 +15,12 @@ using namespace page_support;
 
 namespace {
 
-class HistoryList : public ::testing::Test {
+class HistoryList : public PageControls {
 protected:
     void SetUp() override
     {
-        standin::resetHost();
-        profile = makeTempFolder(L"history");
-        createArchive(profile);
-        database = archivePath(profile);
-        standin::setProfileDirectory(profile);
-        hostFunctions = standin::hostTable();
-        historyList = createHistoryListControl(window.hwnd());
-        ASSERT_NE(historyList, nullptr);
-    }
-    void TearDown() override
-    {
-        DestroyWindow(historyList);
-        historyList = nullptr;
-        hostFunctions = nullptr;
-        standin::resetHost();
+        PageControls::SetUp();
+        useFreshProfile(L"history");
     }
 
     // Records rows for one contact, in this order.
@@ -43,9 +31,6 @@ protected:
         insertArchiveRows(database, rows);
     }
 
-    RecordingWindow window;
-    std::wstring profile;
-    std::wstring database;
 };
 
 ArchiveRow change(const std::string& statusCode, const std::wstring& description,

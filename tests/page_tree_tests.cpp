@@ -6,6 +6,7 @@
 #include "page/history_list.h"
 #include "page/page_state.h"
 #include "plugin/plugin_state.h"
+#include "tests/support/page_controls_fixture.h"
 #include "tests/support/page_support.h"
 #include "tests/support/test_support.h"
 
@@ -41,30 +42,12 @@ ArchiveRow contactRow(const std::wstring& id, const std::wstring& network, const
     return row;
 }
 
-class ContactTree : public ::testing::Test {
+class ContactTree : public PageControls {
 protected:
     void SetUp() override
     {
-        standin::resetHost();
-        profile = makeTempFolder(L"tree");
-        createArchive(profile);
-        database = archivePath(profile);
-        standin::setProfileDirectory(profile);
-        hostFunctions = standin::hostTable();
-        contactTree = createContactTreeControl(window.hwnd());
-        historyList = createHistoryListControl(window.hwnd());
-        ASSERT_NE(contactTree, nullptr);
-        ASSERT_NE(historyList, nullptr);
-    }
-    void TearDown() override
-    {
-        DestroyWindow(contactTree);
-        DestroyWindow(historyList);
-        contactTree = nullptr;
-        historyList = nullptr;
-        clearContactEntries();
-        hostFunctions = nullptr;
-        standin::resetHost();
+        PageControls::SetUp();
+        useFreshProfile(L"tree");
     }
 
     // Selects the entry index as the tree's notification would name it.
@@ -79,9 +62,6 @@ protected:
         onContactSelected(&change);
     }
 
-    RecordingWindow window;
-    std::wstring profile;
-    std::wstring database;
 };
 
 TEST_F(ContactTree, ShowsEveryArchivedContactAlphabeticallyWithItsNetworksIcon)

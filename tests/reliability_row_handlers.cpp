@@ -8,6 +8,7 @@
 #include "page/history_list.h"
 #include "page/page_state.h"
 #include "plugin/plugin_state.h"
+#include "tests/support/page_controls_fixture.h"
 #include "tests/support/page_support.h"
 #include "tests/support/reliability_support.h"
 #include "tests/support/test_support.h"
@@ -239,30 +240,7 @@ std::wstring listText(int row, int column)
     return buffer.data();
 }
 
-class RowHandlers : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        standin::resetHost();
-        hostFunctions = standin::hostTable();
-        contactTree = createContactTreeControl(window.hwnd());
-        historyList = createHistoryListControl(window.hwnd());
-        ASSERT_NE(contactTree, nullptr);
-        ASSERT_NE(historyList, nullptr);
-    }
-    void TearDown() override
-    {
-        DestroyWindow(contactTree);
-        DestroyWindow(historyList);
-        contactTree = nullptr;
-        historyList = nullptr;
-        clearContactEntries();
-        hostFunctions = nullptr;
-        standin::resetHost();
-    }
-
-    RecordingWindow window;
-};
+using RowHandlers = PageControls;
 
 // One history row of three texts; returns the texts the list shows for it.
 std::vector<std::wstring> shownHistoryRow(const char* code, const char* description,
