@@ -10,7 +10,9 @@
 // --smoke runs every figure at tiny sizes (a check that the program works,
 // not a measurement). The archives live below the temporary folder and are
 // removed at the end.
+#include "archive/statements.h"
 #include "host/standin_host.h"
+#include "plugin/texts.h"
 
 #include <windows.h>
 
@@ -341,10 +343,7 @@ std::vector<ContactItem> contactItems(const std::wstring& database)
     sqlite3* db = nullptr;
     sqlite3_stmt* stmt = nullptr;
     sqlite3_open16(database.c_str(), &db);
-    sqlite3_prepare_v2(db,
-                       "SELECT DISTINCT contact_id,contact_net,contact_net_sid FROM wtw_desc "
-                       "ORDER BY contact_id",
-                       -1, &stmt, nullptr);
+    sqlite3_prepare_v2(db, statements::selectContacts, -1, &stmt, nullptr);
     while (sqlite3_step(stmt) == SQLITE_ROW)
         items.push_back({wide(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))),
                          networkImage(wide(reinterpret_cast<const char*>(
@@ -356,15 +355,11 @@ std::vector<ContactItem> contactItems(const std::wstring& database)
 
 std::vector<HistoryItem> historyItems(const std::wstring& database, const char* contactId)
 {
-    static const wchar_t* const names[] = {
-        L"Nieznany", L"Dostępny", L"Porozmawiajmy", L"Jestem zajęty", L"Zaraz wracam",
-        L"Wrócę później", L"Niewidoczny", L"Niedostępny"};
     std::vector<HistoryItem> items;
     sqlite3* db = nullptr;
     sqlite3_stmt* stmt = nullptr;
     sqlite3_open16(database.c_str(), &db);
-    sqlite3_prepare_v2(db, "SELECT status_code,desc_text,change_date FROM wtw_desc WHERE contact_id=?",
-                       -1, &stmt, nullptr);
+    sqlite3_prepare_v2(db, statements::selectContactHistory, -1, &stmt, nullptr);
     sqlite3_bind_text(stmt, 1, contactId, -1, SQLITE_TRANSIENT);
     while (sqlite3_step(stmt) == SQLITE_ROW) {
         const int code = sqlite3_column_int(stmt, 0) & 15;
@@ -372,14 +367,36 @@ std::vector<HistoryItem> historyItems(const std::wstring& database, const char* 
         tm local = {};
         wchar_t date[32] = {};
         if (_localtime64_s(&local, &time) == 0)
-            std::swprintf(date, 32, L"%.2d:%.2d:%.2d %.2d.%.2d.%.4d", local.tm_hour, local.tm_min,
+            std::swprintf(date, 32, texts::datePattern, local.tm_hour, local.tm_min,
                           local.tm_sec, local.tm_mday, local.tm_mon + 1, local.tm_year + 1900);
-        items.push_back({code < 8 ? names[code] : names[0],
+        items.push_back({texts::statusNames[code],
                          wide(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1))), date});
     }
     sqlite3_finalize(stmt);
     sqlite3_close(db);
     return items;
+}
+
+// The query part of a floor: open, run the statement with its value (none
+// when value is null), read every column of every row as text, close.
+// Returns the number of rows.
+size_t floorQuery(const std::wstring& database, const char* statement, const char* value)
+{
+    sqlite3* db = nullptr;
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_open16(database.c_str(), &db);
+    sqlite3_prepare_v2(db, statement, -1, &stmt, nullptr);
+    if (value)
+        sqlite3_bind_text(stmt, 1, value, -1, SQLITE_TRANSIENT);
+    size_t rows = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        for (int column = 0; column < sqlite3_column_count(stmt); ++column)
+            sqlite3_column_text(stmt, column);
+        ++rows;
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return rows;
 }
 
 // The floor of the page fill: the contact query alone, and the items
@@ -388,21 +405,7 @@ double floorFill(HWND parent, const std::wstring& database, const std::vector<Co
 {
     HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR32, 4, 0);
     const double start = nowMs();
-    sqlite3* db = nullptr;
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_open16(database.c_str(), &db);
-    sqlite3_prepare_v2(db,
-                       "SELECT DISTINCT contact_id,contact_net,contact_net_sid FROM wtw_desc "
-                       "ORDER BY contact_id",
-                       -1, &stmt, nullptr);
-    size_t rows = 0;
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        for (int column = 0; column < 3; ++column)
-            sqlite3_column_text(stmt, column);
-        ++rows;
-    }
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
+    const size_t rows = floorQuery(database, statements::selectContacts, nullptr);
     HWND tree = CreateWindowExW(0, WC_TREEVIEWW, L"floor",
                                 WS_CHILD | WS_VISIBLE | WS_BORDER | TVS_HASBUTTONS, 0, 0, 198, 600,
                                 parent, nullptr, nullptr, nullptr);
@@ -436,20 +439,7 @@ double floorSelection(HWND list, const std::wstring& database, const char* conta
     const double start = nowMs();
     suspendRedraw(list);
     SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
-    sqlite3* db = nullptr;
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_open16(database.c_str(), &db);
-    sqlite3_prepare_v2(db, "SELECT status_code,desc_text,change_date FROM wtw_desc WHERE contact_id=?",
-                       -1, &stmt, nullptr);
-    sqlite3_bind_text(stmt, 1, contactId, -1, SQLITE_TRANSIENT);
-    size_t rows = 0;
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        for (int column = 0; column < 3; ++column)
-            sqlite3_column_text(stmt, column);
-        ++rows;
-    }
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
+    const size_t rows = floorQuery(database, statements::selectContactHistory, contactId);
     for (const HistoryItem& item : items) {
         LVITEMW row = {};
         row.mask = LVIF_TEXT;

@@ -197,17 +197,6 @@ double leadingDecimal(const char* text)
     return std::strtod(std::string(start, end).c_str(), nullptr);
 }
 
-std::wstring converted(const char* text)
-{
-    const int units = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-    if (units < 1)
-        return {};
-    std::wstring out(static_cast<size_t>(units), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text, -1, out.data(), units);
-    out.resize(static_cast<size_t>(units - 1));
-    return out;
-}
-
 // A field of capacity units holds the whole text when it fits with its
 // terminator, otherwise the text cut to capacity - 1 units or one less
 // (never half a surrogate pair); the rest of the field is zero.
@@ -228,17 +217,6 @@ std::wstring converted(const char* text)
     return ::testing::AssertionSuccess();
 }
 
-std::wstring listText(int row, int column)
-{
-    std::vector<wchar_t> buffer(4096, L'\0');
-    LVITEMW item = {};
-    item.iSubItem = column;
-    item.pszText = buffer.data();
-    item.cchTextMax = static_cast<int>(buffer.size());
-    SendMessageW(historyList, LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
-                 reinterpret_cast<LPARAM>(&item));
-    return buffer.data();
-}
 
 using RowHandlers = PageControls;
 
@@ -250,7 +228,7 @@ std::vector<std::wstring> shownHistoryRow(const char* code, const char* descript
     char* values[] = {const_cast<char*>(code), const_cast<char*>(description),
                       const_cast<char*>(date)};
     addHistoryRow(nullptr, 3, values, nullptr);
-    return {listText(0, 0), listText(0, 1), listText(0, 2)};
+    return {listText(historyList, 0, 0), listText(historyList, 0, 1), listText(historyList, 0, 2)};
 }
 
 // The low four bits of the number as written, however long it is: a
@@ -321,10 +299,10 @@ TEST_F(RowHandlers, RandomContactRowsKeepEveryFieldWithinItsCapacity)
         ASSERT_EQ(contactEntries.size(), entriesBefore + 1);
         EXPECT_EQ(SendMessageW(contactTree, TVM_GETCOUNT, 0, 0), itemsBefore + 1);
         const ContactEntry& entry = contactEntries.back();
-        const std::wstring id = converted(row.values[0].text());
+        const std::wstring id = wide(row.values[0].text());
         EXPECT_TRUE(holdsInField(entry.contactId, contactIdCapacity, id)) << "contactId";
         EXPECT_TRUE(holdsInField(entry.networkName, networkNameCapacity,
-                                 converted(row.values[1].text())))
+                                 wide(row.values[1].text())))
             << "networkName";
         // The host knows no contact here: the id stands in for the name.
         EXPECT_TRUE(holdsInField(entry.displayText, displayTextCapacity, entry.contactId))
@@ -356,11 +334,11 @@ TEST_F(RowHandlers, RandomHistoryRowsShowTheDocumentedReadings)
         ASSERT_EQ(SendMessageW(historyList, LVM_GETITEMCOUNT, 0, 0), rowsBefore + 1);
 
         const char* code = row.values[0].text();
-        EXPECT_EQ(listText(0, 0), statusName(static_cast<int32_t>(lowFourBits(leadingInteger(code)))))
-            << "status text " << code;
+        const auto expectedCode = static_cast<int32_t>(lowFourBits(leadingInteger(code)));
+        EXPECT_EQ(listText(historyList, 0, 0), statusName(expectedCode)) << "status text " << code;
 
-        const std::wstring description = listText(0, 1);
-        const std::wstring whole = converted(row.values[1].text());
+        const std::wstring description = listText(historyList, 0, 1);
+        const std::wstring whole = wide(row.values[1].text());
         if (whole.size() < descriptionCapacity)
             EXPECT_TRUE(description == whole) << description.size() << " of " << whole.size();
         else
@@ -375,7 +353,7 @@ TEST_F(RowHandlers, RandomHistoryRowsShowTheDocumentedReadings)
         if (std::fabs(seconds) < 9e18) {
             const std::wstring expected = localDateText(static_cast<int64_t>(seconds));
             if (!expected.empty()) {
-                EXPECT_EQ(listText(0, 2), expected) << "date text " << date;
+                EXPECT_EQ(listText(historyList, 0, 2), expected) << "date text " << date;
             }
         }
         if (n % 100 == 99)

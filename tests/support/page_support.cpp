@@ -141,22 +141,25 @@ RECT childRect(HWND child)
     return rect;
 }
 
+std::wstring listText(HWND list, int row, int column)
+{
+    std::vector<wchar_t> text(4096, L'\0');
+    LVITEMW item = {};
+    item.iSubItem = column;
+    item.pszText = text.data();
+    item.cchTextMax = static_cast<int>(text.size());
+    SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    return text.data();
+}
+
 std::vector<std::vector<std::wstring>> listRows(HWND list, int columns)
 {
     std::vector<std::vector<std::wstring>> rows;
     const auto count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
     for (int row = 0; row < count; ++row) {
         std::vector<std::wstring> texts;
-        for (int column = 0; column < columns; ++column) {
-            std::vector<wchar_t> text(4096, L'\0');
-            LVITEMW item = {};
-            item.iSubItem = column;
-            item.pszText = text.data();
-            item.cchTextMax = static_cast<int>(text.size());
-            SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
-                         reinterpret_cast<LPARAM>(&item));
-            texts.emplace_back(text.data());
-        }
+        for (int column = 0; column < columns; ++column)
+            texts.push_back(listText(list, row, column));
         rows.push_back(texts);
     }
     return rows;

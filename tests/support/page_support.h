@@ -85,6 +85,8 @@ RECT childRect(HWND child);   // in the parent's client coordinates
 // Every row of a report list: the texts of columns 0 to columns - 1.
 std::vector<std::vector<std::wstring>> listRows(HWND list, int columns = 3);
 std::vector<std::wstring> listColumn(HWND list, int column);
+// The text of one cell of a report list.
+std::wstring listText(HWND list, int row, int column);
 
 struct TreeItem {
     HTREEITEM handle = nullptr;

@@ -30,6 +30,8 @@ std::wstring wide(const std::string& text)
     return out;
 }
 
+std::wstring wide(const char* text) { return text ? wide(std::string(text)) : std::wstring(); }
+
 namespace {
 
 void removeTree(const std::wstring& folder)

@@ -21,6 +21,9 @@ namespace testing_support {
 
 std::string utf8(const std::wstring& text);
 std::wstring wide(const std::string& text);
+// A zero-terminated UTF-8 text, as SQLite hands it over; null gives the
+// empty text.
+std::wstring wide(const char* text);
 
 // A fresh, empty folder below the temporary folder; with a trailing backslash.
 std::wstring makeTempFolder(const std::wstring& name);
