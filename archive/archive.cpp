@@ -1,11 +1,11 @@
 #include "archive/archive.h"
 
+#include "archive/host_log.h"
 #include "archive/sqlite_api.h"
 #include "plugin/plugin_state.h"
 #include "plugin/texts.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <cwchar>
 #include <iterator>
 #include <string>
@@ -160,26 +160,6 @@ bool deliverRows(StatementOutcome& outcome, RowHandler rowHandler)
 }
 
 }  // namespace
-
-void logMessage(const HostFunctions* host, int32_t level, const wchar_t* tag,
-                const wchar_t* format, ...)
-{
-    if (!host || !host->callService)
-        return;
-    wchar_t message[logMessageCapacity] = {};
-    va_list args;
-    va_start(args, format);
-    // Writes at most capacity - 1 units; the cleared last unit terminates.
-    _vsnwprintf(message, logMessageCapacity - 1, format, args);
-    va_end(args);
-
-    LogRecord record = {};
-    record.size = sizeof record;
-    record.level = level;
-    record.tag = tag;
-    record.message = message;
-    host->callService(hostNames::log, reinterpret_cast<WPARAM>(&record), 0);
-}
 
 ArchivePath archiveDatabasePath()
 {

@@ -1,4 +1,4 @@
-// The archive database and the host log.
+// The archive database.
 //
 // Every statement gets a connection of its own: runArchiveStatement asks
 // the host for the profile directory, opens the database below it, runs
@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <initializer_list>
 
-inline constexpr size_t logMessageCapacity = 2048;   // UTF-16 code units
 inline constexpr size_t profileDirCapacity = 512;
 inline constexpr size_t archivePathCapacity = 600;
 inline constexpr wchar_t archiveFileSuffix[] = L".archive\\database.sq3";
@@ -20,12 +19,6 @@ inline constexpr wchar_t archiveFileSuffix[] = L".archive\\database.sq3";
 // How long a statement waits for a lock held by another connection (the
 // host's own archive lives in the same file) before it fails.
 inline constexpr int archiveBusyTimeoutMs = 1000;
-
-// Writes one line to the host log through "WTW/Log". format is printf-style:
-// %d takes an int32_t, %s a const wchar_t*. A message of 2048 code units or
-// more is cut to its first 2047.
-void logMessage(const HostFunctions* host, int32_t level, const wchar_t* tag,
-                const wchar_t* format, ...);
 
 // The database path: the profile directory exactly as the host gives it,
 // followed by archiveFileSuffix. valid is false when the host leaves the

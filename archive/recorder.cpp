@@ -1,6 +1,7 @@
 #include "archive/recorder.h"
 
 #include "archive/archive.h"
+#include "archive/host_log.h"
 #include "archive/statements.h"
 #include "plugin/guard.h"
 #include "plugin/plugin_state.h"

@@ -16,7 +16,9 @@ add_custom_target(sq3_imports DEPENDS ${sq3_imports})
 add_library(presence_objects OBJECT
     plugin/plugin.cpp
     archive/archive.cpp
+    archive/host_log.cpp
     archive/recorder.cpp
+    page/column_values.cpp
     page/contact_tree.cpp
     page/field_text.cpp
     page/history_list.cpp

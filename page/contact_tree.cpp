@@ -2,13 +2,13 @@
 
 #include "archive/archive.h"
 #include "archive/statements.h"
+#include "page/column_values.h"
 #include "page/control_redraw.h"
 #include "page/field_text.h"
 #include "page/history_list.h"
 #include "page/page_state.h"
 #include "plugin/plugin_state.h"
 
-#include <cstdlib>
 #include <cwchar>
 #include <iterator>
 
@@ -17,17 +17,6 @@ std::vector<ContactEntry> contactEntries;
 namespace {
 
 constexpr int otherNetworkIcon = 3;
-
-// The 32-bit sid of a decimal text; texts beyond the range are clamped.
-int32_t readSid(const char* text)
-{
-    const long long value = text ? std::strtoll(text, nullptr, 10) : 0;
-    if (value < INT32_MIN)
-        return INT32_MIN;
-    if (value > INT32_MAX)
-        return INT32_MAX;
-    return static_cast<int32_t>(value);
-}
 
 // The host's display name of the contact, or null when the host has no
 // such contact or leaves the name unset.

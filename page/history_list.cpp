@@ -2,76 +2,14 @@
 
 #include "archive/archive.h"
 #include "archive/statements.h"
+#include "page/column_values.h"
 #include "page/control_redraw.h"
 #include "page/field_text.h"
 #include "page/page_state.h"
-#include "plugin/texts.h"
 
-#include <cstdlib>
-#include <ctime>
 #include <cwchar>
 
 namespace {
-
-// Reads a column value, null for NULL, as the empty text.
-const char* valueText(const char* value) { return value ? value : ""; }
-
-bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-// The status_code column: a decimal integer (white space, an optional
-// sign, the leading digits), of which only the low four bits count. Those
-// depend on the last four digits alone (10^4 is a multiple of 16), so a
-// number of any length gives its own bits instead of a clamped value's.
-int32_t readStatusCode(const char* value)
-{
-    const char* text = valueText(value);
-    while (isSpace(*text))
-        ++text;
-    const bool negative = *text == '-';
-    if (*text == '+' || *text == '-')
-        ++text;
-    int32_t lowDigits = 0;
-    for (; isDigit(*text); ++text)
-        lowDigits = (lowDigits * 10 + (*text - '0')) % 10000;
-    return negative ? -lowDigits : lowDigits;
-}
-
-// The change_date column as a decimal number: white space, then the
-// longest prefix that forms one; 0 where the text holds none. strtod alone
-// would also read "inf", "nan" and hexadecimal numbers.
-double readSeconds(const char* value)
-{
-    const char* text = valueText(value);
-    const char* number = text;
-    while (isSpace(*number))
-        ++number;
-    if (*number == '+' || *number == '-')
-        ++number;
-    if (!isDigit(*number) && *number != '.')
-        return 0;
-    if (number[0] == '0' && (number[1] == 'x' || number[1] == 'X'))
-        return 0;   // the decimal number is the "0" before the x
-    return std::strtod(text, nullptr);
-}
-
-// The change_date column: seconds since 1970 UTC, possibly with a fraction,
-// as local "hh:mm:ss dd.mm.yyyy". A time the local-time conversion cannot
-// represent gives the empty text.
-void formatChangeDate(const char* value, wchar_t (&text)[dateTextLength + 1])
-{
-    wmemset(text, L'\0', dateTextLength + 1);
-    const double seconds = readSeconds(value);
-    // Also refuses NaN; beyond these bounds the conversion to 64 bits fails.
-    if (!(seconds > -9.2e18 && seconds < 9.2e18))
-        return;
-    const __time64_t time = static_cast<__time64_t>(seconds);   // toward zero
-    tm local = {};
-    if (_localtime64_s(&local, &time) != 0)
-        return;
-    _snwprintf(text, dateTextLength, texts::datePattern, local.tm_hour, local.tm_min,
-               local.tm_sec, local.tm_mday, local.tm_mon + 1, local.tm_year + 1900);
-}
 
 // Reads column 1 of row into buffer; true when the list gave the text,
 // which is then at item.pszText.
@@ -97,11 +35,6 @@ void setColumnText(int row, int column, wchar_t* text)
 }
 
 }  // namespace
-
-const wchar_t* statusName(int32_t statusCode)
-{
-    return texts::statusNames[static_cast<uint32_t>(statusCode) & 15u];
-}
 
 void showContactHistory(const wchar_t* contactId)
 {

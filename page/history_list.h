@@ -12,10 +12,6 @@
 #include <cstdint>
 
 inline constexpr size_t descriptionCapacity = 1024;   // UTF-16 code units, terminator included
-inline constexpr size_t dateTextLength = 19;          // "hh:mm:ss dd.mm.yyyy"
-
-// The name of a status: by the code's low four bits.
-const wchar_t* statusName(int32_t statusCode);
 
 // Replaces the list's rows with every recorded change of contactId.
 void showContactHistory(const wchar_t* contactId);

@@ -2,6 +2,7 @@
 // statements here are the tests' own, run against a profile of the
 // stand-in host, as the page's queries run.
 #include "archive/archive.h"
+#include "archive/host_log.h"
 #include "plugin/plugin_state.h"
 #include "tests/support/test_support.h"
 

@@ -98,14 +98,10 @@ TEST_F(HistoryList, DatesFollowTheRuntimesTimeZone)
         {"CET-1", "0.999", L"01:00:00 01.01.1970"},
         {"UTC0", "2147483648", L"03:14:08 19.01.2038"},
         {"UTC0", "'12.5 s'", L"00:00:12 01.01.1970"},
-        {"UTC0", "'soon'", L"00:00:00 01.01.1970"},
         {"UTC0", "NULL", L"00:00:00 01.01.1970"},
         // Beyond what the local-time conversion takes: no date at all.
         {"UTC0", "-1", L""},
         {"UTC0", "1e300", L""},
-        // "nan" is no decimal number: it reads as 0.
-        {"UTC0", "'nan'", L"00:00:00 01.01.1970"},
-        {"UTC0", "9223372036854775807", L""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.zone) + " " + c.changeDate);

@@ -231,17 +231,15 @@ TEST_F(ContactTree, SelectionThatNamesNoEntryIsIgnored)
     onContactSelected(nullptr);
 }
 
-TEST_F(ContactTree, SidsReadAsLeadingDecimalDigits)
+// How a sid text is read is the column readers' own test; here, that the
+// value SQLite hands over reaches the entry and the host's record.
+TEST_F(ContactTree, SidsReachTheEntryAndTheHostsRecord)
 {
     struct Case {
         const char* sid;
         int32_t value;
     };
-    const Case cases[] = {
-        {"7", 7},        {"-5", -5},     {"'12abc'", 12},  {"' +9'", 9},
-        {"'abc'", 0},    {"NULL", 0},    {"'-'", 0},       {"4.9", 4},
-        {"9999999999", INT32_MAX},       {"-9999999999", INT32_MIN},
-    };
+    const Case cases[] = {{"-5", -5}, {"'12abc'", 12}, {"NULL", 0}, {"9999999999", INT32_MAX}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sid);
         execSql(database, "DELETE FROM wtw_desc");

@@ -4,6 +4,7 @@
 // Nothing may crash, the handlers must leave the rows they are given
 // untouched, every field stays within its capacity, and each documented
 // reading of a value holds.
+#include "page/column_values.h"
 #include "page/contact_tree.h"
 #include "page/history_list.h"
 #include "page/page_state.h"
@@ -219,65 +220,6 @@ double leadingDecimal(const char* text)
 
 
 using RowHandlers = PageControls;
-
-// One history row of three texts; returns the texts the list shows for it.
-std::vector<std::wstring> shownHistoryRow(const char* code, const char* description,
-                                          const char* date)
-{
-    SendMessageW(historyList, LVM_DELETEALLITEMS, 0, 0);
-    char* values[] = {const_cast<char*>(code), const_cast<char*>(description),
-                      const_cast<char*>(date)};
-    addHistoryRow(nullptr, 3, values, nullptr);
-    return {listText(historyList, 0, 0), listText(historyList, 0, 1), listText(historyList, 0, 2)};
-}
-
-// The low four bits of the number as written, however long it is: a
-// number beyond 64 bits must not read as a clamped one.
-TEST_F(RowHandlers, StatusNameComesFromTheLowBitsOfANumberOfAnyLength)
-{
-    const struct {
-        const char* code;
-        const wchar_t* name;
-    } cases[] = {
-        {"18446744073709551617", L"Dostępny"},            // 2^64 + 1
-        {"18446744073709551616", L"Nieznany"},            // 2^64
-        {"9223372036854775811", L"Jestem zajęty"},        // 2^63 + 3
-        {"-18446744073709551615", L"Dostępny"},           // -(2^64 - 1)
-        {" \t+100000000000000000000000000000000000007", L"Niedostępny"},
-        {"-9", L"Niedostępny"},
-        {"  3abc", L"Jestem zajęty"},
-        {"-", L"Nieznany"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.code);
-        EXPECT_EQ(shownHistoryRow(c.code, "opis", "0")[0], c.name);
-    }
-}
-
-// The date is read as a decimal number; the C runtime's reader also takes
-// "inf", "nan" and hexadecimal numbers, which hold no decimal number.
-TEST_F(RowHandlers, DateIsReadAsADecimalNumberOnly)
-{
-    ScopedTimeZone zone("UTC0");
-    const struct {
-        const char* date;
-        const wchar_t* shown;
-    } cases[] = {
-        {"inf", L"00:00:00 01.01.1970"},
-        {"-infinity", L"00:00:00 01.01.1970"},
-        {"nan", L"00:00:00 01.01.1970"},
-        {"0x7f", L"00:00:00 01.01.1970"},
-        {"0x1p4", L"00:00:00 01.01.1970"},
-        {" 16.9", L"00:00:16 01.01.1970"},
-        {"1e3", L"00:16:40 01.01.1970"},
-        {"\n +86400abc", L"00:00:00 02.01.1970"},
-        {".5e1", L"00:00:05 01.01.1970"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.date);
-        EXPECT_EQ(shownHistoryRow("1", "opis", c.date)[2], c.shown);
-    }
-}
 
 TEST_F(RowHandlers, RandomContactRowsKeepEveryFieldWithinItsCapacity)
 {
