@@ -12,6 +12,8 @@
 // removed at the end.
 #include "archive/statements.h"
 #include "host/standin_host.h"
+#include "host/support/archive_file.h"
+#include "host/support/text.h"
 #include "plugin/texts.h"
 
 #include <windows.h>
@@ -27,6 +29,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+using namespace host_support;
 
 namespace {
 
@@ -76,29 +80,6 @@ double median(std::vector<double> samples)
     std::exit(1);
 }
 
-std::string utf8(const std::wstring& text)
-{
-    if (text.empty())
-        return {};
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                          nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), bytes,
-                        nullptr, nullptr);
-    return out;
-}
-
-std::wstring wide(const char* text)
-{
-    const int units = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-    if (units < 1)
-        return {};
-    std::wstring out(static_cast<size_t>(units), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text, -1, out.data(), units);
-    out.resize(static_cast<size_t>(units - 1));
-    return out;
-}
-
 void exec(sqlite3* db, const char* sql)
 {
     char* error = nullptr;
@@ -117,26 +98,19 @@ std::wstring makeProfile(const std::wstring& name)
     const std::wstring profile =
         root + name + L"-" + std::to_wstring(GetCurrentProcessId()) + L"\\";
     CreateDirectoryW(profile.c_str(), nullptr);
-    CreateDirectoryW((profile + L".archive").c_str(), nullptr);
-    const std::wstring database = profile + L".archive\\database.sq3";
-    DeleteFileW(database.c_str());
-    sqlite3* db = nullptr;
-    if (sqlite3_open16(database.c_str(), &db) != SQLITE_OK)
-        fail("cannot create " + utf8(database));
-    exec(db, "CREATE TABLE wtw_desc (contact_id TEXT, contact_net TEXT, contact_net_sid INTEGER, "
-             "status_code INTEGER, desc_text TEXT, change_date INTEGER)");
-    sqlite3_close(db);
+    DeleteFileW(archivePath(profile).c_str());
+    std::string problem;
+    if (!createArchive(profile, problem))
+        fail(problem);
     return profile;
 }
 
-std::wstring databaseOf(const std::wstring& profile) { return profile + L".archive\\database.sq3"; }
-
 void removeProfile(const std::wstring& profile)
 {
-    const std::wstring folder = profile + L".archive";
-    for (const wchar_t* name : {L"\\database.sq3", L"\\database.sq3-journal"})
-        DeleteFileW((folder + name).c_str());
-    RemoveDirectoryW(folder.c_str());
+    const std::wstring database = archivePath(profile);
+    DeleteFileW(database.c_str());
+    DeleteFileW((database + L"-journal").c_str());
+    RemoveDirectoryW(archiveFolder(profile).c_str());
     RemoveDirectoryW(profile.c_str());
 }
 
@@ -197,7 +171,7 @@ void insertDirectly(const std::wstring& database, const standin::StatusChangeEve
 void benchRecorder(const Sizes& sizes)
 {
     const std::wstring profile = makeProfile(L"recorder");
-    const std::wstring database = databaseOf(profile);
+    const std::wstring database = archivePath(profile);
     std::vector<double> plugin;
     std::vector<double> floor;
     {
@@ -488,7 +462,7 @@ struct PageFigures {
 PageFigures measurePage(int contacts, int rows, int selectedRows, int samples)
 {
     const std::wstring profile = makeProfile(L"page-" + std::to_wstring(rows));
-    const std::wstring database = databaseOf(profile);
+    const std::wstring database = archivePath(profile);
     fillArchive(database, contacts, rows, selectedRows);
     const std::vector<ContactItem> contactTexts = contactItems(database);
     const std::vector<HistoryItem> historyTexts = historyItems(database, "kontakt0000");

@@ -2,7 +2,7 @@
 // its standard output and error, its exit code, and the profile it leaves.
 #include "host/presence_host/archive_window.h"
 #include "host/presence_host/replay.h"
-#include "host/presence_host/text_records.h"
+#include "host/support/text_records.h"
 #include "tests/support/test_support.h"
 
 #include <cwchar>
@@ -493,7 +493,7 @@ TEST(PresenceHostReplayFormat, ReadsTimesAsUtcSecondsWithTheirOffset)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         int64_t seconds = 12345;
-        EXPECT_EQ(parseTime(c.text, seconds), c.valid);
+        EXPECT_EQ(host_support::parseTime(c.text, seconds), c.valid);
         if (c.valid) {
             EXPECT_EQ(seconds, c.seconds);
         }

@@ -10,12 +10,15 @@
 #include "host/presence_host/profile.h"
 #include "host/presence_host/replay.h"
 #include "host/presence_host/screenshot.h"
-#include "host/presence_host/text.h"
 #include "host/standin_host.h"
+#include "host/support/file_system.h"
+#include "host/support/text.h"
 
 #include <commctrl.h>
 
 #include <memory>
+
+using namespace host_support;
 
 namespace {
 

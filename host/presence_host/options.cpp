@@ -1,7 +1,9 @@
 #include "host/presence_host/options.h"
 
 #include "host/presence_host/exit_codes.h"
-#include "host/presence_host/text.h"
+#include "host/support/text.h"
+
+using host_support::utf8;
 
 const char usageText[] =
     "usage: presence-host [options]\n"

@@ -1,9 +1,11 @@
 #include "host/presence_host/page_controls.h"
 
 #include "host/presence_host/exit_codes.h"
-#include "host/presence_host/text.h"
+#include "host/support/text.h"
 
 #include <commctrl.h>
+
+using host_support::utf8;
 
 namespace {
 

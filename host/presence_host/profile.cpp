@@ -1,20 +1,19 @@
 #include "host/presence_host/profile.h"
 
 #include "host/presence_host/exit_codes.h"
-#include "host/presence_host/text.h"
-#include "host/presence_host/text_records.h"
+#include "host/support/archive_file.h"
+#include "host/support/contacts_file.h"
+#include "host/support/file_system.h"
+#include "host/support/text.h"
 
 #include <sqlite3.h>
 
 #include <windows.h>
 
+using namespace host_support;
+
 namespace {
 
-// The host's declaration of the archive table: the plug-in relies only on
-// the six columns and their order.
-constexpr char archiveTableSql[] =
-    "CREATE TABLE wtw_desc (contact_id TEXT, contact_net TEXT, contact_net_sid INTEGER, "
-    "status_code INTEGER, desc_text TEXT, change_date INTEGER)";
 constexpr char findTableSql[] =
     "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'wtw_desc'";
 
@@ -48,21 +47,6 @@ int hasArchiveTable(const std::wstring& database)
     return found;
 }
 
-void createArchiveTable(const std::wstring& database)
-{
-    sqlite3* db = nullptr;
-    int rc = sqlite3_open16(database.c_str(), &db);
-    char* error = nullptr;
-    if (rc == SQLITE_OK)
-        rc = sqlite3_exec(db, archiveTableSql, nullptr, nullptr, &error);
-    const std::string message = error ? error : sqliteMessage(db, rc);
-    sqlite3_free(error);
-    sqlite3_close(db);
-    if (rc != SQLITE_OK)
-        throw HostFailure(exitArchiveFailed,
-                          utf8(database) + ": cannot create the archive table: " + message);
-}
-
 }  // namespace
 
 Profile openProfile(const std::wstring& givenFolder)
@@ -73,18 +57,16 @@ Profile openProfile(const std::wstring& givenFolder)
                           "the profile folder " + utf8(givenFolder) + " does not exist");
     if (folder.back() != L'\\' && folder.back() != L'/')
         folder += L'\\';
-    return {folder, folder + L".archive\\database.sq3"};
+    return {folder, archivePath(folder)};
 }
 
 void prepareArchive(const Profile& profile)
 {
     if (isFile(profile.database) && hasArchiveTable(profile.database))
         return;
-    const std::wstring archiveFolder = profile.folder + L".archive";
-    if (!isFolder(archiveFolder) && !CreateDirectoryW(archiveFolder.c_str(), nullptr))
-        throw HostFailure(exitArchiveFailed,
-                          utf8(archiveFolder) + ": cannot create the archive folder");
-    createArchiveTable(profile.database);
+    std::string problem;
+    if (!createArchive(profile.folder, problem))
+        throw HostFailure(exitArchiveFailed, problem);
 }
 
 int64_t archiveRowCount(const Profile& profile)
@@ -107,30 +89,16 @@ int64_t archiveRowCount(const Profile& profile)
 
 std::vector<standin::HostContact> readContacts(const Profile& profile, bool& fileFound)
 {
-    const std::wstring path = profile.folder + contactsFileName;
-    fileFound = isFile(path);
+    const std::wstring path = contactsPath(profile.folder);
+    const ContactsFile file = readContactsFile(path, utf8(path));
+    if (file.problem)
+        throw HostFailure(exitBadInput, file.problem->lineNumber
+                                            ? file.problem->message() + "; the run stops"
+                                            : file.problem->message());
+    fileFound = file.found;
     std::vector<standin::HostContact> contacts;
-    if (!fileFound)
-        return contacts;
-    const std::string shown = utf8(path);
-    for (const TextRecord& record : readTextRecords(path, shown)) {
-        auto fail = [&](const std::string& what) {
-            throw HostFailure(exitBadInput, lineMessage(shown, record.lineNumber, what) +
-                                                "; the run stops");
-        };
-        SplitLine line;
-        if (!splitFields(record.text, 3, line) || line.rest.empty())
-            fail("expected: contact id, network, sid, display name");
-        standin::HostContact contact;
-        std::wstring name;
-        if (!wideFromUtf8(line.fields[0], contact.id) ||
-            !wideFromUtf8(line.fields[1], contact.network) || !wideFromUtf8(line.rest, name))
-            fail("not UTF-8 text");
-        if (!parseInt32(line.fields[2], contact.sid))
-            fail("the sid \"" + line.fields[2] + "\" is not a 32-bit integer");
-        contact.displayName = name;
-        contacts.push_back(contact);
-    }
+    for (const Contact& contact : file.contacts)
+        contacts.push_back({contact.id, contact.network, contact.sid, contact.displayName});
     return contacts;
 }
 

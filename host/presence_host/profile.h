@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-inline constexpr wchar_t contactsFileName[] = L"contacts.txt";
 inline constexpr wchar_t logFileName[] = L"presence-host.log";
 
 struct Profile {
@@ -31,8 +30,8 @@ void prepareArchive(const Profile& profile);
 // The number of rows in wtw_desc, -1 when it cannot be read.
 int64_t archiveRowCount(const Profile& profile);
 
-// The contacts the host knows, from the profile's contacts file: one line
-// per contact, "id network sid display name". No file, no contacts.
+// The contacts the host knows, from the profile's contacts file
+// (host/support/contacts_file.h). No file, no contacts.
 // Throws HostFailure (exitBadInput) for a malformed line.
 std::vector<standin::HostContact> readContacts(const Profile& profile, bool& fileFound);
 

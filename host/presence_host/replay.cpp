@@ -1,11 +1,14 @@
 #include "host/presence_host/replay.h"
 
 #include "host/presence_host/exit_codes.h"
-#include "host/presence_host/text.h"
-#include "host/presence_host/text_records.h"
 #include "host/standin_host.h"
+#include "host/support/file_system.h"
+#include "host/support/text.h"
+#include "host/support/text_records.h"
 
 #include <iterator>
+
+using namespace host_support;
 
 namespace {
 
@@ -62,8 +65,11 @@ std::vector<ReplayChange> readReplay(const std::wstring& path, const std::string
 {
     if (!isFile(path))
         throw HostFailure(exitBadInput, shownName + ": no such replay file");
+    std::vector<TextRecord> records;
+    if (!readTextRecords(path, records))
+        throw HostFailure(exitBadInput, shownName + ": cannot be read");
     std::vector<ReplayChange> changes;
-    for (const TextRecord& record : readTextRecords(path, shownName)) {
+    for (const TextRecord& record : records) {
         ReplayChange change;
         std::string problem;
         if (!parseReplayLine(record.text, change, problem))

@@ -2,13 +2,15 @@
 
 #include "host/presence_host/archive_window.h"
 #include "host/presence_host/exit_codes.h"
-#include "host/presence_host/text.h"
+#include "host/support/text.h"
 
 #include <wincodec.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <vector>
+
+using host_support::utf8;
 
 namespace {
 

@@ -7,31 +7,6 @@
 
 namespace testing_support {
 
-std::string utf8(const std::wstring& text)
-{
-    if (text.empty())
-        return {};
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                          nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), bytes,
-                        nullptr, nullptr);
-    return out;
-}
-
-std::wstring wide(const std::string& text)
-{
-    if (text.empty())
-        return {};
-    const int units =
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring out(static_cast<size_t>(units), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), units);
-    return out;
-}
-
-std::wstring wide(const char* text) { return text ? wide(std::string(text)) : std::wstring(); }
-
 namespace {
 
 void removeTree(const std::wstring& folder)
@@ -77,12 +52,6 @@ bool pathExists(const std::wstring& path)
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-std::wstring archiveFolder(const std::wstring& profile) { return profile + L".archive\\"; }
-std::wstring archivePath(const std::wstring& profile)
-{
-    return archiveFolder(profile) + L"database.sq3";
-}
-
 sqlite3* openDatabase(const std::wstring& databasePath)
 {
     sqlite3* db = nullptr;
@@ -111,8 +80,14 @@ void execSql(const std::wstring& databasePath, const std::string& sql)
 
 void createArchive(const std::wstring& profile, bool withTable)
 {
+    std::string problem;
+    if (withTable) {
+        if (!host_support::createArchive(profile, problem))
+            ADD_FAILURE() << problem;
+        return;
+    }
     CreateDirectoryW(archiveFolder(profile).c_str(), nullptr);
-    execSql(archivePath(profile), withTable ? archiveTableSql : "PRAGMA user_version = 1");
+    execSql(archivePath(profile), "PRAGMA user_version = 1");
 }
 
 std::vector<StoredRow> readRows(const std::wstring& databasePath, const std::string& query)

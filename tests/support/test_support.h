@@ -1,9 +1,11 @@
 // What the tests share: temporary profiles with an archive database, a
 // direct look into that database, the plug-in loaded into the stand-in
-// host, and text conversions.
+// host, and (from the host's support library) text conversions.
 #pragma once
 
 #include "host/standin_host.h"
+#include "host/support/archive_file.h"
+#include "host/support/text.h"
 
 #include <gtest/gtest.h>
 
@@ -19,11 +21,8 @@ struct sqlite3;
 
 namespace testing_support {
 
-std::string utf8(const std::wstring& text);
-std::wstring wide(const std::string& text);
-// A zero-terminated UTF-8 text, as SQLite hands it over; null gives the
-// empty text.
-std::wstring wide(const char* text);
+using host_support::utf8;
+using host_support::wide;
 
 // A fresh, empty folder below the temporary folder; with a trailing backslash.
 std::wstring makeTempFolder(const std::wstring& name);
@@ -31,8 +30,9 @@ bool pathExists(const std::wstring& path);
 
 // The archive the plug-in derives from a profile directory that ends in a
 // backslash: <profile>.archive\database.sq3.
-std::wstring archiveFolder(const std::wstring& profile);
-std::wstring archivePath(const std::wstring& profile);
+using host_support::archiveFolder;
+using host_support::archivePath;
+using host_support::archiveTableSql;
 
 // One value read back from wtw_desc, with SQLite's type of it.
 struct StoredValue {
@@ -41,12 +41,6 @@ struct StoredValue {
     std::wstring text;
 };
 using StoredRow = std::vector<StoredValue>;
-
-// The host's declaration of the archive table (any six columns in this
-// order serve the plug-in).
-inline constexpr char archiveTableSql[] =
-    "CREATE TABLE wtw_desc (contact_id TEXT, contact_net TEXT, contact_net_sid INTEGER, "
-    "status_code INTEGER, desc_text TEXT, change_date INTEGER)";
 
 // Creates the archive folder and database; with the table unless told not to.
 void createArchive(const std::wstring& profile, bool withTable = true);

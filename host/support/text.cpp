@@ -1,8 +1,8 @@
-#include "host/presence_host/text.h"
+#include "host/support/text.h"
 
 #include <windows.h>
 
-#include <vector>
+namespace host_support {
 
 std::string utf8(std::wstring_view text)
 {
@@ -14,6 +14,19 @@ std::string utf8(std::wstring_view text)
     WideCharToMultiByte(CP_UTF8, 0, text.data(), size, out.data(), bytes, nullptr, nullptr);
     return out;
 }
+
+std::wstring wide(std::string_view text)
+{
+    if (text.empty())
+        return {};
+    const int size = static_cast<int>(text.size());
+    const int units = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
+    std::wstring out(static_cast<size_t>(units > 0 ? units : 0), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), size, out.data(), units);
+    return out;
+}
+
+std::wstring wide(const char* text) { return text ? wide(std::string_view(text)) : std::wstring(); }
 
 bool wideFromUtf8(std::string_view text, std::wstring& out)
 {
@@ -30,21 +43,8 @@ bool wideFromUtf8(std::string_view text, std::wstring& out)
     return true;
 }
 
-std::wstring wide(std::string_view text)
-{
-    if (text.empty())
-        return {};
-    const int size = static_cast<int>(text.size());
-    const int units = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
-    std::wstring out(static_cast<size_t>(units > 0 ? units : 0), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), size, out.data(), units);
-    return out;
-}
-
 namespace {
 
-// A console gets UTF-16 (it shows Polish letters whatever its code page);
-// a pipe or a file gets the UTF-8 bytes, with "\n" line ends untouched.
 void writeTo(DWORD which, std::string_view text)
 {
     HANDLE handle = GetStdHandle(which);
@@ -65,24 +65,4 @@ void writeTo(DWORD which, std::string_view text)
 void writeOut(std::string_view text) { writeTo(STD_OUTPUT_HANDLE, text); }
 void writeError(std::string_view text) { writeTo(STD_ERROR_HANDLE, text); }
 
-std::wstring fullPath(const std::wstring& path)
-{
-    const DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    if (needed == 0)
-        return path;
-    std::vector<wchar_t> buffer(needed);
-    const DWORD length = GetFullPathNameW(path.c_str(), needed, buffer.data(), nullptr);
-    return length && length < needed ? std::wstring(buffer.data(), length) : path;
-}
-
-bool isFolder(const std::wstring& path)
-{
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-bool isFile(const std::wstring& path)
-{
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
+}  // namespace host_support

@@ -8,14 +8,16 @@
 #include <string>
 #include <vector>
 
+namespace host_support {
+
 struct TextRecord {
     int lineNumber = 0;      // from 1
     std::string text;        // UTF-8, without its line end
 };
 
-// Every record line of the file, in order. shownName names the file in
-// messages. Throws HostFailure (exitBadInput) when the file cannot be read.
-std::vector<TextRecord> readTextRecords(const std::wstring& path, const std::string& shownName);
+// Every record line of the file, in order, after a byte order mark if
+// there is one. False when the file cannot be read.
+bool readTextRecords(const std::wstring& path, std::vector<TextRecord>& records);
 
 // Splits the first `count` fields off a line and keeps the rest of the
 // line, without its surrounding blanks, as `rest`. False when the line has
@@ -36,3 +38,16 @@ bool parseTime(const std::string& text, int64_t& seconds);
 
 // "file:line: what" for a message about one line.
 std::string lineMessage(const std::string& shownName, int lineNumber, const std::string& what);
+
+// What is wrong with a file: one of its lines, or the file as a whole
+// (lineNumber 0).
+struct FileProblem {
+    std::string file;        // as messages name it
+    int lineNumber = 0;
+    std::string what;
+
+    // "file:line: what", or "file: what" for the file as a whole.
+    std::string message() const;
+};
+
+}  // namespace host_support

@@ -1,10 +1,10 @@
-#include "host/presence_host/text_records.h"
-
-#include "host/presence_host/exit_codes.h"
+#include "host/support/text_records.h"
 
 #include <windows.h>
 
 #include <limits>
+
+namespace host_support {
 
 namespace {
 
@@ -70,15 +70,15 @@ int daysInMonth(int year, int month)
 
 }  // namespace
 
-std::vector<TextRecord> readTextRecords(const std::wstring& path, const std::string& shownName)
+bool readTextRecords(const std::wstring& path, std::vector<TextRecord>& records)
 {
     std::string bytes;
     if (!readWholeFile(path, bytes))
-        throw HostFailure(exitBadInput, shownName + ": cannot be read");
+        return false;
     if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
         bytes.erase(0, 3);
 
-    std::vector<TextRecord> records;
+    records.clear();
     size_t start = 0;
     for (int number = 1; start < bytes.size(); ++number) {
         size_t end = bytes.find('\n', start);
@@ -93,7 +93,7 @@ std::vector<TextRecord> readTextRecords(const std::wstring& path, const std::str
             continue;
         records.push_back({number, line});
     }
-    return records;
+    return true;
 }
 
 bool splitFields(const std::string& line, size_t count, SplitLine& out)
@@ -186,3 +186,10 @@ std::string lineMessage(const std::string& shownName, int lineNumber, const std:
 {
     return shownName + ":" + std::to_string(lineNumber) + ": " + what;
 }
+
+std::string FileProblem::message() const
+{
+    return lineNumber ? lineMessage(file, lineNumber, what) : file + ": " + what;
+}
+
+}  // namespace host_support

@@ -1,0 +1,26 @@
+// Text on the host side: UTF-8 (files, pipes, SQLite's narrow texts) and
+// UTF-16 (Windows, the plug-in's records), and the program's standard
+// streams, which speak UTF-8 to pipes and files and UTF-16 to a console.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace host_support {
+
+std::string utf8(std::wstring_view text);
+// Invalid sequences become U+FFFD.
+std::wstring wide(std::string_view text);
+// A zero-terminated UTF-8 text, as SQLite hands it over; null gives the
+// empty text.
+std::wstring wide(const char* text);
+// Strict: false (and out untouched) for invalid UTF-8.
+bool wideFromUtf8(std::string_view text, std::wstring& out);
+
+// Standard output and standard error: UTF-16 to a real console (it shows
+// Polish letters whatever its code page), the UTF-8 bytes to a pipe or a
+// file, with "\n" line ends untouched. Nothing when the stream is closed.
+void writeOut(std::string_view text);
+void writeError(std::string_view text);
+
+}  // namespace host_support
