@@ -13,7 +13,10 @@
 #include "archive/statements.h"
 #include "host/standin_host.h"
 #include "host/support/archive_file.h"
+#include "host/support/page_controls.h"
 #include "host/support/text.h"
+#include "page/control_redraw.h"
+#include "page/page_frame.h"
 #include "plugin/texts.h"
 
 #include <windows.h>
@@ -131,7 +134,7 @@ struct LoadedPlugin {
     {
         standin::resetHost();
         standin::setProfileDirectory(profile);
-        const std::wstring path = standin::programDirectory() + L"presenceTrail.dll";
+        const std::wstring path = standin::defaultPluginPath();
         if (standin::loadPluginModule(path, module) != standin::LoadResult::loaded)
             fail("cannot load " + utf8(path));
         module.pluginLoad(0, standin::hostTable());
@@ -266,35 +269,6 @@ void sendPageAction(ArchPageCallback page, HWND parent, int32_t action)
     page(&event);
 }
 
-// The root item of tree whose text is text.
-HTREEITEM findTreeItem(HWND tree, const std::wstring& text)
-{
-    for (auto item = reinterpret_cast<HTREEITEM>(
-             SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
-         item; item = reinterpret_cast<HTREEITEM>(
-                   SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)))) {
-        wchar_t buffer[64] = {};
-        TVITEMW query = {};
-        query.mask = TVIF_TEXT;
-        query.hItem = item;
-        query.pszText = buffer;
-        query.cchTextMax = 64;
-        SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&query));
-        if (text == buffer)
-            return item;
-    }
-    return nullptr;
-}
-
-// A control filled item by item updates its scroll bars and repaints on
-// every insert unless told not to; the floor does as the page does.
-void suspendRedraw(HWND control) { SendMessageW(control, WM_SETREDRAW, FALSE, 0); }
-void resumeRedraw(HWND control)
-{
-    SendMessageW(control, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(control, nullptr, TRUE);
-}
-
 // What the floor inserts: the texts the page shows, worked out beforehand.
 struct ContactItem {
     std::wstring text;
@@ -374,15 +348,16 @@ size_t floorQuery(const std::wstring& database, const char* statement, const cha
 }
 
 // The floor of the page fill: the contact query alone, and the items
-// inserted into a tree like the page's.
+// inserted into a tree like the page's, with redraw suspended as the page
+// does.
 double floorFill(HWND parent, const std::wstring& database, const std::vector<ContactItem>& items)
 {
     HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR32, 4, 0);
     const double start = nowMs();
     const size_t rows = floorQuery(database, statements::selectContacts, nullptr);
     HWND tree = CreateWindowExW(0, WC_TREEVIEWW, L"floor",
-                                WS_CHILD | WS_VISIBLE | WS_BORDER | TVS_HASBUTTONS, 0, 0, 198, 600,
-                                parent, nullptr, nullptr, nullptr);
+                                WS_CHILD | WS_VISIBLE | WS_BORDER | TVS_HASBUTTONS, 0, 0,
+                                contactTreeWidth, 600, parent, nullptr, nullptr, nullptr);
     SendMessageW(tree, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(images));
     suspendRedraw(tree);
     for (size_t i = 0; i < items.size(); ++i) {
@@ -436,11 +411,12 @@ double floorSelection(HWND list, const std::wstring& database, const char* conta
 HWND createFloorList(HWND parent)
 {
     HWND list = CreateWindowExW(0, WC_LISTVIEWW, L"floor",
-                                WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_REPORT, 200, 0, 600, 600,
-                                parent, nullptr, nullptr, nullptr);
-    SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, 0x4420);
-    const wchar_t* const headers[] = {L"Status", L"Opis", L"Data"};
-    const int widths[] = {100, 200, 150};
+                                WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_REPORT, historyListLeft, 0,
+                                600, 600, parent, nullptr, nullptr, nullptr);
+    SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, historyListExtendedStyles);
+    const wchar_t* const headers[] = {texts::columnStatus, texts::columnDescription,
+                                      texts::columnDate};
+    const int widths[] = {statusColumnWidth, descriptionColumnWidth, dateColumnWidth};
     for (int column = 0; column < 3; ++column) {
         LVCOLUMNW header = {};
         header.mask = LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
@@ -480,16 +456,15 @@ PageFigures measurePage(int contacts, int rows, int selectedRows, int samples)
         sendPageAction(page, parent, archPageActions::create);
         fill.push_back(nowMs() - start);
 
-        HWND tree = FindWindowExW(parent, nullptr, WC_TREEVIEWW, L"ArchDescCntsTree");
-        HTREEITEM selected = findTreeItem(tree, L"kontakt0000");
+        const PageControlHandles controls = findPageControls(parent);
+        HTREEITEM selected = findTreeItem(controls.tree, L"kontakt0000");
         if (!selected)
             fail("the page shows no kontakt0000");
         // The tree tells the page window of the new selection, as a click would.
         start = nowMs();
-        SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(selected));
+        selectTreeItem(controls.tree, selected);
         selection.push_back(nowMs() - start);
-        HWND pageList = FindWindowExW(parent, nullptr, WC_LISTVIEWW, L"ArchDescList");
-        if (SendMessageW(pageList, LVM_GETITEMCOUNT, 0, 0) != selectedRows)
+        if (SendMessageW(controls.list, LVM_GETITEMCOUNT, 0, 0) != selectedRows)
             fail("the page lists another number of rows");
         sendPageAction(page, parent, archPageActions::destroy);
         standin::clearRecords();

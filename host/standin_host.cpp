@@ -414,21 +414,36 @@ intptr_t raiseStatusChange(StatusChangeEvent& ev)
                               reinterpret_cast<LPARAM>(&ev.change));
 }
 
-LoadResult loadPluginModule(const std::wstring& path, PluginModule& plugin)
+namespace {
+
+// One export of the module as the function type it is stored as; notes its
+// name in missing when the module lacks it.
+template <class Function>
+void resolveExport(HMODULE module, const char* name, Function& function, std::string& missing)
+{
+    function = reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+    if (!function)
+        missing += (missing.empty() ? "" : ", ") + std::string(name);
+}
+
+}  // namespace
+
+LoadResult loadPluginModule(const std::wstring& path, PluginModule& plugin,
+                            std::string* missingExports)
 {
     plugin = PluginModule{};
     HMODULE module = LoadLibraryW(path.c_str());
     if (!module)
         return LoadResult::missing;
     plugin.module = module;
-    plugin.queryPlugInfo = reinterpret_cast<decltype(plugin.queryPlugInfo)>(
-        reinterpret_cast<void*>(GetProcAddress(module, "queryPlugInfo")));
-    plugin.pluginLoad = reinterpret_cast<decltype(plugin.pluginLoad)>(
-        reinterpret_cast<void*>(GetProcAddress(module, "pluginLoad")));
-    plugin.pluginUnload = reinterpret_cast<decltype(plugin.pluginUnload)>(
-        reinterpret_cast<void*>(GetProcAddress(module, "pluginUnload")));
-    if (!plugin.queryPlugInfo || !plugin.pluginLoad || !plugin.pluginUnload) {
+    std::string missing;
+    resolveExport(module, "queryPlugInfo", plugin.queryPlugInfo, missing);
+    resolveExport(module, "pluginLoad", plugin.pluginLoad, missing);
+    resolveExport(module, "pluginUnload", plugin.pluginUnload, missing);
+    if (!missing.empty()) {
         freePluginModule(plugin);
+        if (missingExports)
+            *missingExports = missing;
         return LoadResult::notAPlugin;
     }
     return LoadResult::loaded;
@@ -449,5 +464,7 @@ std::wstring programDirectory()
     const size_t slash = directory.find_last_of(L"\\/");
     return slash == std::wstring::npos ? std::wstring() : directory.substr(0, slash + 1);
 }
+
+std::wstring defaultPluginPath() { return programDirectory() + L"presenceTrail.dll"; }
 
 }  // namespace standin

@@ -108,11 +108,20 @@ struct PluginModule {
     int (*pluginLoad)(DWORD_PTR, const HostFunctions*) = nullptr;
     int (*pluginUnload)(DWORD_PTR) = nullptr;
 };
-enum class LoadResult { loaded, missing, notAPlugin };
-LoadResult loadPluginModule(const std::wstring& path, PluginModule& plugin);
+enum class LoadResult {
+    loaded,
+    missing,      // Windows cannot load the file as a DLL; GetLastError says why
+    notAPlugin,   // it lacks one of the three exports; it is freed again
+};
+// Loads the DLL and resolves the three exports. For notAPlugin,
+// missingExports (when given) names the ones it lacks: "pluginLoad, pluginUnload".
+LoadResult loadPluginModule(const std::wstring& path, PluginModule& plugin,
+                            std::string* missingExports = nullptr);
 void freePluginModule(PluginModule& plugin);
 
 // The folder of the running program, with a trailing backslash.
 std::wstring programDirectory();
+// presenceTrail.dll in the running program's folder.
+std::wstring defaultPluginPath();
 
 }  // namespace standin

@@ -228,7 +228,7 @@ TEST(PresenceHostBadInput, GivesItsMessageAndExitCodeAndChangesNothing)
 {
     const std::wstring folder = makeTempFolder(L"host-bad");
     const std::wstring replay = folder + L"replay.txt";
-    const std::wstring dll = standin::programDirectory() + L"presenceTrail.dll";
+    const std::wstring dll = standin::defaultPluginPath();
     const std::string replayShown = utf8(replay);
     const std::string stops = "; the run stops, nothing was replayed\n";
     const std::string goodLine = "4213377 GG 1 1 2025-12-15T06:58:00Z Dzień dobry\n";

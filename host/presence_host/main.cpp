@@ -6,7 +6,7 @@
 #include "host/presence_host/archive_window.h"
 #include "host/presence_host/exit_codes.h"
 #include "host/presence_host/options.h"
-#include "host/presence_host/page_controls.h"
+#include "host/presence_host/page_dump.h"
 #include "host/presence_host/profile.h"
 #include "host/presence_host/replay.h"
 #include "host/presence_host/screenshot.h"
@@ -45,26 +45,12 @@ std::string systemMessage(DWORD error)
     return message.empty() ? "error " + std::to_string(error) : utf8(message);
 }
 
-// The exports the messenger calls that the DLL lacks, looked up without
-// running any of its code.
-std::string missingExports(const std::wstring& path)
-{
-    std::string missing;
-    HMODULE module = LoadLibraryExW(path.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
-    for (const char* name : {"queryPlugInfo", "pluginLoad", "pluginUnload"}) {
-        if (!module || !GetProcAddress(module, name))
-            missing += (missing.empty() ? "" : ", ") + std::string(name);
-    }
-    if (module)
-        FreeLibrary(module);
-    return missing;
-}
-
 void loadPlugin(const std::wstring& path, standin::PluginModule& plugin)
 {
     if (!isFile(path))
         throw HostFailure(exitDllMissing, "the plug-in " + utf8(path) + " does not exist");
-    switch (standin::loadPluginModule(path, plugin)) {
+    std::string missingExports;
+    switch (standin::loadPluginModule(path, plugin, &missingExports)) {
     case standin::LoadResult::loaded:
         return;
     case standin::LoadResult::missing: {
@@ -74,7 +60,7 @@ void loadPlugin(const std::wstring& path, standin::PluginModule& plugin)
     }
     case standin::LoadResult::notAPlugin:
         throw HostFailure(exitNotAPlugin, utf8(path) + " is not a plug-in: it does not export " +
-                                              missingExports(path));
+                                              missingExports);
     }
 }
 
@@ -131,26 +117,26 @@ std::vector<ArchivePage> registeredPages()
 // the first.
 void selectPictureContact(HWND pageParent, const std::optional<std::wstring>& contact)
 {
-    const PageControls controls = findPageControls(pageParent);
-    const std::vector<TreeEntry> entries = readTreeRoots(controls.tree);
-    const TreeEntry* chosen = entries.empty() ? nullptr : &entries.front();
+    const PageControlHandles controls = requirePageControls(pageParent);
+    const std::vector<TreeItem> items = treeItems(controls.tree);
+    const TreeItem* chosen = items.empty() ? nullptr : &items.front();
     if (contact) {
         chosen = nullptr;
-        for (const TreeEntry& entry : entries)
-            if (entry.text == *contact)
-                chosen = &entry;
+        for (const TreeItem& item : items)
+            if (item.text == *contact)
+                chosen = &item;
         if (!chosen)
             throw HostFailure(exitUsage, "the page shows no contact \"" + utf8(*contact) + "\"");
     }
     if (chosen)
-        selectTreeItem(controls.tree, chosen->item);
+        selectTreeItem(controls.tree, chosen->handle);
     SetFocus(controls.tree);
 }
 
 int run(const Options& options)
 {
     const std::wstring dllPath =
-        options.dll.empty() ? standin::programDirectory() + L"presenceTrail.dll" : fullPath(options.dll);
+        options.dll.empty() ? standin::defaultPluginPath() : fullPath(options.dll);
     const Profile profile = openProfile(
         options.profile.empty() ? standin::programDirectory() + L"..\\demo-profile" : options.profile);
 

@@ -117,92 +117,11 @@ LRESULT sendNotify(HWND window, NMHDR& header)
 }
 
 // ---------------------------------------------------------------------------
-// Controls
-
-std::wstring windowClass(HWND window)
-{
-    wchar_t name[256] = {};
-    GetClassNameW(window, name, 256);
-    return name;
-}
-
-std::wstring windowText(HWND window)
-{
-    wchar_t text[256] = {};
-    GetWindowTextW(window, text, 256);
-    return text;
-}
-
-RECT childRect(HWND child)
-{
-    RECT rect = {};
-    GetWindowRect(child, &rect);
-    MapWindowPoints(HWND_DESKTOP, GetParent(child), reinterpret_cast<POINT*>(&rect), 2);
-    return rect;
-}
-
-std::wstring listText(HWND list, int row, int column)
-{
-    std::vector<wchar_t> text(4096, L'\0');
-    LVITEMW item = {};
-    item.iSubItem = column;
-    item.pszText = text.data();
-    item.cchTextMax = static_cast<int>(text.size());
-    SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-    return text.data();
-}
-
-std::vector<std::vector<std::wstring>> listRows(HWND list, int columns)
-{
-    std::vector<std::vector<std::wstring>> rows;
-    const auto count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-    for (int row = 0; row < count; ++row) {
-        std::vector<std::wstring> texts;
-        for (int column = 0; column < columns; ++column)
-            texts.push_back(listText(list, row, column));
-        rows.push_back(texts);
-    }
-    return rows;
-}
-
-std::vector<std::wstring> listColumn(HWND list, int column)
-{
-    std::vector<std::wstring> texts;
-    for (const std::vector<std::wstring>& row : listRows(list, column + 1))
-        texts.push_back(row[static_cast<size_t>(column)]);
-    return texts;
-}
-
-std::vector<TreeItem> treeItems(HWND tree)
-{
-    std::vector<TreeItem> items;
-    auto handle = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
-    while (handle) {
-        wchar_t text[512] = {};
-        TVITEMW item = {};
-        item.mask = TVIF_HANDLE | TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM;
-        item.hItem = handle;
-        item.pszText = text;
-        item.cchTextMax = 512;
-        SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
-        items.push_back({handle, text, item.iImage, item.iSelectedImage, item.lParam});
-        handle = reinterpret_cast<HTREEITEM>(
-            SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(handle)));
-    }
-    return items;
-}
-
-std::vector<std::wstring> treeTexts(HWND tree)
-{
-    std::vector<std::wstring> texts;
-    for (const TreeItem& item : treeItems(tree))
-        texts.push_back(item.text);
-    return texts;
-}
+// Controls like the page's
 
 HWND createHistoryListControl(HWND parent)
 {
-    HWND list = CreateWindowExW(0, WC_LISTVIEWW, L"ArchDescList",
+    HWND list = CreateWindowExW(0, WC_LISTVIEWW, host_support::historyListWindowName,
                                 WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_REPORT, 200, 0, 600, 400,
                                 parent, nullptr, nullptr, nullptr);
     const wchar_t* headers[] = {L"Status", L"Opis", L"Data"};
@@ -220,7 +139,7 @@ HWND createHistoryListControl(HWND parent)
 
 HWND createContactTreeControl(HWND parent)
 {
-    return CreateWindowExW(0, WC_TREEVIEWW, L"ArchDescCntsTree",
+    return CreateWindowExW(0, WC_TREEVIEWW, host_support::contactTreeWindowName,
                            WS_CHILD | WS_VISIBLE | WS_BORDER | TVS_HASBUTTONS, 0, 0, 198, 400,
                            parent, nullptr, nullptr, nullptr);
 }

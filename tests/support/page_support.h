@@ -1,7 +1,10 @@
 // What the page tests share: windows of the test's own that stand in for
-// the host's page window, readers of the page's controls, the clipboard,
-// the time zone and rows written straight into the archive.
+// the host's page window, readers of the page's controls (the host's
+// support library's), the clipboard, the time zone and rows written
+// straight into the archive.
 #pragma once
+
+#include "host/support/page_controls.h"
 
 #include <windows.h>
 
@@ -76,28 +79,17 @@ bool allZero(const std::vector<uint8_t>& record, size_t from, size_t to);
 LRESULT sendNotify(HWND window, NMHDR& header);
 
 // ---------------------------------------------------------------------------
-// Reading the page's controls
+// The page's controls
 
-std::wstring windowClass(HWND window);
-std::wstring windowText(HWND window);
-RECT childRect(HWND child);   // in the parent's client coordinates
-
-// Every row of a report list: the texts of columns 0 to columns - 1.
-std::vector<std::vector<std::wstring>> listRows(HWND list, int columns = 3);
-std::vector<std::wstring> listColumn(HWND list, int column);
-// The text of one cell of a report list.
-std::wstring listText(HWND list, int row, int column);
-
-struct TreeItem {
-    HTREEITEM handle = nullptr;
-    std::wstring text;
-    int image = -1;
-    int selectedImage = -1;
-    LPARAM param = 0;
-};
-// The root items, top to bottom.
-std::vector<TreeItem> treeItems(HWND tree);
-std::vector<std::wstring> treeTexts(HWND tree);
+using host_support::childRect;
+using host_support::listColumn;
+using host_support::listRows;
+using host_support::listText;
+using host_support::TreeItem;
+using host_support::treeItems;
+using host_support::treeTexts;
+using host_support::windowClass;
+using host_support::windowText;
 
 // A report list like the page's, with its three columns, for the tests
 // that drive the history list on its own.

@@ -139,7 +139,7 @@ Watchdog::~Watchdog()
     thread.join();
 }
 
-std::wstring pluginPath() { return standin::programDirectory() + L"presenceTrail.dll"; }
+std::wstring pluginPath() { return standin::defaultPluginPath(); }
 
 void PluginTest::SetUp()
 {
