@@ -5,6 +5,7 @@
 // (--screenshot) or in a window to use.
 #include "host/presence_host/archive_window.h"
 #include "host/presence_host/exit_codes.h"
+#include "host/presence_host/host_log.h"
 #include "host/presence_host/options.h"
 #include "host/presence_host/page_dump.h"
 #include "host/presence_host/profile.h"

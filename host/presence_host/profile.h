@@ -5,12 +5,8 @@
 #include "host/standin_host.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <mutex>
 #include <string>
 #include <vector>
-
-inline constexpr wchar_t logFileName[] = L"presence-host.log";
 
 struct Profile {
     std::wstring folder;      // full path, with a trailing backslash: the host's profile directory
@@ -34,19 +30,3 @@ int64_t archiveRowCount(const Profile& profile);
 // (host/support/contacts_file.h). No file, no contacts.
 // Throws HostFailure (exitBadInput) for a malformed line.
 std::vector<standin::HostContact> readContacts(const Profile& profile, bool& fileFound);
-
-// The host log: every line to standard error and, in UTF-8, to a file.
-class HostLog {
-public:
-    explicit HostLog(const std::wstring& path);   // appends; no file if it cannot be opened
-    ~HostLog();
-    HostLog(const HostLog&) = delete;
-    HostLog& operator=(const HostLog&) = delete;
-
-    void write(const standin::LogLine& line);
-    bool hasFile() const { return file_ != nullptr; }
-
-private:
-    std::mutex mutex_;
-    FILE* file_ = nullptr;
-};
