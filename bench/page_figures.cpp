@@ -4,6 +4,8 @@
 // fails only when the page shows other than what the archive holds.
 //
 //   scripts/wine-run build/wine-prefix build/bin/page_figures.exe [runs]
+#include "archive/statements.h"
+#include "page/page_frame.h"
 #include "tests/support/page_support.h"
 #include "tests/support/test_support.h"
 
@@ -157,9 +159,7 @@ int main(int argc, char** argv)
                 sqlite3* db = nullptr;
                 sqlite3_open16(database.c_str(), &db);
                 sqlite3_stmt* stmt = nullptr;
-                sqlite3_prepare_v2(
-                    db, "SELECT status_code,desc_text,change_date FROM wtw_desc WHERE contact_id=?",
-                    -1, &stmt, nullptr);
+                sqlite3_prepare_v2(db, statements::selectContactHistory, -1, &stmt, nullptr);
                 sqlite3_bind_text16(stmt, 1, busyContact, -1, SQLITE_STATIC);
                 int count = 0;
                 while (sqlite3_step(stmt) == SQLITE_ROW) {
@@ -192,7 +192,7 @@ int main(int argc, char** argv)
             }));
             DestroyWindow(bareTree);
             HWND bareList = createHistoryListControl(window.hwnd());
-            SendMessageW(bareList, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, 0x4420);
+            SendMessageW(bareList, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, historyListExtendedStyles);
             listAlone.push_back(timed([&] {
                 SendMessageW(bareList, WM_SETREDRAW, FALSE, 0);
                 for (int i = 0; i < busyContactRows; ++i) {
