@@ -52,10 +52,12 @@ endif()
 
 file(MAKE_DIRECTORY ${sqlite_dir})
 set(sqlite_src ${sqlite_dir}/sqlite-autoconf-${sqlite_version})
-if(NOT EXISTS ${sqlite_src}/sqlite3.c)
+# shell.c is SQLite's own command-line shell, which the benchmark runs.
+if(NOT EXISTS ${sqlite_src}/sqlite3.c OR NOT EXISTS ${sqlite_src}/shell.c)
     execute_process(COMMAND ${CMAKE_COMMAND} -E tar xzf ${SQLITE_AUTOCONF_TARBALL}
                             sqlite-autoconf-${sqlite_version}/sqlite3.c
                             sqlite-autoconf-${sqlite_version}/sqlite3.h
+                            sqlite-autoconf-${sqlite_version}/shell.c
                     WORKING_DIRECTORY ${sqlite_dir} RESULT_VARIABLE rc)
     if(NOT rc EQUAL 0)
         message(FATAL_ERROR "cannot unpack ${SQLITE_AUTOCONF_TARBALL}")
