@@ -134,7 +134,7 @@ std::wstring wideFromUtf8(const std::string& text)
 
 void logStatementFailure(int code, const std::string& errorText)
 {
-    logMessage(hostFunctions, texts::logLevel, texts::logTag, texts::logStatementFailed, code,
+    logMessage(hostFunctions, logLevel, texts::logTag, texts::logStatementFailed, code,
                wideFromUtf8(errorText).c_str());
 }
 
@@ -190,7 +190,7 @@ bool runArchiveStatement(const char* statement, std::initializer_list<StatementV
 {
     const ArchivePath path = archiveDatabasePath();
     if (!path.valid) {
-        logMessage(hostFunctions, texts::logLevel, texts::logTag, texts::logOpenFailed,
+        logMessage(hostFunctions, logLevel, texts::logTag, texts::logOpenFailed,
                    sqliteCodes::cantOpen);
         return false;
     }
@@ -198,7 +198,7 @@ bool runArchiveStatement(const char* statement, std::initializer_list<StatementV
     StatementOutcome outcome;
     runOnConnection(path.text, statement, values, outcome);
     if (outcome.openCode != sqliteCodes::ok) {
-        logMessage(hostFunctions, texts::logLevel, texts::logTag, texts::logOpenFailed,
+        logMessage(hostFunctions, logLevel, texts::logTag, texts::logOpenFailed,
                    outcome.openCode);
         return false;
     }

@@ -7,6 +7,8 @@
 #include <cstdint>
 
 inline constexpr size_t logMessageCapacity = 2048;   // UTF-16 code units
+// The level of every line the plug-in logs.
+inline constexpr int32_t logLevel = 1;
 
 // Writes one line to the host log through "WTW/Log". format is printf-style:
 // %d takes an int32_t, %s a const wchar_t*. A message of 2048 code units or

@@ -21,7 +21,7 @@ void recordStatusChange(const StatusChange& change)
     const int32_t networkSid = contact ? contact->networkSid : 0;
     const wchar_t* description = textOrEmpty(change.description);
 
-    logMessage(hostFunctions, texts::logLevel, texts::logTag, texts::logStatusChange,
+    logMessage(hostFunctions, logLevel, texts::logTag, texts::logStatusChange,
                change.statusCode, description);
     runArchiveStatement(statements::insertStatusChange,
                         {textValue(contactId), textValue(networkName), int32Value(networkSid),

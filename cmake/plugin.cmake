@@ -11,6 +11,12 @@ add_custom_command(
     COMMENT "Import library for libSQ3.module")
 add_custom_target(sq3_imports DEPENDS ${sq3_imports})
 
+# The plug-in's version, spelled once: the project's, made into a header
+# of the build tree for the information record and the version resource.
+set(presence_generated ${CMAKE_BINARY_DIR}/generated)
+configure_file(${CMAKE_SOURCE_DIR}/plugin/version.h.in ${presence_generated}/plugin/version.h
+               @ONLY)
+
 # The plug-in's code, compiled once: linked into the DLL, and into the
 # tests that drive its inner functions directly.
 add_library(presence_objects OBJECT
@@ -23,7 +29,7 @@ add_library(presence_objects OBJECT
     page/field_text.cpp
     page/history_list.cpp
     page/page_frame.cpp)
-target_include_directories(presence_objects PUBLIC ${CMAKE_SOURCE_DIR})
+target_include_directories(presence_objects PUBLIC ${CMAKE_SOURCE_DIR} ${presence_generated})
 target_compile_options(presence_objects PRIVATE -O2 -ffunction-sections -fdata-sections)
 add_dependencies(presence_objects sq3_imports)
 set(presence_libraries ${sq3_imports} comctl32)
@@ -33,14 +39,17 @@ set(presence_libraries ${sq3_imports} comctl32)
 set(presence_resource_inputs resource_ids.h network_gg.bmp network_tlen.bmp network_xmpp.bmp
     network_other.bmp)
 list(TRANSFORM presence_resource_inputs PREPEND ${CMAKE_SOURCE_DIR}/resources/)
+list(APPEND presence_resource_inputs ${CMAKE_SOURCE_DIR}/plugin/texts.h
+     ${presence_generated}/plugin/version.h)
 set_source_files_properties(resources/presenceTrail.rc PROPERTIES
-    OBJECT_DEPENDS "${presence_resource_inputs};${CMAKE_SOURCE_DIR}/plugin/texts.h")
+    OBJECT_DEPENDS "${presence_resource_inputs}")
 
 add_library(presenceTrail SHARED
     $<TARGET_OBJECTS:presence_objects>
     resources/presenceTrail.rc
     plugin/presenceTrail.def)
-target_include_directories(presenceTrail PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/resources)
+target_include_directories(presenceTrail PRIVATE ${CMAKE_SOURCE_DIR} ${presence_generated}
+                           ${CMAKE_SOURCE_DIR}/resources)
 set_target_properties(presenceTrail PROPERTIES PREFIX "" OUTPUT_NAME presenceTrail)
 target_link_libraries(presenceTrail PRIVATE ${presence_libraries})
 # Only what the plug-in uses of the static runtimes, and no symbol tables.

@@ -7,6 +7,7 @@
 #include "plugin/guard.h"
 #include "plugin/plugin_state.h"
 #include "plugin/texts.h"
+#include "plugin/version.h"
 
 HINSTANCE moduleHandle = nullptr;
 const HostFunctions* hostFunctions = nullptr;

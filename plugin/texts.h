@@ -1,19 +1,13 @@
 // Every text of the plug-in: what the user sees, what the host is told and
 // the host log's patterns. The resource script includes this header too
-// (RC_INVOKED), so the version resource and the code share one spelling.
+// (RC_INVOKED), so the resources and the code share one spelling. The
+// version is in plugin/version.h, made from the project's version.
 //
 // Each text is written once, as a narrow UTF-8 literal macro; the C++ side
 // reads it as UTF-16 through L"" concatenation.
 #pragma once
 
 #define PT_TEXT_PLUGIN_NAME "presenceTrail"
-// The plug-in's version, as numbers (information record, version resource)
-// and as text (version resource): keep the two together.
-#define PT_VERSION_MAJOR 2
-#define PT_VERSION_MINOR 0
-#define PT_VERSION_RELEASE 0
-#define PT_VERSION_BUILD 1200
-#define PT_TEXT_VERSION "2.0.0.1200"
 #define PT_TEXT_DESCRIPTION "Zapisywanie zmian statusu i opisu do archiwum"
 #define PT_TEXT_COPYRIGHT "Copyright (C) 2026 presenceTrail developers"
 #define PT_TEXT_AUTHOR "presenceTrail developers"
@@ -62,8 +56,8 @@ inline constexpr wchar_t authorWeb[] = L"" PT_TEXT_AUTHOR_WEB;
 inline constexpr wchar_t guid[] = L"" PT_TEXT_GUID;
 inline constexpr wchar_t empty[] = L"";
 
-// The host log: every line has level 1 and the tag "arch".
-inline constexpr int32_t logLevel = 1;
+// The host log: every line has the tag "arch" (and level logLevel,
+// archive/host_log.h).
 inline constexpr wchar_t logTag[] = L"arch";
 inline constexpr wchar_t logOpenFailed[] = L"sqlite3_open error %d";
 inline constexpr wchar_t logStatementFailed[] = L"sqlite3_exec error %d %s";
