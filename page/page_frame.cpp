@@ -111,6 +111,12 @@ void loadPageResources()
     historyMenu = LoadMenuW(moduleHandle, MAKEINTRESOURCEW(IDR_HISTORY_MENU));
 }
 
+void closeOpenPage()
+{
+    if (contactTree || historyList || previousPageProc)
+        destroyPage();
+}
+
 void releasePageResources()
 {
     // Cleared as well: a second unload must not release handles that may

@@ -20,6 +20,12 @@ inline constexpr DWORD historyListExtendedStyles = 0x4420;
 void loadPageResources();
 void releasePageResources();
 
+// Unload sequence, before the resources are released: a page the host
+// left open is closed as its destroy action closes it, so that no window
+// keeps a procedure of the module that is about to leave the process and
+// no tree keeps the image list. Does nothing when no page is open.
+void closeOpenPage();
+
 // "WTW/AddArchPage" and "WTW/RemoveArchPages" for this page.
 void registerArchPage();
 void unregisterArchPage();

@@ -776,6 +776,66 @@ TEST_F(PageLifecycle, LoadAndUnloadRunInFullOrder)
     }
 }
 
+// A host may unload the plug-in without closing its page first. The page
+// window must not keep a procedure in a module that is about to go.
+TEST_F(PageLifecycle, UnloadWithThePageOpenClosesItFirst)
+{
+    plugin.pluginLoad(0, standin::hostTable());
+    ArchPageCallback callback = standin::archPageCallback();
+    ArchPageEvent event = {};
+    event.action = archPageActions::create;
+    event.parent = window.hwnd();
+    event.width = 600;
+    event.height = 400;
+    callback(&event);
+    HWND tree = FindWindowExW(window.hwnd(), nullptr, WC_TREEVIEWW, L"ArchDescCntsTree");
+    HWND list = FindWindowExW(window.hwnd(), nullptr, WC_LISTVIEWW, L"ArchDescList");
+    ASSERT_TRUE(IsWindow(tree));
+    ASSERT_TRUE(IsWindow(list));
+    ASSERT_NE(window.procedure(), RecordingWindow::ownProcedure());
+
+    // By the time the host is asked to remove the page, the page is closed.
+    struct AtRemoval {
+        bool seen = false;
+        bool ownProcedure = false;
+        bool controlsGone = false;
+    } atRemoval;
+    standin::setServiceObserver([&](const standin::HostCall& call) {
+        if (call.service != L"WTW/RemoveArchPages")
+            return;
+        atRemoval.seen = true;
+        atRemoval.ownProcedure = window.procedure() == RecordingWindow::ownProcedure();
+        atRemoval.controlsGone = !IsWindow(tree) && !IsWindow(list) &&
+                                 GetWindow(window.hwnd(), GW_CHILD) == nullptr;
+    });
+    standin::clearRecords();
+    ASSERT_EQ(plugin.pluginUnload(0), 0);
+    EXPECT_EQ(standin::calledServices(),
+              (std::vector<std::wstring>{L"unhookEvent", L"WTW/RemoveArchPages"}));
+    EXPECT_TRUE(atRemoval.seen);
+    EXPECT_TRUE(atRemoval.ownProcedure);
+    EXPECT_TRUE(atRemoval.controlsGone);
+
+    // A destroy the host sends afterwards finds nothing to do.
+    standin::setServiceObserver(nullptr);
+    standin::clearRecords();
+    event.action = archPageActions::destroy;
+    EXPECT_EQ(callback(&event), 0);
+    EXPECT_EQ(window.procedure(), RecordingWindow::ownProcedure());
+    EXPECT_TRUE(standin::hostCalls().empty());
+
+    // With the module gone, the window's own procedure answers everything.
+    standin::freePluginModule(plugin);
+    window.messages.clear();
+    EXPECT_EQ(SendMessageW(window.hwnd(), WM_APP + 3, 1, 2), passedOnResult);
+    EXPECT_EQ(SendMessageW(window.hwnd(), WM_COMMAND, 40002, 0), passedOnResult);
+    NMHDR selection = {};
+    selection.code = TVN_SELCHANGEDW;
+    EXPECT_EQ(sendNotify(window.hwnd(), selection), passedOnResult);
+    ASSERT_EQ(window.messages.size(), 3u);
+    EXPECT_EQ(window.messages[2].notifyCode, UINT(TVN_SELCHANGEDW));
+}
+
 TEST_F(PageLifecycle, MenuIsReleasedAtUnload)
 {
     plugin.pluginLoad(0, standin::hostTable());

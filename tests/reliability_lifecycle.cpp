@@ -1,6 +1,7 @@
 // The plug-in brought into and out of the host's process again and again,
-// with its page opened, a contact shown and the page closed in each cycle:
-// whatever one cycle takes from the process, it gives back.
+// with its page opened, a contact shown and the page closed in each cycle
+// (by the host, or by the unload when the host left it open): whatever one
+// cycle takes from the process, it gives back.
 #include "tests/support/page_support.h"
 #include "tests/support/reliability_support.h"
 #include "tests/support/test_support.h"
@@ -68,13 +69,18 @@ TEST(Lifecycle, TwoHundredCyclesInOneProcessStopGrowingAfterTheFirst)
         ASSERT_EQ(items.size(), 2u);
         SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(items[0].handle));
         EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), items[0].text == L"ala" ? cycle + 1 : 3);
-        event.action = cycle % 2 ? archPageActions::destroy : archPageActions::close;
-        page(&event);
-        EXPECT_EQ(GetWindow(window.hwnd(), GW_CHILD), nullptr) << "a control outlived its page";
-        EXPECT_EQ(page_support::RecordingWindow::ownProcedure(), window.procedure());
+        // The page ends by either destroy action, or every third cycle with
+        // the unload itself, as a host that skips the destroy would have it.
+        const int ending = cycle % 3;
+        if (ending != 2) {
+            event.action = ending ? archPageActions::destroy : archPageActions::close;
+            page(&event);
+        }
 
         plugin.pluginUnload(0);
         ASSERT_EQ(standin::hookedHandlerCount(), 0u);
+        EXPECT_EQ(GetWindow(window.hwnd(), GW_CHILD), nullptr) << "a control outlived its page";
+        EXPECT_EQ(page_support::RecordingWindow::ownProcedure(), window.procedure());
         standin::freePluginModule(plugin);
         standin::clearRecords();
         window.messages.clear();   // what the host's window passed on
