@@ -13,6 +13,7 @@
 #include "archive/statements.h"
 #include "host/standin_host.h"
 #include "host/support/archive_file.h"
+#include "host/support/file_system.h"
 #include "host/support/page_controls.h"
 #include "host/support/text.h"
 #include "page/control_redraw.h"
@@ -91,30 +92,14 @@ void exec(sqlite3* db, const char* sql)
 }
 
 // A profile folder with an archive that holds the table; with a trailing
-// backslash. Made anew on every call.
+// backslash. Made anew on every call; removeTree takes it away again.
 std::wstring makeProfile(const std::wstring& name)
 {
-    wchar_t temp[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, temp);
-    const std::wstring root = std::wstring(temp) + L"presenceTrail-bench\\";
-    CreateDirectoryW(root.c_str(), nullptr);
-    const std::wstring profile =
-        root + name + L"-" + std::to_wstring(GetCurrentProcessId()) + L"\\";
-    CreateDirectoryW(profile.c_str(), nullptr);
-    DeleteFileW(archivePath(profile).c_str());
+    const std::wstring profile = makeTempFolder(L"presenceTrail-bench", name);
     std::string problem;
     if (!createArchive(profile, problem))
         fail(problem);
     return profile;
-}
-
-void removeProfile(const std::wstring& profile)
-{
-    const std::wstring database = archivePath(profile);
-    DeleteFileW(database.c_str());
-    DeleteFileW((database + L"-journal").c_str());
-    RemoveDirectoryW(archiveFolder(profile).c_str());
-    RemoveDirectoryW(profile.c_str());
 }
 
 void printRatio(const char* figure, const std::string& detail, double plugin, double floor,
@@ -196,7 +181,7 @@ void benchRecorder(const Sizes& sizes)
         }
     }
     printRatio("recorder", "one status change (median)", median(plugin), median(floor), 1.10);
-    removeProfile(profile);
+    removeTree(profile);
 }
 
 // ---------------------------------------------------------------------------
@@ -477,7 +462,7 @@ PageFigures measurePage(int contacts, int rows, int selectedRows, int samples)
     figures.fillFloor = median(fillFloor);
     figures.selection = median(selection);
     figures.selectionFloor = median(selectionFloor);
-    removeProfile(profile);
+    removeTree(profile);
     return figures;
 }
 
@@ -489,7 +474,7 @@ bool pageRegistered()
         LoadedPlugin loaded(profile);
         registered = standin::archPageCallback() != nullptr;
     }
-    removeProfile(profile);
+    removeTree(profile);
     return registered;
 }
 

@@ -92,14 +92,7 @@ protected:
         return FindWindowExW(window.hwnd(), nullptr, WC_LISTVIEWW, L"ArchDescList");
     }
 
-    HTREEITEM itemWithText(const std::wstring& text) const
-    {
-        for (const TreeItem& item : treeItems(tree())) {
-            if (item.text == text)
-                return item.handle;
-        }
-        return nullptr;
-    }
+    HTREEITEM itemWithText(const std::wstring& text) const { return findTreeItem(tree(), text); }
 
     // The host-side notification a tree would send, with a chosen parameter.
     LRESULT notifySelection(HWND from, LPARAM param)

@@ -11,4 +11,12 @@ std::wstring fullPath(const std::wstring& path);
 bool isFolder(const std::wstring& path);
 bool isFile(const std::wstring& path);
 
+// A fresh, empty folder below the temporary folder,
+// <temp>\<area>\<name>-<process id>-<count>\, with a trailing backslash:
+// what a folder of that name held before is removed.
+std::wstring makeTempFolder(const std::wstring& area, const std::wstring& name);
+// Removes a folder (given with a trailing backslash) with all it holds;
+// read-only files too.
+void removeTree(const std::wstring& folder);
+
 }  // namespace host_support

@@ -82,6 +82,7 @@ LRESULT sendNotify(HWND window, NMHDR& header);
 // The page's controls
 
 using host_support::childRect;
+using host_support::findTreeItem;
 using host_support::listColumn;
 using host_support::listRows;
 using host_support::listText;

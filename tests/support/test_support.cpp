@@ -1,50 +1,16 @@
 #include "tests/support/test_support.h"
 
+#include "host/support/file_system.h"
+
 #include <sqlite3.h>
 
-#include <atomic>
 #include <cstdio>
 
 namespace testing_support {
 
-namespace {
-
-void removeTree(const std::wstring& folder)
-{
-    WIN32_FIND_DATAW found;
-    HANDLE find = FindFirstFileW((folder + L"*").c_str(), &found);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            const std::wstring name = found.cFileName;
-            if (name == L"." || name == L"..")
-                continue;
-            const std::wstring path = folder + name;
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                removeTree(path + L"\\");
-            } else {
-                SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-                DeleteFileW(path.c_str());
-            }
-        } while (FindNextFileW(find, &found));
-        FindClose(find);
-    }
-    RemoveDirectoryW(folder.substr(0, folder.size() - 1).c_str());
-}
-
-}  // namespace
-
 std::wstring makeTempFolder(const std::wstring& name)
 {
-    static std::atomic<int> counter{0};
-    wchar_t temp[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, temp);
-    const std::wstring root = std::wstring(temp) + L"presenceTrail-tests\\";
-    CreateDirectoryW(root.c_str(), nullptr);
-    const std::wstring folder = root + name + L"-" + std::to_wstring(GetCurrentProcessId()) +
-                                L"-" + std::to_wstring(counter++) + L"\\";
-    removeTree(folder);
-    CreateDirectoryW(folder.c_str(), nullptr);
-    return folder;
+    return host_support::makeTempFolder(L"presenceTrail-tests", name);
 }
 
 bool pathExists(const std::wstring& path)

@@ -1,0 +1,162 @@
+// The host side's shared pieces on their own: text conversions, the
+// contacts file and the making of an archive, as presence-host, the tests,
+// the benchmark and trail rely on them.
+#include "host/support/archive_file.h"
+#include "host/support/contacts_file.h"
+#include "host/support/text.h"
+#include "tests/support/test_support.h"
+
+using namespace testing_support;
+
+namespace {
+
+void writeFile(const std::wstring& path, const std::string& bytes)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << utf8(path);
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
+}  // namespace
+
+TEST(HostText, ConvertsUtf8AndUtf16BothWaysAndTellsInvalidUtf8)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::wstring units;   // what wide() gives
+        bool valid;           // what wideFromUtf8 answers
+    };
+    const Case cases[] = {
+        {"empty", "", L"", true},
+        {"Polish letters", "Zażółć gęślą jaźń", L"Zażółć gęślą jaźń", true},
+        {"outside the BMP", "\xF0\x9F\x98\x80!", L"\U0001F600!", true},
+        {"a NUL inside", std::string("a\0b", 3), std::wstring(L"a\0b", 3), true},
+        {"a lone continuation byte", "a\x80z", L"a\uFFFDz", false},
+        {"a sequence cut at the end", "ab\xC5", L"ab\uFFFD", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(wide(c.bytes), c.units);
+        std::wstring out = L"canary";
+        EXPECT_EQ(host_support::wideFromUtf8(c.bytes, out), c.valid);
+        EXPECT_EQ(out, c.valid ? c.units : L"canary");
+        if (c.valid) {
+            EXPECT_EQ(utf8(c.units), c.bytes);
+        }
+    }
+    // SQLite's texts arrive as zero-terminated pointers, null for NULL.
+    EXPECT_EQ(wide(static_cast<const char*>(nullptr)), L"");
+    EXPECT_EQ(wide("\xC5\x81ucja"), L"Łucja");
+}
+
+TEST(HostContactsFile, ReadsContactsOrNamesTheLineThatIsWrong)
+{
+    struct Case {
+        const char* name;
+        std::optional<std::string> text;   // nullopt: no file
+        std::vector<host_support::Contact> contacts;
+        int problemLine;                   // -1: no problem
+        std::string problem;
+    };
+    const Case cases[] = {
+        {"no file", std::nullopt, {}, -1, ""},
+        {"comments, blank lines, a byte order mark and CRLF line ends",
+         "\xEF\xBB\xBF# contact-id network sid name\r\n\r\n   \r\n"
+         "4213377 GG 1 \xC5\x81ucja \xC5\xBBmijewska\r\n"
+         "  ania@jabber.example.org\tXMPP  -3   Ania  Nowak  \t\n",
+         {{L"4213377", L"GG", 1, L"Łucja Żmijewska"},
+          {L"ania@jabber.example.org", L"XMPP", -3, L"Ania  Nowak"}},
+         -1, ""},
+        {"a line without its display name", "# c\n4213377 GG 1   \n", {}, 2,
+         "expected: contact id, network, sid, display name"},
+        {"a sid beyond 32 bits", "a GG 1 A\nb GG 2147483648 B\n", {}, 2,
+         "the sid \"2147483648\" is not a 32-bit integer"},
+        {"a name that is no UTF-8", "a GG 1 \xC5\n", {}, 1, "not UTF-8 text"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring profile = makeTempFolder(L"contacts");
+        const std::wstring path = host_support::contactsPath(profile);
+        EXPECT_EQ(path, profile + L"contacts.txt");
+        if (c.text)
+            writeFile(path, *c.text);
+
+        const host_support::ContactsFile file = host_support::readContactsFile(path, "kontakty");
+        EXPECT_EQ(file.found, c.text.has_value());
+        ASSERT_EQ(file.contacts.size(), c.contacts.size());
+        for (size_t i = 0; i < c.contacts.size(); ++i) {
+            EXPECT_EQ(file.contacts[i].id, c.contacts[i].id);
+            EXPECT_EQ(file.contacts[i].network, c.contacts[i].network);
+            EXPECT_EQ(file.contacts[i].sid, c.contacts[i].sid);
+            EXPECT_EQ(file.contacts[i].displayName, c.contacts[i].displayName);
+        }
+        ASSERT_EQ(file.problem.has_value(), c.problemLine >= 0);
+        if (file.problem) {
+            EXPECT_EQ(file.problem->file, "kontakty");
+            EXPECT_EQ(file.problem->lineNumber, c.problemLine);
+            EXPECT_EQ(file.problem->what, c.problem);
+            EXPECT_EQ(file.problem->message(),
+                      "kontakty:" + std::to_string(c.problemLine) + ": " + c.problem);
+        }
+    }
+}
+
+TEST(HostContactsFile, AFileThatCannotBeReadIsAProblemOfTheWholeFile)
+{
+    const std::wstring profile = makeTempFolder(L"contacts-locked");
+    const std::wstring path = host_support::contactsPath(profile);
+    writeFile(path, "a GG 1 A\n");
+    // Opened without sharing: nobody else may read it meanwhile.
+    HANDLE held = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const host_support::ContactsFile file = host_support::readContactsFile(path, "kontakty");
+    CloseHandle(held);
+
+    EXPECT_TRUE(file.found);
+    EXPECT_TRUE(file.contacts.empty());
+    ASSERT_TRUE(file.problem.has_value());
+    EXPECT_EQ(file.problem->lineNumber, 0);
+    EXPECT_EQ(file.problem->message(), "kontakty: cannot be read");
+}
+
+TEST(HostArchiveFile, MakesTheFolderTheDatabaseAndTheTableOnce)
+{
+    const std::wstring profile = makeTempFolder(L"archive");
+    EXPECT_EQ(host_support::archiveFolder(profile), profile + L".archive\\");
+    EXPECT_EQ(host_support::archivePath(profile), profile + L".archive\\database.sq3");
+
+    std::string problem = "canary";
+    ASSERT_TRUE(host_support::createArchive(profile, problem));
+    EXPECT_EQ(problem, "canary");
+    const std::vector<StoredRow> tables =
+        readRows(host_support::archivePath(profile),
+                 "SELECT name, sql FROM sqlite_master WHERE type = 'table'");
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_EQ(tables[0][0].text, L"wtw_desc");
+    EXPECT_EQ(utf8(tables[0][1].text), host_support::archiveTableSql);
+
+    // The table is there already: the host makes it once.
+    EXPECT_FALSE(host_support::createArchive(profile, problem));
+    EXPECT_EQ(problem.rfind(utf8(host_support::archivePath(profile)) +
+                                ": cannot create the archive table: ",
+                            0),
+              0u)
+        << problem;
+    EXPECT_NE(problem.find("already exists"), std::string::npos) << problem;
+}
+
+TEST(HostArchiveFile, NamesTheFolderItCannotMake)
+{
+    const std::wstring profile = makeTempFolder(L"archive-blocked");
+    writeFile(profile + L".archive", "a file where the folder belongs");
+
+    std::string problem;
+    EXPECT_FALSE(host_support::createArchive(profile, problem));
+    EXPECT_EQ(problem, utf8(profile) + ".archive: cannot create the archive folder");
+    EXPECT_FALSE(pathExists(host_support::archivePath(profile)));
+}
