@@ -5,6 +5,7 @@
 //
 //   scripts/wine-run build/wine-prefix build/bin/page_figures.exe [runs]
 #include "archive/statements.h"
+#include "page/control_redraw.h"
 #include "page/page_frame.h"
 #include "tests/support/page_support.h"
 #include "tests/support/test_support.h"
@@ -109,12 +110,12 @@ int main(int argc, char** argv)
         event.parent = window.hwnd();
         event.width = 800;
         event.height = 600;
-        auto tree = [&] { return FindWindowExW(window.hwnd(), nullptr, WC_TREEVIEWW, nullptr); };
-        auto list = [&] { return FindWindowExW(window.hwnd(), nullptr, WC_LISTVIEWW, nullptr); };
+        auto tree = [&] { return host_support::findPageControls(window.hwnd()).tree; };
+        auto list = [&] { return host_support::findPageControls(window.hwnd()).list; };
 
         std::vector<double> opening, closing;
         for (int run = 0; run < runs; ++run) {
-            event.action = 1;
+            event.action = archPageActions::create;
             opening.push_back(timed([&] { callback(&event); }));
             const auto items = static_cast<int>(SendMessageW(tree(), TVM_GETCOUNT, 0, 0));
             if (items != contactCount) {
@@ -122,7 +123,7 @@ int main(int argc, char** argv)
                 ++failures;
             }
             if (run + 1 < runs) {
-                event.action = 2;
+                event.action = archPageActions::destroy;
                 closing.push_back(timed([&] { callback(&event); }));
             }
         }
@@ -138,17 +139,14 @@ int main(int argc, char** argv)
         }
         std::vector<double> showing, replacing;
         for (int run = 0; run < runs; ++run) {
-            showing.push_back(timed([&] {
-                SendMessageW(tree(), TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(busy));
-            }));
+            const HWND pageTree = tree();
+            showing.push_back(timed([&] { host_support::selectTreeItem(pageTree, busy); }));
             const auto shown = static_cast<int>(SendMessageW(list(), LVM_GETITEMCOUNT, 0, 0));
             if (shown != busyContactRows) {
                 std::fprintf(stderr, "the list holds %d rows, not %d\n", shown, busyContactRows);
                 ++failures;
             }
-            replacing.push_back(timed([&] {
-                SendMessageW(tree(), TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(other));
-            }));
+            replacing.push_back(timed([&] { host_support::selectTreeItem(pageTree, other); }));
         }
 
         // The history query alone, straight on SQLite: the page adds the
@@ -172,12 +170,12 @@ int main(int argc, char** argv)
         }
 
         // Floors: the same control work done directly, on controls like the
-        // page's in the same window.
+        // page's in the same window, with redraw suspended as the page does.
         std::vector<double> treeAlone, listAlone;
         for (int run = 0; run < runs; ++run) {
             HWND bareTree = createContactTreeControl(window.hwnd());
             treeAlone.push_back(timed([&] {
-                SendMessageW(bareTree, WM_SETREDRAW, FALSE, 0);
+                suspendRedraw(bareTree);
                 for (int i = 0; i < contactCount; ++i) {
                     std::wstring text = contacts[static_cast<size_t>(i)].displayName.value_or(L"");
                     TVINSERTSTRUCTW insert = {};
@@ -188,13 +186,13 @@ int main(int argc, char** argv)
                     insert.item.lParam = i;
                     SendMessageW(bareTree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert));
                 }
-                SendMessageW(bareTree, WM_SETREDRAW, TRUE, 0);
+                resumeRedraw(bareTree);
             }));
             DestroyWindow(bareTree);
             HWND bareList = createHistoryListControl(window.hwnd());
             SendMessageW(bareList, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, historyListExtendedStyles);
             listAlone.push_back(timed([&] {
-                SendMessageW(bareList, WM_SETREDRAW, FALSE, 0);
+                suspendRedraw(bareList);
                 for (int i = 0; i < busyContactRows; ++i) {
                     wchar_t name[] = L"Dostępny";
                     std::wstring description =
@@ -212,7 +210,7 @@ int main(int argc, char** argv)
                     item.pszText = date;
                     SendMessageW(bareList, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
                 }
-                SendMessageW(bareList, WM_SETREDRAW, TRUE, 0);
+                resumeRedraw(bareList);
             }));
             DestroyWindow(bareList);
         }
@@ -229,7 +227,7 @@ int main(int argc, char** argv)
         report("for comparison: 1,000 sorted inserts into a bare tree", treeAlone);
         report("for comparison: 5,000 rows inserted into a bare list", listAlone);
 
-        event.action = 2;
+        event.action = archPageActions::destroy;
         callback(&event);
     }
     plugin.pluginUnload(0);
