@@ -8,20 +8,6 @@
 
 using namespace testing_support;
 
-namespace {
-
-void writeFile(const std::wstring& path, const std::string& bytes)
-{
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE) << utf8(path);
-    DWORD written = 0;
-    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(file);
-}
-
-}  // namespace
-
 TEST(HostText, ConvertsUtf8AndUtf16BothWaysAndTellsInvalidUtf8)
 {
     struct Case {

@@ -27,6 +27,8 @@ using host_support::wide;
 // A fresh, empty folder below the temporary folder; with a trailing backslash.
 std::wstring makeTempFolder(const std::wstring& name);
 bool pathExists(const std::wstring& path);
+// Writes the bytes as the whole file, made anew.
+void writeFile(const std::wstring& path, const std::string& bytes);
 
 // The archive the plug-in derives from a profile directory that ends in a
 // backslash: <profile>.archive\database.sq3.
