@@ -2,6 +2,7 @@
 
 #include "archive/host_log.h"
 #include "archive/sqlite_api.h"
+#include "archive/writer_turn.h"
 #include "plugin/plugin_state.h"
 #include "plugin/texts.h"
 
@@ -12,12 +13,6 @@
 #include <vector>
 
 namespace {
-
-// Within this process the plug-in's statements run one at a time: SQLite's
-// busy time-out alone lets concurrent writers of one process starve each
-// other out of the lock. Only SQLite work happens under it: never a host
-// call, never a row handler.
-SRWLOCK statementLock = SRWLOCK_INIT;
 
 // What one statement left behind once its connection is closed.
 struct StatementOutcome {
@@ -78,17 +73,18 @@ void collectRow(sqlite3_stmt* stmt, StatementOutcome& outcome)
 }
 
 // Opens the database, runs the statement to its end and closes the
-// database again, all under statementLock. Never throws: running out of
-// memory while collecting rows ends the statement as SQLite would.
+// database again; a lock of another connection is waited for up to
+// busyTimeoutMs. Never throws: running out of memory while collecting rows
+// ends the statement as SQLite would.
 void runOnConnection(const wchar_t* path, const char* statement,
-                     std::initializer_list<StatementValue> values, StatementOutcome& outcome)
+                     std::initializer_list<StatementValue> values, int busyTimeoutMs,
+                     StatementOutcome& outcome)
 {
-    AcquireSRWLockExclusive(&statementLock);
     sqlite3* db = nullptr;
     sqlite3_stmt* stmt = nullptr;
     outcome.openCode = sqlite3_open16(path, &db);
     if (outcome.openCode == sqliteCodes::ok) {
-        sqlite3_busy_timeout(db, archiveBusyTimeoutMs);
+        sqlite3_busy_timeout(db, busyTimeoutMs);
         int rc = sqlite3_prepare_v2(db, statement, -1, &stmt, nullptr);
         int index = 1;
         for (const StatementValue& value : values) {
@@ -118,7 +114,6 @@ void runOnConnection(const wchar_t* path, const char* statement,
     }
     sqlite3_finalize(stmt);
     sqlite3_close(db);
-    ReleaseSRWLockExclusive(&statementLock);
 }
 
 std::wstring wideFromUtf8(const std::string& text)
@@ -159,6 +154,26 @@ bool deliverRows(StatementOutcome& outcome, RowHandler rowHandler)
     return true;
 }
 
+// Logs what went wrong, if anything; returns false when the database did
+// not open.
+bool reportOutcome(const StatementOutcome& outcome)
+{
+    if (outcome.openCode != sqliteCodes::ok) {
+        logMessage(hostFunctions, logLevel, texts::logTag, texts::logOpenFailed,
+                   outcome.openCode);
+        return false;
+    }
+    if (outcome.statementCode != sqliteCodes::ok)
+        logStatementFailure(outcome.statementCode, outcome.errorText);
+    return true;
+}
+
+void logUnusablePath()
+{
+    logMessage(hostFunctions, logLevel, texts::logTag, texts::logOpenFailed,
+               sqliteCodes::cantOpen);
+}
+
 }  // namespace
 
 ArchivePath archiveDatabasePath()
@@ -190,24 +205,37 @@ bool runArchiveStatement(const char* statement, std::initializer_list<StatementV
 {
     const ArchivePath path = archiveDatabasePath();
     if (!path.valid) {
-        logMessage(hostFunctions, logLevel, texts::logTag, texts::logOpenFailed,
-                   sqliteCodes::cantOpen);
+        logUnusablePath();
         return false;
     }
 
     StatementOutcome outcome;
-    runOnConnection(path.text, statement, values, outcome);
-    if (outcome.openCode != sqliteCodes::ok) {
-        logMessage(hostFunctions, logLevel, texts::logTag, texts::logOpenFailed,
-                   outcome.openCode);
-        return false;
-    }
-
-    if (rowHandler && !deliverRows(outcome, rowHandler)) {
+    runOnConnection(path.text, statement, values, archiveBusyTimeoutMs, outcome);
+    if (outcome.openCode == sqliteCodes::ok && rowHandler && !deliverRows(outcome, rowHandler)) {
         logStatementFailure(sqliteCodes::abort, texts::statementAborted);
         return true;
     }
-    if (outcome.statementCode != sqliteCodes::ok)
-        logStatementFailure(outcome.statementCode, outcome.errorText);
-    return true;
+    return reportOutcome(outcome);
+}
+
+bool runArchiveWrite(const char* statement, std::initializer_list<StatementValue> values,
+                     ArchiveClock deadline)
+{
+    const ArchivePath path = archiveDatabasePath();
+    if (!path.valid) {
+        logUnusablePath();
+        return false;
+    }
+
+    StatementOutcome outcome;
+    {
+        const WriterTurn turn(deadline);
+        if (turn.taken) {
+            runOnConnection(path.text, statement, values, millisecondsUntil(deadline), outcome);
+        } else {
+            outcome.statementCode = sqliteCodes::busy;
+            outcome.errorText = texts::databaseBusy;
+        }
+    }
+    return reportOutcome(outcome);
 }

@@ -6,6 +6,7 @@
 // to the caller. Failures go to the host log, never up to the caller.
 #pragma once
 
+#include "archive/writer_turn.h"
 #include "plugin/host_api.h"
 
 #include <cstddef>
@@ -17,7 +18,9 @@ inline constexpr size_t archivePathCapacity = 600;
 inline constexpr wchar_t archiveFileSuffix[] = L".archive\\database.sq3";
 
 // How long a statement waits for a lock held by another connection (the
-// host's own archive lives in the same file) before it fails.
+// host's own archive lives in the same file) before it fails. A write
+// spends this one budget on its turn among the plug-in's writers and on
+// SQLite's lock together, counted from the moment its change arrived.
 inline constexpr int archiveBusyTimeoutMs = 1000;
 
 // The database path: the profile directory exactly as the host gives it,
@@ -51,8 +54,18 @@ using RowHandler = int (*)(void* context, int columnCount, char** columnValues,
 // Runs statement (UTF-8) with values bound in order. Rows are collected
 // while the database is open and handed to rowHandler, in SQLite's order,
 // after it is closed, so that no caller holds the database's lock while it
-// works on a row. Returns false when the database could not be opened
+// works on a row. A reader takes no turn: it holds SQLite's shared lock
+// only while the rows are collected, and waits for a foreign lock up to
+// the busy time-out. Returns false when the database could not be opened
 // ("sqlite3_open error %d" logged), true otherwise, also when the
 // statement failed ("sqlite3_exec error %d %s" logged).
 bool runArchiveStatement(const char* statement, std::initializer_list<StatementValue> values,
                          RowHandler rowHandler);
+
+// Runs a statement that writes, as runArchiveStatement does, in its turn
+// among the plug-in's writers: the turn and SQLite's lock are both waited
+// for until deadline, no longer. A turn that does not come by then fails
+// the statement as a busy database does ("sqlite3_exec error 5 database
+// is locked"). The profile directory is asked for before the turn.
+bool runArchiveWrite(const char* statement, std::initializer_list<StatementValue> values,
+                     ArchiveClock deadline);

@@ -15,6 +15,8 @@ const wchar_t* textOrEmpty(const wchar_t* text) { return text ? text : texts::em
 
 void recordStatusChange(const StatusChange& change)
 {
+    // The change's one budget for waiting starts as it arrives.
+    const ArchiveClock deadline = archiveClockNow() + archiveBusyTimeoutMs;
     const ContactData* contact = change.contact;
     const wchar_t* contactId = contact ? textOrEmpty(contact->contactId) : texts::empty;
     const wchar_t* networkName = contact ? textOrEmpty(contact->networkName) : texts::empty;
@@ -23,11 +25,11 @@ void recordStatusChange(const StatusChange& change)
 
     logMessage(hostFunctions, logLevel, texts::logTag, texts::logStatusChange,
                change.statusCode, description);
-    runArchiveStatement(statements::insertStatusChange,
-                        {textValue(contactId), textValue(networkName), int32Value(networkSid),
-                         int32Value(change.statusCode), textValue(description),
-                         int64Value(change.time)},
-                        nullptr);
+    runArchiveWrite(statements::insertStatusChange,
+                    {textValue(contactId), textValue(networkName), int32Value(networkSid),
+                     int32Value(change.statusCode), textValue(description),
+                     int64Value(change.time)},
+                    deadline);
 }
 
 }  // namespace

@@ -36,6 +36,7 @@ int sqlite3_finalize(sqlite3_stmt* stmt);
 namespace sqliteCodes {
 inline constexpr int ok = 0;
 inline constexpr int abort = 4;
+inline constexpr int busy = 5;
 inline constexpr int noMemory = 7;
 inline constexpr int cantOpen = 14;
 inline constexpr int row = 100;

@@ -23,6 +23,7 @@ add_library(presence_objects OBJECT
     plugin/plugin.cpp
     archive/archive.cpp
     archive/host_log.cpp
+    archive/writer_turn.cpp
     archive/recorder.cpp
     page/column_values.cpp
     page/contact_tree.cpp

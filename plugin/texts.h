@@ -62,8 +62,11 @@ inline constexpr wchar_t logTag[] = L"arch";
 inline constexpr wchar_t logOpenFailed[] = L"sqlite3_open error %d";
 inline constexpr wchar_t logStatementFailed[] = L"sqlite3_exec error %d %s";
 inline constexpr wchar_t logStatusChange[] = L"%d %s";
-// SQLite's own wording for a statement that a row handler stopped.
+// SQLite's own wording for a statement that a row handler stopped, and
+// for a database that stayed busy (for a writer whose turn among the
+// plug-in's writers did not come within its budget).
 inline constexpr char statementAborted[] = "query aborted";
+inline constexpr char databaseBusy[] = "database is locked";
 
 // The archive page.
 inline constexpr wchar_t pageId[] = L"" PT_TEXT_PAGE_ID;

@@ -180,6 +180,57 @@ TEST_F(ArchiveStatement, SlowRowHandlerHoldsNoLock)
     EXPECT_EQ(readRows(database).size(), 10u);
 }
 
+// The plug-in's writers take turns; a writer waits for its turn only until
+// its deadline, a reader never waits for one.
+TEST_F(ArchiveStatement, WritersWaitForTheirTurnUntilTheirDeadlineAndReadersNever)
+{
+    using std::chrono::milliseconds;
+    auto insert = [](const wchar_t* contactId, ArchiveClock deadline) {
+        return runArchiveWrite("INSERT INTO wtw_desc VALUES (?,?,?,?,?,?)",
+                               {textValue(contactId), textValue(L"GG"), int32Value(1),
+                                int32Value(1), textValue(L"kolejka"), int64Value(7)},
+                               deadline);
+    };
+    execSql(database, "INSERT INTO wtw_desc VALUES ('a','GG',1,2,'x',1)");
+    ASSERT_TRUE(takeWriterTurn(archiveClockNow()));
+
+    // Another writer has the turn: a reader goes on at once.
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(runArchiveStatement("SELECT contact_id FROM wtw_desc", {}, collectRow));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(200));
+    EXPECT_EQ(seenRows.size(), 1u);
+
+    // A writer gives up when its deadline passes, as on a busy database.
+    start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(insert(L"late", archiveClockNow() + 300));
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, milliseconds(280));
+    EXPECT_LT(waited, milliseconds(800));
+    EXPECT_EQ(standin::logMessages(), (Messages{L"sqlite3_exec error 5 database is locked"}));
+
+    // A writer still within its deadline gets the turn as soon as it ends.
+    standin::clearRecords();
+    std::atomic<bool> written{false};
+    std::thread writer([&] {
+        insert(L"waiting", archiveClockNow() + 5000);
+        written = true;
+    });
+    std::this_thread::sleep_for(milliseconds(200));
+    EXPECT_FALSE(written) << "wrote while another writer had the turn";
+    start = std::chrono::steady_clock::now();
+    endWriterTurn();
+    writer.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(500));
+    EXPECT_TRUE(standin::logMessages().empty());
+    const std::vector<StoredRow> rows = readRows(database);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1][0].text, L"waiting");
+
+    // And the turn is free again.
+    EXPECT_TRUE(takeWriterTurn(archiveClockNow()));
+    endWriterTurn();
+}
+
 TEST(LogMessage, FormatsCodesAndTextsAndCutsAt2047)
 {
     standin::resetHost();

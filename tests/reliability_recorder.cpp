@@ -8,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -18,6 +19,11 @@ using namespace std::chrono_literals;
 using testing_support::Watchdog;
 
 namespace {
+
+long long milliseconds(std::chrono::steady_clock::duration duration)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(duration).count();
+}
 
 std::vector<std::wstring> failureLines()
 {
@@ -233,6 +239,81 @@ TEST_F(RecorderUnderLoad, LockHeldPastTheBusyTimeOutFailsThatChangeOnly)
         const std::vector<StoredRow> rows = readRows(database);
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(rows[0][4].text, L"po blokadzie");
+    }
+}
+
+// A foreign lock held for three seconds meets eight host threads recording
+// at once and the page opening on the window's thread. Each call waits at
+// most one busy budget, counted from its own arrival, however many others
+// wait beside it; each change that could not be stored says so in the log.
+TEST_F(RecorderUnderLoad, EachCallWaitsOneBudgetHoweverManyWaitBesideIt)
+{
+    struct Case {
+        const char* name;
+        const char* takeLock;
+        bool readersBlocked;
+    };
+    const Case cases[] = {
+        {"host writing (reserved lock)", "BEGIN IMMEDIATE; INSERT INTO host_messages VALUES (1, 'x')",
+         false},
+        {"host holding the file exclusively", "BEGIN EXCLUSIVE", true},
+    };
+    constexpr auto lockHeld = 3s;
+    constexpr auto longestCall = 2500ms;
+    Watchdog watchdog(90s, "queued calls against a long lock");
+    const ArchPageCallback page = standin::archPageCallback();
+    ASSERT_NE(page, nullptr);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        standin::clearRecords();
+        execSql(database, "DELETE FROM wtw_desc; DELETE FROM host_messages");
+        sqlite3* holder = openDatabase(database);
+        ASSERT_NE(holder, nullptr);
+        ASSERT_EQ(sqlite3_exec(holder, c.takeLock, nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(holder);
+        std::thread releaser([holder, lockHeld] {
+            std::this_thread::sleep_for(lockHeld);
+            EXPECT_EQ(sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+            closeDatabase(holder);
+        });
+
+        std::vector<std::chrono::steady_clock::duration> recorded(threadCount);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < threadCount; ++t) {
+            threads.emplace_back([this, t, &recorded] {
+                const auto start = std::chrono::steady_clock::now();
+                record(L"wątek-" + std::to_wstring(t), L"GG", t, 2, L"w kolejce", 5000 + t);
+                recorded[static_cast<size_t>(t)] = std::chrono::steady_clock::now() - start;
+            });
+        }
+        page_support::RecordingWindow window;
+        ArchPageEvent event = {};
+        event.action = archPageActions::create;
+        event.parent = window.hwnd();
+        event.width = 800;
+        event.height = 600;
+        const auto pageStart = std::chrono::steady_clock::now();
+        page(&event);
+        const auto pageOpened = std::chrono::steady_clock::now() - pageStart;
+        event.action = archPageActions::destroy;
+        page(&event);
+
+        for (std::thread& thread : threads)
+            thread.join();
+        releaser.join();
+
+        const auto slowest = *std::max_element(recorded.begin(), recorded.end());
+        std::printf("%s: slowest of %d recorders %.2f s, page opened in %.2f s\n", c.name,
+                    threadCount, std::chrono::duration<double>(slowest).count(),
+                    std::chrono::duration<double>(pageOpened).count());
+        for (int t = 0; t < threadCount; ++t)
+            EXPECT_LT(recorded[static_cast<size_t>(t)], longestCall)
+                << "thread " << t << ": " << milliseconds(recorded[static_cast<size_t>(t)]) << " ms";
+        EXPECT_LT(pageOpened, longestCall) << milliseconds(pageOpened) << " ms";
+        const size_t failures = threadCount + (c.readersBlocked ? 1 : 0);
+        EXPECT_EQ(failureLines(),
+                  std::vector<std::wstring>(failures, L"sqlite3_exec error 5 database is locked"));
     }
 }
 
