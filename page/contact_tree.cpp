@@ -18,8 +18,15 @@ namespace {
 
 constexpr int otherNetworkIcon = 3;
 
+// The page generation the running fill adds to. A fill run from inside a
+// host call of another one puts the outer one's back when it ends.
+uint32_t filledPage = 0;
+
+// False once the page the fill works for was closed or opened anew.
+bool fillGoesOn() { return filledPage == pageGeneration; }
+
 // The host's display name of the contact, or null when the host has no
-// such contact or leaves the name unset.
+// such contact, leaves the name unset, or closed the page meanwhile.
 const wchar_t* hostDisplayName(const ContactEntry& entry)
 {
     if (!hostFunctions || !hostFunctions->callService)
@@ -31,7 +38,7 @@ const wchar_t* hostDisplayName(const ContactEntry& entry)
     contact.networkSid = entry.networkSid;
     const intptr_t handle =
         hostFunctions->callService(hostNames::findContact, reinterpret_cast<WPARAM>(&contact), 0);
-    if (handle == 0)
+    if (handle == 0 || !fillGoesOn())
         return nullptr;
     ContactInfo info = {};
     info.size = sizeof info;
@@ -44,14 +51,19 @@ const wchar_t* hostDisplayName(const ContactEntry& entry)
 
 void fillContactTree()
 {
-    suspendRedraw(contactTree);
-    runArchiveStatement(statements::selectContacts, {}, addContactRow);
-    resumeRedraw(contactTree);
+    const uint32_t outerFill = filledPage;
+    filledPage = pageGeneration;
+    {
+        const SuspendedRedraw redraw(contactTree);
+        runArchiveStatement(statements::selectContacts, {}, addContactRow);
+    }
+    filledPage = outerFill;
 }
 
 int addContactRow(void* /*context*/, int columnCount, char** columnValues, char** /*columnNames*/)
 {
-    if (columnCount < 3 || !columnValues)
+    // The rows left once the page is gone are passed over quietly.
+    if (columnCount < 3 || !columnValues || !fillGoesOn())
         return 0;
     ContactEntry entry;
     utf8ToField(entry.contactId, contactIdCapacity, columnValues[0]);
@@ -59,6 +71,8 @@ int addContactRow(void* /*context*/, int columnCount, char** columnValues, char*
     entry.networkSid = readSid(columnValues[2]);
     // The host's text is copied at once; without one the id stands in.
     const wchar_t* displayName = hostDisplayName(entry);
+    if (!fillGoesOn())
+        return 0;
     copyToField(entry.displayText, displayTextCapacity,
                 displayName ? displayName : entry.contactId);
 
@@ -99,7 +113,11 @@ void onContactSelected(const NMTREEVIEWW* change)
     const LPARAM index = change->itemNew.lParam;
     if (index < 0 || static_cast<size_t>(index) >= contactEntries.size())
         return;
-    showContactHistory(contactEntries[static_cast<size_t>(index)].contactId);
+    // A copy: the host may close the page, and empty contactEntries, while
+    // the history is read.
+    wchar_t contactId[contactIdCapacity];
+    copyToField(contactId, contactIdCapacity, contactEntries[static_cast<size_t>(index)].contactId);
+    showContactHistory(contactId);
 }
 
 void clearContactEntries()

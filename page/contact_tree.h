@@ -28,7 +28,9 @@ struct ContactEntry {
 extern std::vector<ContactEntry> contactEntries;
 
 // Adds one item per distinct contact id, network name and sid of wtw_desc.
-// Neither the tree nor contactEntries is cleared first.
+// Neither the tree nor contactEntries is cleared first. Stops, adding
+// nothing more, when the host closes the page or opens it anew from inside
+// one of the fill's calls to it.
 void fillContactTree();
 
 // The contact query's row handler: contact_id, contact_net,

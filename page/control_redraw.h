@@ -19,3 +19,15 @@ inline void resumeRedraw(HWND control)
         InvalidateRect(control, nullptr, TRUE);
     }
 }
+
+// Redraw of control suspended for a scope and resumed on every way out of
+// it. A control destroyed meanwhile (the host may close the page from
+// inside a call) is no longer a window, and resuming it does nothing.
+struct SuspendedRedraw {
+    explicit SuspendedRedraw(HWND suspended) : control(suspended) { suspendRedraw(control); }
+    ~SuspendedRedraw() { resumeRedraw(control); }
+    SuspendedRedraw(const SuspendedRedraw&) = delete;
+    SuspendedRedraw& operator=(const SuspendedRedraw&) = delete;
+
+    HWND control;
+};

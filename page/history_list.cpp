@@ -11,6 +11,10 @@
 
 namespace {
 
+// The page generation whose list the running selection fills. A selection
+// run from inside a host call of another one puts the outer one's back.
+uint32_t shownPage = 0;
+
 // Reads column 1 of row into buffer; true when the list gave the text,
 // which is then at item.pszText.
 bool readDescription(int row, LVITEMW& item, wchar_t (&buffer)[descriptionCapacity])
@@ -38,15 +42,23 @@ void setColumnText(int row, int column, wchar_t* text)
 
 void showContactHistory(const wchar_t* contactId)
 {
-    suspendRedraw(historyList);
-    SendMessageW(historyList, LVM_DELETEALLITEMS, 0, 0);
-    runArchiveStatement(statements::selectContactHistory, {textValue(contactId)}, addHistoryRow);
-    resumeRedraw(historyList);
+    const uint32_t outerSelection = shownPage;
+    shownPage = pageGeneration;
+    {
+        const SuspendedRedraw redraw(historyList);
+        SendMessageW(historyList, LVM_DELETEALLITEMS, 0, 0);
+        runArchiveStatement(statements::selectContactHistory, {textValue(contactId)},
+                            addHistoryRow);
+    }
+    shownPage = outerSelection;
 }
 
 int addHistoryRow(void* /*context*/, int columnCount, char** columnValues, char** /*columnNames*/)
 {
-    if (columnCount != 3 || !columnValues)
+    // The rows arrive after the host was asked for the profile directory;
+    // if it closed the page or opened it anew meanwhile, they are not this
+    // list's any more.
+    if (columnCount != 3 || !columnValues || shownPage != pageGeneration)
         return 0;
     const int32_t code = readStatusCode(columnValues[0]);
 

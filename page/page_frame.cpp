@@ -16,6 +16,7 @@ HMENU historyMenu = nullptr;
 HWND contactTree = nullptr;
 HWND historyList = nullptr;
 WNDPROC previousPageProc = nullptr;
+uint32_t pageGeneration = 0;
 
 namespace {
 
@@ -56,6 +57,7 @@ void closePage()
 
 void createPage(const ArchPageEvent& event)
 {
+    ++pageGeneration;
     // A page still open is closed first, so that our procedure is never
     // kept as its own predecessor. Its entries stay until the next destroy.
     if (contactTree || historyList || previousPageProc)
@@ -87,6 +89,7 @@ void createPage(const ArchPageEvent& event)
 
 void destroyPage()
 {
+    ++pageGeneration;
     closePage();
     clearContactEntries();
 }

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <iterator>
+#include <memory>
 
 using namespace testing_support;
 using namespace page_support;
@@ -60,6 +62,7 @@ protected:
     }
     void TearDown() override
     {
+        standin::setServiceObserver(nullptr);
         // The page window must have its own procedure back before the DLL goes.
         send(2);
         PluginTest::TearDown();
@@ -526,6 +529,125 @@ TEST_F(ArchPage, ChoosingKopiujCopiesTheMarkedDescription)
     }
     EXPECT_EQ(clipboardUnicodeBlock(), std::wstring(L"Zaraz wracam, idę po kawę") + L'\0');
     EXPECT_TRUE(window.messages.empty()) << "neither the click nor the command is passed on";
+}
+
+// ---------------------------------------------------------------------------
+// A host that runs the page's actions from inside its own services (a modal
+// loop, a message sent from another thread): the fill and the selection
+// stop with the page they were working for, and a page opened meanwhile
+// keeps only what its own fill gave it.
+
+// Acts as the host once, inside the first call to service.
+void actInsideFirstCall(const std::wstring& service, std::function<void()> act)
+{
+    auto pending = std::make_shared<std::function<void()>>(std::move(act));
+    standin::setServiceObserver([service, pending](const standin::HostCall& call) {
+        if (call.service != service || !*pending)
+            return;
+        const std::function<void()> once = std::move(*pending);
+        *pending = nullptr;
+        once();
+    });
+}
+
+size_t callCount(const std::wstring& service)
+{
+    const std::vector<std::wstring> services = standin::calledServices();
+    return static_cast<size_t>(std::count(services.begin(), services.end(), service));
+}
+
+std::vector<LPARAM> sortedParams(HWND tree)
+{
+    std::vector<LPARAM> params;
+    for (const TreeItem& item : treeItems(tree))
+        params.push_back(item.param);
+    std::sort(params.begin(), params.end());
+    return params;
+}
+
+TEST_F(ArchPage, SelectionOfAPageClosedFromInsideTheHostStopsThere)
+{
+    // Enough contacts that the entries' storage goes back to the system
+    // when the destroy action frees it.
+    std::vector<ArchiveRow> many;
+    for (int i = 0; i < 2100; ++i)
+        many.push_back(row(L"k" + std::to_wstring(100000 + i), L"GG", "1", L"opis", "1765980000"));
+    insertArchiveRows(database, many);
+    send(1);
+    HWND contacts = tree();
+    ASSERT_EQ(treeItems(contacts).size(), 2102u);
+
+    standin::clearRecords();
+    actInsideFirstCall(L"WTW/Info/GetProfileDir", [this] { send(2); });
+    EXPECT_EQ(notifySelection(contacts, 2101), 0);
+    EXPECT_TRUE(childWindows(window.hwnd()).empty());
+    EXPECT_EQ(window.procedure(), RecordingWindow::ownProcedure());
+    EXPECT_EQ(standin::calledServices(), std::vector<std::wstring>{L"WTW/Info/GetProfileDir"});
+}
+
+TEST_F(ArchPage, FillOfAPageOpenedAnewFromInsideFndContactStopsThere)
+{
+    // The host opens the page again while the first fill asks about its
+    // first contact.
+    actInsideFirstCall(L"WTW/CTL/FndContact", [this] { send(1, 0, 0, 700, 500); });
+    send(1);
+    ASSERT_EQ(childWindows(window.hwnd()).size(), 2u);
+    EXPECT_EQ(childRect(list()).right, 700) << "the page opened from inside the host's call";
+    EXPECT_EQ(treeTexts(tree()), (std::vector<std::wstring>{L"Aleksandra", L"Bartek"}))
+        << "each contact once";
+    EXPECT_EQ(sortedParams(tree()), (std::vector<LPARAM>{0, 1}));
+    // The first fill asked about its first contact and no more.
+    EXPECT_EQ(callCount(L"WTW/CTL/FndContact"), 3u);
+    EXPECT_EQ(callCount(L"WTW/CTL/GetContact"), 2u);
+}
+
+TEST_F(ArchPage, PageClosedOrOpenedAnewFromInsideTheProfileDirectoryCall)
+{
+    struct Case {
+        const char* name;
+        bool duringSelection;   // else while the page is created and filled
+        bool reopen;            // the host opens the page again at once
+    };
+    const Case cases[] = {
+        {"fill, page closed", false, false},
+        {"fill, page closed and opened again", false, true},
+        {"selection, page closed", true, false},
+        {"selection, page closed and opened again", true, true},
+    };
+    // The recorder keeps a change of a contact without an id under the
+    // empty id: a selection that lost its contact must not show these.
+    insertArchiveRows(database, {row(L"", L"GG", "2", L"bez numeru", "1765990000")});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        send(2);
+        if (c.duringSelection)
+            send(1);
+        HWND contacts = tree();
+        const bool reopen = c.reopen;
+        standin::clearRecords();
+        actInsideFirstCall(L"WTW/Info/GetProfileDir", [this, reopen] {
+            send(2);
+            if (reopen)
+                send(1);
+        });
+        if (c.duringSelection)
+            EXPECT_EQ(notifySelection(contacts, 1), 0);
+        else
+            send(1);
+        standin::setServiceObserver(nullptr);
+
+        if (!reopen) {
+            EXPECT_TRUE(childWindows(window.hwnd()).empty());
+            EXPECT_EQ(window.procedure(), RecordingWindow::ownProcedure());
+            // Nothing of the stopped work is left for the next page.
+            send(1);
+        }
+        ASSERT_EQ(childWindows(window.hwnd()).size(), 2u);
+        EXPECT_EQ(treeTexts(tree()),
+                  (std::vector<std::wstring>{L"", L"Aleksandra", L"Bartek"}));
+        EXPECT_EQ(sortedParams(tree()), (std::vector<LPARAM>{0, 1, 2}));
+        EXPECT_TRUE(listRows(list()).empty()) << "no contact was chosen on this page";
+    }
 }
 
 // ---------------------------------------------------------------------------
