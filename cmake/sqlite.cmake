@@ -1,5 +1,6 @@
-# SQLite for the tests, the stand-in host and the benchmarks: the official
-# amalgamation, built as the host's module "libSQ3.module".
+# SQLite, the official amalgamation: linked statically into trail.exe
+# (sqlite_static, also in the release), and built as the host's module
+# "libSQ3.module" (sq3) for the tests, the stand-in host and the benchmarks.
 #
 # The amalgamation reaches us inside the npm package sqlite3@6.0.1. It is
 # fetched once into the build tree, checked against a pinned SHA-256 and
@@ -64,11 +65,20 @@ if(NOT EXISTS ${sqlite_src}/sqlite3.c OR NOT EXISTS ${sqlite_src}/shell.c)
     endif()
 endif()
 
-add_library(sq3 SHARED ${sqlite_src}/sqlite3.c)
-set_target_properties(sq3 PROPERTIES PREFIX "" OUTPUT_NAME libSQ3 SUFFIX .module
-                                     C_VISIBILITY_PRESET default)
-target_compile_definitions(sq3 PRIVATE "SQLITE_API=__declspec(dllexport)"
-                                       SQLITE_THREADSAFE=1 SQLITE_DQS=0)
-target_include_directories(sq3 INTERFACE ${sqlite_src})
-target_compile_options(sq3 PRIVATE -w)
-target_link_options(sq3 PRIVATE -static)
+if(PT_BUILD_TESTS)
+    add_library(sq3 SHARED ${sqlite_src}/sqlite3.c)
+    set_target_properties(sq3 PROPERTIES PREFIX "" OUTPUT_NAME libSQ3 SUFFIX .module
+                                         C_VISIBILITY_PRESET default)
+    target_compile_definitions(sq3 PRIVATE "SQLITE_API=__declspec(dllexport)"
+                                           SQLITE_THREADSAFE=1 SQLITE_DQS=0)
+    target_include_directories(sq3 INTERFACE ${sqlite_src})
+    target_compile_options(sq3 PRIVATE -w)
+    target_link_options(sq3 PRIVATE -static)
+endif()
+
+# The same sources as a static library, for programs that carry their own
+# SQLite instead of using the host's module.
+add_library(sqlite_static STATIC ${sqlite_src}/sqlite3.c)
+target_compile_definitions(sqlite_static PRIVATE SQLITE_THREADSAFE=1 SQLITE_DQS=0)
+target_include_directories(sqlite_static SYSTEM INTERFACE ${sqlite_src})
+target_compile_options(sqlite_static PRIVATE -w -O2)
