@@ -1,0 +1,21 @@
+// trail's exit codes; the README's table lists them with their meaning.
+#pragma once
+
+namespace trail {
+
+enum ExitCode : int {
+    exitDone = 0,
+    exitBadCommandLine = 1,   // unknown option or subcommand, a missing or bad value
+    exitNoSuchFile = 2,       // no archive (or profile folder, or --contacts file) there
+    exitNotADatabase = 3,     // not an SQLite database, damaged, or unreadable
+    exitNoTable = 4,          // no table wtw_desc
+    exitOtherColumns = 5,     // wtw_desc without the plug-in's six columns
+    exitLocked = 6,           // locked by a writer past the busy time-out
+    exitUnknownContact = 7,   // no changes of that contact (or a name of several contacts)
+    exitMalformedDate = 8,    // a --since or --until that is no date
+    exitBadContactsFile = 9,  // the contacts file cannot be read or has a malformed line
+    exitCannotWrite = 10,     // the -o file cannot be made or written
+    exitUnexpected = 11,      // anything else (out of memory, ...)
+};
+
+}  // namespace trail

@@ -1,0 +1,82 @@
+// Where trail writes: standard output (UTF-16 to a console, the UTF-8 bytes
+// to a pipe or file), a file of the user's, and a progress bar on standard
+// error when that is a console.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <ostream>
+#include <streambuf>
+#include <string>
+
+namespace trail {
+
+// A std::streambuf over a function that takes UTF-8 text; it hands on whole
+// UTF-8 sequences only, so that a console's conversion never sees half of
+// a character.
+class TextSinkBuffer : public std::streambuf {
+public:
+    // write returns false when the text could not be written.
+    using Writer = bool (*)(void* context, const char* data, size_t size);
+    TextSinkBuffer(Writer write, void* context);
+    ~TextSinkBuffer() override;
+    TextSinkBuffer(const TextSinkBuffer&) = delete;
+    TextSinkBuffer& operator=(const TextSinkBuffer&) = delete;
+
+protected:
+    int_type overflow(int_type c) override;
+    int sync() override;
+
+private:
+    bool flushWhole(bool all);
+    Writer write_;
+    void* context_;
+    char buffer_[1 << 16];
+};
+
+// Standard output or standard error as a stream.
+std::ostream& standardOutput();
+std::ostream& standardError();
+// Whether standard error is a console (GetConsoleMode succeeds on it).
+bool standardErrorIsConsole();
+
+// A file of the user's, made anew (or emptied). Removed again by discard().
+class OutputFile {
+public:
+    explicit OutputFile(const std::wstring& path);
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    bool isOpen() const;
+    std::ostream& stream() { return stream_; }
+    // Flushes and closes; false when anything could not be written.
+    bool close();
+    // Closes and deletes the file (an export that did not end).
+    void discard();
+
+private:
+    static bool writeTo(void* context, const char* data, size_t size);
+    std::wstring path_;
+    void* handle_;
+    bool failed_ = false;
+    TextSinkBuffer buffer_;
+    std::ostream stream_;
+};
+
+// "[#####.....]  42 %" on standard error, redrawn in place when the share
+// grows by a percent; cleared at the end. Draws nothing unless enabled.
+class ProgressBar {
+public:
+    explicit ProgressBar(std::ostream& err, bool enabled) : err_(err), enabled_(enabled) {}
+    ~ProgressBar() { finish(); }
+    void show(double share);
+    void finish();
+
+private:
+    std::ostream& err_;
+    bool enabled_;
+    int shown_ = -1;
+};
+
+}  // namespace trail

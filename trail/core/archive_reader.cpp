@@ -1,0 +1,220 @@
+#include "trail/core/archive_reader.h"
+
+#include "host/support/text.h"
+#include "page/column_values.h"
+
+#include <array>
+#include <cwchar>
+#include <iterator>
+#include <string_view>
+#include <vector>
+
+namespace trail {
+
+namespace {
+
+// ?1, ?2: the rowid range; ?3: the most rows (-1: all); ?4: the contact id
+// or NULL for every contact.
+constexpr char readRecorded[] =
+    "SELECT rowid,contact_id,contact_net,contact_net_sid,status_code,desc_text,change_date "
+    "FROM wtw_desc WHERE rowid BETWEEN ?1 AND ?2 AND (?4 IS NULL OR contact_id=?4) "
+    "ORDER BY rowid LIMIT ?3";
+constexpr char readNewestFirst[] =
+    "SELECT rowid,contact_id,contact_net,contact_net_sid,status_code,desc_text,change_date "
+    "FROM wtw_desc WHERE rowid BETWEEN ?1 AND ?2 AND (?4 IS NULL OR contact_id=?4) "
+    "ORDER BY rowid DESC LIMIT ?3";
+// The rowid ?3 rows into the range from its low or its high end: where a
+// batch of one contact's rows ends, so that each statement looks at no more
+// than a batch of rows however few of them are the contact's.
+constexpr char batchEndRecorded[] =
+    "SELECT rowid FROM wtw_desc WHERE rowid BETWEEN ?1 AND ?2 ORDER BY rowid LIMIT 1 OFFSET ?3";
+constexpr char batchEndNewestFirst[] =
+    "SELECT rowid FROM wtw_desc WHERE rowid BETWEEN ?1 AND ?2 ORDER BY rowid DESC LIMIT 1 "
+    "OFFSET ?3";
+
+// A text as the page converts it: up to its zero byte, invalid UTF-8
+// replaced by U+FFFD.
+void readText(const char* value, std::string& out)
+{
+    out = host_support::utf8(host_support::wide(value));
+}
+
+void readRow(const Statement& row, Change& change)
+{
+    change.rowid = row.integer(0);
+    readText(row.text(1), change.contactId);
+    readText(row.text(2), change.network);
+    change.sid = readSid(row.text(3));
+    change.statusCode = readStatusCode(row.text(4));
+    readText(row.text(5), change.description);
+    const char* date = row.text(6);
+    change.seconds = readSeconds(date);
+    // Also refuses NaN.
+    if (change.seconds > -9.2e18 && change.seconds < 9.2e18)
+        change.time = static_cast<int64_t>(change.seconds);
+    else
+        change.time.reset();
+    wchar_t pageDate[dateTextLength + 1];
+    formatChangeDate(date, pageDate);
+    change.pageDate.assign(pageDate, pageDate + wcslen(pageDate));   // ASCII digits and signs
+}
+
+// Runs a batch end statement: the rowid found, or fallback when the range
+// holds fewer rows.
+int64_t batchEnd(Statement& statement, int64_t low, int64_t high, int offset, int64_t fallback)
+{
+    statement.bind(1, low);
+    statement.bind(2, high);
+    statement.bind(3, static_cast<int64_t>(offset));
+    const int64_t end = statement.step() ? statement.integer(0) : fallback;
+    statement.reset();
+    return end;
+}
+
+// Reads the rows between low and high, at most limit (-1: all) of them,
+// and hands them to visit once the statement has ended: however slow the
+// consumer, it holds no lock. rows is reused from batch to batch. Returns
+// the number of rows read.
+int64_t readBatch(Statement& statement, int64_t low, int64_t high, int64_t limit,
+                  std::vector<Change>& rows, const std::function<void(const Change&)>& visit)
+{
+    statement.bind(1, low);
+    statement.bind(2, high);
+    statement.bind(3, limit);
+    size_t count = 0;
+    while (statement.step()) {
+        if (count == rows.size())
+            rows.emplace_back();
+        readRow(statement, rows[count++]);
+    }
+    statement.reset();
+    for (size_t i = 0; i < count; ++i)
+        visit(rows[i]);
+    return static_cast<int64_t>(count);
+}
+
+// The share of [first, last] between from and to.
+double share(int64_t from, int64_t to, int64_t first, int64_t last)
+{
+    if (last <= first)
+        return 1;
+    return static_cast<double>((static_cast<long double>(to) - from) /
+                               (static_cast<long double>(last) - first));
+}
+
+}  // namespace
+
+bool isAvailable(int32_t statusCode)
+{
+    const uint32_t status = static_cast<uint32_t>(statusCode) & 15u;
+    return status >= 1 && status <= 5;
+}
+
+std::string statusText(int32_t statusCode)
+{
+    static const auto names = [] {
+        std::array<std::string, 16> all;
+        for (int32_t code = 0; code < 16; ++code)
+            all[static_cast<size_t>(code)] = host_support::utf8(statusName(code));
+        return all;
+    }();
+    return names[static_cast<uint32_t>(statusCode) & 15u];
+}
+
+void checkArchiveTable(const Database& database)
+{
+    Statement columns(database, "SELECT name FROM pragma_table_info('wtw_desc') ORDER BY cid");
+    std::vector<std::string> found;
+    while (columns.step())
+        found.emplace_back(columns.text(0) ? columns.text(0) : "");
+    columns.reset();
+    if (found.empty())
+        throw ArchiveError(ArchiveProblem::noTable,
+                           database.name() + ": no table wtw_desc (is this the messenger's archive?)");
+    bool same = found.size() == std::size(archiveColumns);
+    for (size_t i = 0; same && i < found.size(); ++i)
+        same = found[i] == archiveColumns[i];
+    if (!same) {
+        std::string have;
+        for (const std::string& name : found)
+            have += (have.empty() ? "" : ", ") + name;
+        std::string want;
+        for (const char* name : archiveColumns)
+            want += (want.empty() ? "" : ", ") + std::string(name);
+        throw ArchiveError(ArchiveProblem::otherColumns,
+                           database.name() + ": the table wtw_desc has the columns " + have +
+                               "; the plug-in's are " + want);
+    }
+}
+
+Snapshot takeSnapshot(const Database& database)
+{
+    Statement bounds(database, "SELECT min(rowid),max(rowid) FROM wtw_desc");
+    Snapshot snapshot;
+    if (bounds.step() && !bounds.isNull(0)) {
+        snapshot.empty = false;
+        snapshot.firstRowid = bounds.integer(0);
+        snapshot.lastRowid = bounds.integer(1);
+    }
+    bounds.reset();
+    return snapshot;
+}
+
+void readChanges(const Database& database, const ReadRequest& request,
+                 const std::function<void(const Change&)>& visit,
+                 const std::function<void(double)>& progress)
+{
+    const Snapshot& snapshot = request.snapshot;
+    if (snapshot.empty)
+        return;
+    const bool newestFirst = request.order == ReadOrder::newestFirst;
+    const int batch = request.batchRows > 0 ? request.batchRows : 1;
+    Statement read(database, newestFirst ? readNewestFirst : readRecorded);
+    if (request.contactId)
+        read.bind(4, *request.contactId);
+    std::optional<Statement> end;
+    if (request.contactId)
+        end.emplace(database, newestFirst ? batchEndNewestFirst : batchEndRecorded);
+
+    const int64_t first = snapshot.firstRowid;
+    const int64_t last = snapshot.lastRowid;
+    std::vector<Change> rows;
+    // The range still to read is [low, high]; each batch takes rows off one
+    // end, up to `reached`.
+    int64_t low = first;
+    int64_t high = last;
+    for (;;) {
+        int64_t reached = 0;
+        if (end) {
+            // As many rows of the table as a batch, whoever's they are.
+            if (newestFirst) {
+                reached = batchEnd(*end, low, high, batch - 1, low);
+                readBatch(read, reached, high, -1, rows, visit);
+            } else {
+                reached = batchEnd(*end, low, high, batch - 1, high);
+                readBatch(read, low, reached, -1, rows, visit);
+            }
+        } else {
+            const int64_t count = readBatch(read, low, high, batch, rows, visit);
+            if (count < batch)
+                reached = newestFirst ? low : high;
+            else
+                reached = rows[static_cast<size_t>(count - 1)].rowid;
+        }
+        if (newestFirst) {
+            if (progress)
+                progress(share(reached, last, first, last));
+            if (reached <= low)
+                break;
+            high = reached - 1;
+        } else {
+            if (progress)
+                progress(share(first, reached, first, last));
+            if (reached >= high)
+                break;
+            low = reached + 1;
+        }
+    }
+}
+
+}  // namespace trail

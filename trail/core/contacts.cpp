@@ -1,0 +1,86 @@
+#include "trail/core/contacts.h"
+
+#include "trail/core/text_match.h"
+
+#include "host/support/text.h"
+
+#include <algorithm>
+#include <map>
+#include <tuple>
+
+namespace trail {
+
+std::vector<ContactSummary> summarizeContacts(const Database& database, const Snapshot& snapshot,
+                                              const std::function<void(double)>& progress)
+{
+    using Key = std::tuple<std::string, std::string, int32_t>;
+    std::map<Key, ContactSummary> contacts;
+    ReadRequest request;
+    request.snapshot = snapshot;
+    readChanges(
+        database, request,
+        [&](const Change& change) {
+            ContactSummary& contact = contacts[Key(change.contactId, change.network, change.sid)];
+            if (contact.changes == 0) {
+                contact.contactId = change.contactId;
+                contact.network = change.network;
+                contact.sid = change.sid;
+                contact.first = change;
+            }
+            ++contact.changes;
+            contact.last = change;
+            const bool available = isAvailable(change.statusCode);
+            // A change without a date to show moves nothing.
+            if ((available || contact.available) && !change.pageDate.empty())
+                contact.lastSeenAvailable = change.pageDate;
+            contact.available = available;
+        },
+        progress);
+    std::vector<ContactSummary> summaries;
+    summaries.reserve(contacts.size());
+    for (auto& entry : contacts)
+        summaries.push_back(std::move(entry.second));
+    return summaries;
+}
+
+void addDisplayNames(std::vector<ContactSummary>& summaries,
+                     const std::vector<host_support::Contact>& known)
+{
+    for (ContactSummary& summary : summaries) {
+        for (const host_support::Contact& contact : known) {
+            if (contact.sid == summary.sid && host_support::utf8(contact.id) == summary.contactId &&
+                host_support::utf8(contact.network) == summary.network) {
+                summary.displayName = host_support::utf8(contact.displayName);
+                break;
+            }
+        }
+    }
+}
+
+std::optional<std::string> contactIdNamed(std::string_view argument,
+                                          const std::vector<host_support::Contact>& known,
+                                          std::vector<std::string>& ambiguous)
+{
+    ambiguous.clear();
+    const TextMatcher folded(argument);
+    for (const bool exact : {true, false}) {
+        std::vector<std::string> ids;
+        for (const host_support::Contact& contact : known) {
+            const std::string name = host_support::utf8(contact.displayName);
+            if (exact ? name == argument : folded.equals(name)) {
+                const std::string id = host_support::utf8(contact.id);
+                if (std::find(ids.begin(), ids.end(), id) == ids.end())
+                    ids.push_back(id);
+            }
+        }
+        if (ids.size() == 1)
+            return ids.front();
+        if (ids.size() > 1) {
+            ambiguous = ids;
+            return std::nullopt;
+        }
+    }
+    return std::string(argument);
+}
+
+}  // namespace trail

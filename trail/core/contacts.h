@@ -1,0 +1,56 @@
+// The archived contacts: what `trail contacts` lists, and how a contact
+// named on the command line is found.
+#pragma once
+
+#include "trail/core/archive_reader.h"
+#include "trail/core/change.h"
+
+#include "host/support/contacts_file.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace trail {
+
+// One contact as the page's tree has it: a distinct contact id, network and
+// sid of wtw_desc.
+struct ContactSummary {
+    std::string contactId;
+    std::string network;
+    int32_t sid = 0;
+    std::string displayName;   // from the contacts file; empty when it has none
+    int64_t changes = 0;
+    Change first;              // the first and last change recorded
+    Change last;
+    // The page date of the last moment the contact was seen available: the
+    // last change to an available status if it is the contact's last
+    // change, else the change that ended the last available stretch; of
+    // those, the last with a date the page can show. Empty when never
+    // available.
+    std::string lastSeenAvailable;
+    bool available = false;    // the status of the last change counted so far
+};
+
+// Every contact of the snapshot, ordered by contact id, network and sid
+// (bytewise, as SQLite orders texts). Reads in batches like readChanges.
+std::vector<ContactSummary> summarizeContacts(const Database& database, const Snapshot& snapshot,
+                                              const std::function<void(double)>& progress = {});
+
+// Gives each summary the display name the contacts file has for its id,
+// network and sid.
+void addDisplayNames(std::vector<ContactSummary>& summaries,
+                     const std::vector<host_support::Contact>& known);
+
+// The contact id that `argument` names: a display name of the contacts
+// file (exactly, else with case and diacritics ignored), otherwise the
+// argument itself as an id. When a name belongs to contacts of different
+// ids, ambiguous lists them and the result is empty.
+std::optional<std::string> contactIdNamed(std::string_view argument,
+                                          const std::vector<host_support::Contact>& known,
+                                          std::vector<std::string>& ambiguous);
+
+}  // namespace trail

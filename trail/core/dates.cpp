@@ -1,0 +1,197 @@
+#include "trail/core/dates.h"
+
+#include <cstdio>
+#include <ctime>
+
+namespace trail {
+
+namespace {
+
+constexpr int64_t secondsPerDay = 86400;
+
+// Days since 1970-01-01 of a date of the proleptic Gregorian calendar.
+int64_t daysFromCivil(int64_t year, int month, int day)
+{
+    year -= month <= 2;
+    const int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const int64_t yearOfEra = year - era * 400;
+    const int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
+}
+
+struct CivilTime {
+    int64_t year;
+    int month, day, hour, minute, second;
+};
+
+CivilTime civilFromSeconds(int64_t time)
+{
+    int64_t days = time / secondsPerDay;
+    int64_t rest = time % secondsPerDay;
+    if (rest < 0) {
+        rest += secondsPerDay;
+        --days;
+    }
+    days += 719468;
+    const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    const int64_t dayOfEra = days - era * 146097;
+    const int64_t yearOfEra =
+        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const int64_t monthIndex = (5 * dayOfYear + 2) / 153;
+    CivilTime civil;
+    civil.day = static_cast<int>(dayOfYear - (153 * monthIndex + 2) / 5 + 1);
+    civil.month = static_cast<int>(monthIndex < 10 ? monthIndex + 3 : monthIndex - 9);
+    civil.year = yearOfEra + era * 400 + (civil.month <= 2);
+    civil.hour = static_cast<int>(rest / 3600);
+    civil.minute = static_cast<int>(rest / 60 % 60);
+    civil.second = static_cast<int>(rest % 60);
+    return civil;
+}
+
+bool isLeapYear(int64_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int daysInMonth(int64_t year, int month)
+{
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && isLeapYear(year) ? 29 : days[month - 1];
+}
+
+// Reads exactly `count` digits at text[at...]; false when they are not there.
+bool readDigits(std::string_view text, size_t& at, size_t count, int& value)
+{
+    if (text.size() < at + count)
+        return false;
+    value = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const char c = text[at + i];
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + (c - '0');
+    }
+    at += count;
+    return true;
+}
+
+bool expect(std::string_view text, size_t& at, char c)
+{
+    if (at < text.size() && text[at] == c) {
+        ++at;
+        return true;
+    }
+    return false;
+}
+
+// Local time to seconds, as the C runtime converts it; nothing when it
+// cannot.
+std::optional<int64_t> localSeconds(int year, int month, int day, int hour, int minute, int second)
+{
+    tm local = {};
+    local.tm_year = year - 1900;
+    local.tm_mon = month - 1;
+    local.tm_mday = day;
+    local.tm_hour = hour;
+    local.tm_min = minute;
+    local.tm_sec = second;
+    local.tm_isdst = -1;
+    const __time64_t time = _mktime64(&local);
+    if (time == -1)
+        return std::nullopt;
+    return static_cast<int64_t>(time);
+}
+
+std::string isoText(const CivilTime& civil)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", static_cast<int>(civil.year),
+                  civil.month, civil.day, civil.hour, civil.minute, civil.second);
+    return text;
+}
+
+}  // namespace
+
+std::optional<TimeSpan> parseDateOption(std::string_view text)
+{
+    size_t at = 0;
+    int year = 0, month = 0, day = 0;
+    if (!readDigits(text, at, 4, year) || !expect(text, at, '-') ||
+        !readDigits(text, at, 2, month) || !expect(text, at, '-') || !readDigits(text, at, 2, day))
+        return std::nullopt;
+    if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || year < 1970)
+        return std::nullopt;
+    if (at == text.size()) {
+        const auto start = localSeconds(year, month, day, 0, 0, 0);
+        const auto end = localSeconds(year, month, day + 1, 0, 0, 0);   // normalised by mktime
+        if (!start || !end)
+            return std::nullopt;
+        return TimeSpan{*start, *end};
+    }
+
+    if (!expect(text, at, ' ') && !expect(text, at, 'T'))
+        return std::nullopt;
+    int hour = 0, minute = 0, second = 0;
+    if (!readDigits(text, at, 2, hour) || !expect(text, at, ':') || !readDigits(text, at, 2, minute))
+        return std::nullopt;
+    int64_t length = 60;
+    if (expect(text, at, ':')) {
+        if (!readDigits(text, at, 2, second))
+            return std::nullopt;
+        length = 1;
+    }
+    if (hour > 23 || minute > 59 || second > 59)
+        return std::nullopt;
+
+    if (at == text.size()) {
+        const auto start = localSeconds(year, month, day, hour, minute, second);
+        if (!start)
+            return std::nullopt;
+        return TimeSpan{*start, *start + length};
+    }
+    int64_t offset = 0;
+    if (expect(text, at, 'Z')) {
+        offset = 0;
+    } else {
+        const bool east = text[at] == '+';
+        if (!expect(text, at, '+') && !expect(text, at, '-'))
+            return std::nullopt;
+        int offsetHours = 0, offsetMinutes = 0;
+        if (!readDigits(text, at, 2, offsetHours) || !expect(text, at, ':') ||
+            !readDigits(text, at, 2, offsetMinutes) || offsetHours > 23 || offsetMinutes > 59)
+            return std::nullopt;
+        offset = (offsetHours * 3600 + offsetMinutes * 60) * (east ? 1 : -1);
+    }
+    if (at != text.size())
+        return std::nullopt;
+    const int64_t start =
+        daysFromCivil(year, month, day) * secondsPerDay + hour * 3600 + minute * 60 + second - offset;
+    return TimeSpan{start, start + length};
+}
+
+std::string utcText(int64_t time)
+{
+    // 0001-01-01T00:00:00Z and 9999-12-31T23:59:59Z
+    if (time < -62135596800 || time > 253402300799)
+        return {};
+    return isoText(civilFromSeconds(time)) + "Z";
+}
+
+std::string localText(int64_t time)
+{
+    const __time64_t value = time;
+    tm local = {};
+    if (_localtime64_s(&local, &value) != 0)
+        return {};
+    const CivilTime civil{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                          local.tm_hour,        local.tm_min,     local.tm_sec};
+    const int64_t shown = daysFromCivil(civil.year, civil.month, civil.day) * secondsPerDay +
+                          civil.hour * 3600 + civil.minute * 60 + civil.second;
+    const int64_t offset = shown - time;
+    const int64_t magnitude = offset < 0 ? -offset : offset;
+    char zone[8];
+    std::snprintf(zone, sizeof zone, "%c%02d:%02d", offset < 0 ? '-' : '+',
+                  static_cast<int>(magnitude / 3600), static_cast<int>(magnitude / 60 % 60));
+    return isoText(civil) + zone;
+}
+
+}  // namespace trail

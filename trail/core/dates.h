@@ -1,0 +1,31 @@
+// Dates as trail's options take them and as its exports write them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace trail {
+
+// The time a date option names, from its start up to (not including) its
+// end: a date is the whole local day, a time without seconds the whole
+// minute, a time with seconds that second.
+struct TimeSpan {
+    int64_t start = 0;   // seconds since 1970-01-01 00:00 UTC
+    int64_t end = 0;
+};
+
+// "2025-12-15", "2025-12-15 08:30", "2025-12-15 08:30:15" in local time
+// ('T' may stand for the blank), or a time with its offset from UTC:
+// "2025-12-15T08:30:00Z", "2025-12-15T08:30+01:00", "2025-12-15 08:30:00-05:30".
+// Nothing for a malformed or impossible date (2025-02-30, 24:00).
+std::optional<TimeSpan> parseDateOption(std::string_view text);
+
+// "2025-12-15T07:58:00Z"; empty for a time outside the years 1 to 9999.
+std::string utcText(int64_t time);
+// Local time with its offset, "2025-12-15T08:58:00+01:00"; empty where the
+// C runtime's local time cannot represent the time (as on the page).
+std::string localText(int64_t time);
+
+}  // namespace trail

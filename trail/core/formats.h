@@ -1,0 +1,57 @@
+// Writing changes out: the exports (CSV, JSON, NDJSON) and plain text
+// tables, all into a std::ostream, one row at a time.
+#pragma once
+
+#include "trail/core/change.h"
+
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace trail {
+
+enum class ExportFormat { csv, json, ndjson };
+
+// The columns of an export, in order (CSV header, JSON member names).
+inline constexpr const char* exportColumns[] = {"contact_id",  "network", "sid",
+                                                 "status_code", "status",  "description",
+                                                 "time_utc",    "time_local"};
+
+// Streams an export: begin, each row, end. Nothing of a row is kept.
+//   csv: RFC 4180, UTF-8, CRLF line ends, a header line; fields quoted when
+//        they hold the separator, a quote or a line end.
+//   excel: CSV as a Polish Excel opens it: a byte order mark, ';' between
+//        fields, and a text field that Excel would take for a formula
+//        (starting with = + - @, a tab or a carriage return) led by "'".
+//   json: one array of objects; ndjson: one object per line ("\n").
+// A time that cannot be written is "" in CSV and null in JSON.
+class ExportWriter {
+public:
+    ExportWriter(std::ostream& out, ExportFormat format, bool excel);
+    void begin();
+    void write(const Change& change);
+    void end();
+
+private:
+    void csvField(std::string_view text, bool isText);
+
+    std::ostream& out_;
+    ExportFormat format_;
+    bool excel_;
+    char separator_;
+    std::string quoteTriggers_;   // what makes a CSV field quoted
+    bool firstRow_ = true;
+};
+
+// The width of a UTF-8 text in a fixed-width console: one per code point.
+size_t textWidth(std::string_view text);
+// text followed by blanks up to width (at least one blank when it is wider).
+std::string padded(std::string_view text, size_t width);
+
+// A table with aligned columns, its rows collected first: for the few rows
+// of a summary. The last column is never padded.
+void writeTable(std::ostream& out, const std::vector<std::string>& headers,
+                const std::vector<std::vector<std::string>>& rows);
+
+}  // namespace trail

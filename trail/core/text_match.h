@@ -1,0 +1,29 @@
+// Finding a text in descriptions the way people type it: case and
+// diacritics ignored ("zolw" finds "Żółw", "LODZ" finds "Łódź"). The
+// folding is Windows' own (canonical decomposition, nonspacing marks
+// dropped, lower case); only what Unicode does not decompose is added:
+// the Polish ł, a letter of its own rather than an l with a mark.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace trail {
+
+// The folded form of a UTF-8 text, as UTF-16.
+std::wstring foldForSearch(std::string_view text);
+
+class TextMatcher {
+public:
+    explicit TextMatcher(std::string_view needle);
+    // True when the folded text contains the folded needle (an empty needle
+    // is in every text).
+    bool matches(std::string_view text) const;
+    // Both texts equal once folded.
+    bool equals(std::string_view text) const;
+
+private:
+    std::wstring needle_;
+};
+
+}  // namespace trail

@@ -1,0 +1,410 @@
+// trail's subcommands as a user runs them, over the fixture archive: the
+// output of each, the exports read back by parsers of their own, the bad
+// input table, and the archive left exactly as it was.
+#include "trail/tests/trail_fixture.h"
+
+#include "host/support/archive_file.h"
+#include "host/support/text.h"
+
+#include <nlohmann/json.hpp>
+#include <sqlite3.h>
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using trail_testing::makeFixtureProfile;
+using trail_testing::makeTempFolder;
+using trail_testing::readFile;
+using trail_testing::runTrail;
+using trail_testing::TrailRun;
+using trail_testing::utf8;
+using trail_testing::writeFile;
+
+using Rows = std::vector<std::vector<std::string>>;
+
+// Every row of the fixture as an export has it, in the order recorded.
+const Rows exportedRows = {
+    {"4213377", "GG", "1", "1", "Dostępny", "Dzień dobry! Żółw śpi na biurku",
+     "2025-12-15T06:58:00Z", "2025-12-15T06:58:00+00:00"},
+    {"10203040", "GG", "1", "3", "Jestem zajęty", "W biurze, spotkania do 11:00",
+     "2025-12-15T06:58:00Z", "2025-12-15T06:58:00+00:00"},
+    {"ania@jabber.example.org", "XMPP", "3", "1", "Dostępny", "Zażółć gęślą jaźń",
+     "2025-12-15T06:58:01Z", "2025-12-15T06:58:01+00:00"},
+    {"4213377", "GG", "1", "4", "Zaraz wracam", "Zaraz wracam", "2025-12-15T08:15:00Z",
+     "2025-12-15T08:15:00+00:00"},
+    {"4213377", "GG", "1", "4", "Zaraz wracam", "Zaraz wracam", "2025-12-15T08:15:00Z",
+     "2025-12-15T08:15:00+00:00"},
+    {"10203040", "GG", "1", "7", "Niedostępny", "", "2025-12-15T16:00:00Z",
+     "2025-12-15T16:00:00+00:00"},
+    {"4213377", "GG", "1", "5", "Wrócę później", "Jadę do klienta w ŁODZI",
+     "2025-12-19T12:00:00Z", "2025-12-19T12:00:00+00:00"},
+    {"ania@jabber.example.org", "XMPP", "3", "6", "Niewidoczny",
+     "=SUMA(A1); \"cytat\", przecinek\r\ndruga linia", "2025-12-19T13:00:00Z",
+     "2025-12-19T13:00:00+00:00"},
+    {"", "", "0", "0", "Nieznany", "", "1970-01-01T00:00:00Z", "1970-01-01T00:00:00+00:00"},
+    {"intruz", "X", "9", "2", "Porozmawiajmy", "AB\xEF\xBF\xBD" "C", "2025-12-19T13:13:20Z",
+     "2025-12-19T13:13:20+00:00"},
+    // 2^64 + 1 is stored as a floating-point number, "1.84467440737096e+19".
+    {"intruz", "X", "9", "1", "Dostępny", "Łódź \xEF\xBF\xBD", "", ""},
+    {"intruz", "X", "2147483647", "-1", "Nieznany", "przed rokiem 1970", "1969-12-31T23:59:59Z", ""},
+    {"intruz", "X", "9", "7", "Niedostępny", "rok 5000", "5000-01-01T00:00:00Z", ""},
+};
+
+// RFC 4180, strictly: fields separated by `separator`, records by CRLF,
+// quoted fields with doubled quotes; a bare CR or LF outside quotes fails.
+Rows parseCsv(const std::string& text, char separator)
+{
+    Rows rows;
+    std::vector<std::string> row;
+    std::string field;
+    size_t i = 0;
+    bool fieldStarted = false;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == '"' && !fieldStarted && field.empty()) {
+            ++i;
+            for (;;) {
+                if (i >= text.size()) {
+                    ADD_FAILURE() << "a quoted field without its end";
+                    return rows;
+                }
+                if (text[i] == '"') {
+                    if (i + 1 < text.size() && text[i + 1] == '"') {
+                        field += '"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                field += text[i++];
+            }
+            fieldStarted = true;
+        } else if (c == separator) {
+            row.push_back(field);
+            field.clear();
+            fieldStarted = false;
+            ++i;
+        } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            row.push_back(field);
+            rows.push_back(row);
+            row.clear();
+            field.clear();
+            fieldStarted = false;
+            i += 2;
+        } else if (c == '\r' || c == '\n' || c == '"') {
+            ADD_FAILURE() << "a bare line end or quote at byte " << i;
+            return rows;
+        } else {
+            field += c;
+            fieldStarted = true;
+            ++i;
+        }
+    }
+    EXPECT_TRUE(row.empty() && field.empty()) << "the last record has no CRLF";
+    return rows;
+}
+
+// A JSON value as the CSV has it: null is empty, numbers as decimal text.
+std::string cell(const nlohmann::json& value)
+{
+    if (value.is_null())
+        return "";
+    if (value.is_string())
+        return value.get<std::string>();
+    return value.dump();
+}
+
+std::vector<std::string> jsonRow(const nlohmann::json& object)
+{
+    std::vector<std::string> row;
+    for (const char* column : {"contact_id", "network", "sid", "status_code", "status",
+                               "description", "time_utc", "time_local"})
+        row.push_back(cell(object.at(column)));
+    EXPECT_EQ(object.size(), 8u);
+    return row;
+}
+
+class TrailCommands : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        profile = makeFixtureProfile(
+            host_support::wide(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        folder = utf8(profile.folder);
+    }
+
+    TrailRun run(std::vector<std::string> arguments)
+    {
+        arguments.push_back("--profile");
+        arguments.push_back(folder);
+        return runTrail(arguments);
+    }
+
+    trail_testing::FixtureProfile profile;
+    std::string folder;
+};
+
+TEST_F(TrailCommands, ShowTheArchiveAsThePageDoes)
+{
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        const char* out;
+    } cases[] = {
+        {"contacts",
+         {"contacts"},
+         "contact                 network sid        name            changes first change        last change         last status   last seen available last description\n"
+         "                                0                          1       00:00:00 01.01.1970 00:00:00 01.01.1970 Nieznany\n"
+         "10203040                GG      1          Kuba z pracy    2       06:58:00 15.12.2025 16:00:00 15.12.2025 Niedostępny   16:00:00 15.12.2025\n"
+         "4213377                 GG      1          Łucja Żmijewska 4       06:58:00 15.12.2025 12:00:00 19.12.2025 Wrócę później 12:00:00 19.12.2025 Jadę do klienta w ŁODZI\n"
+         "ania@jabber.example.org XMPP    3          Ania Kowalczyk  2       06:58:01 15.12.2025 13:00:00 19.12.2025 Niewidoczny   13:00:00 19.12.2025 =SUMA(A1); \"cytat\", przecinek  druga linia\n"
+         "intruz                  X       9                          3       13:13:20 19.12.2025                     Niedostępny   13:13:20 19.12.2025 rok 5000\n"
+         "intruz                  X       2147483647                 1                                               Nieznany                          przed rokiem 1970\n"},
+        {"history by name, newest first",
+         {"history", "Łucja Żmijewska"},
+         "date                 status         description\n"
+         "12:00:00 19.12.2025  Wrócę później  Jadę do klienta w ŁODZI\n"
+         "08:15:00 15.12.2025  Zaraz wracam   Zaraz wracam\n"
+         "08:15:00 15.12.2025  Zaraz wracam   Zaraz wracam\n"
+         "06:58:00 15.12.2025  Dostępny       Dzień dobry! Żółw śpi na biurku\n"},
+        {"history by name, case and diacritics ignored",
+         {"history", "lucja zmijewska", "--status", "1,Zaraz wracam"},
+         "date                 status         description\n"
+         "08:15:00 15.12.2025  Zaraz wracam   Zaraz wracam\n"
+         "08:15:00 15.12.2025  Zaraz wracam   Zaraz wracam\n"
+         "06:58:00 15.12.2025  Dostępny       Dzień dobry! Żółw śpi na biurku\n"},
+        {"history by id, hostile rows",
+         {"history", "intruz"},
+         "date                 status         description\n"
+         "                     Niedostępny    rok 5000\n"
+         "                     Nieznany       przed rokiem 1970\n"
+         "                     Dostępny       Łódź \xEF\xBF\xBD\n"
+         "13:13:20 19.12.2025  Porozmawiajmy  AB\xEF\xBF\xBD" "C\n"},
+        {"history in a period",
+         {"history", "4213377", "--since", "2025-12-15 08:00", "--until", "2025-12-18"},
+         "date                 status         description\n"
+         "08:15:00 15.12.2025  Zaraz wracam   Zaraz wracam\n"
+         "08:15:00 15.12.2025  Zaraz wracam   Zaraz wracam\n"},
+        {"history, nothing left by the filters",
+         {"history", "4213377", "--net", "XMPP"},
+         "date                 status         description\n"},
+        {"search",
+         {"search", "LODZ"},
+         "date                 contact                 network status         description\n"
+         "                     intruz                  X       Dostępny       Łódź \xEF\xBF\xBD\n"
+         "12:00:00 19.12.2025  Łucja Żmijewska         GG      Wrócę później  Jadę do klienta w ŁODZI\n"},
+        {"search with filters",
+         {"search", "zolw", "--since", "2025-12-15T07:58:00+01:00", "--net", "gg"},
+         "date                 contact                 network status         description\n"
+         "06:58:00 15.12.2025  Łucja Żmijewska         GG      Dostępny       Dzień dobry! Żółw śpi na biurku\n"},
+        {"export of filtered rows",
+         {"export", "--contact", "Kuba z pracy", "--status", "niedostepny"},
+         "contact_id,network,sid,status_code,status,description,time_utc,time_local\r\n"
+         "10203040,GG,1,7,Niedostępny,,2025-12-15T16:00:00Z,2025-12-15T16:00:00+00:00\r\n"},
+        {"export as NDJSON, text filter",
+         {"export", "--format", "ndjson", "--grep", "GESLA"},
+         "{\"contact_id\":\"ania@jabber.example.org\",\"network\":\"XMPP\",\"sid\":3,"
+         "\"status_code\":1,\"status\":\"Dostępny\",\"description\":\"Zażółć gęślą jaźń\","
+         "\"time_utc\":\"2025-12-15T06:58:01Z\",\"time_local\":\"2025-12-15T06:58:01+00:00\"}\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TrailRun result = run(c.arguments);
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.err, "");
+    }
+}
+
+TEST_F(TrailCommands, ExportEveryRowThatParsersReadBack)
+{
+    const TrailRun csv = run({"export"});
+    ASSERT_EQ(csv.exitCode, 0) << csv.err;
+    Rows header = {{"contact_id", "network", "sid", "status_code", "status", "description",
+                    "time_utc", "time_local"}};
+    Rows expected = header;
+    expected.insert(expected.end(), exportedRows.begin(), exportedRows.end());
+    EXPECT_EQ(parseCsv(csv.out, ','), expected);
+
+    // For Excel: a byte order mark, semicolons, and the formula made text.
+    const std::wstring file = profile.folder + L"eksport dla Excela.csv";
+    const TrailRun excel = run({"export", "--excel", "-o", utf8(file)});
+    ASSERT_EQ(excel.exitCode, 0) << excel.err;
+    EXPECT_EQ(excel.out, "");
+    const std::string bytes = readFile(file);
+    ASSERT_EQ(bytes.substr(0, 3), "\xEF\xBB\xBF");
+    Rows forExcel = expected;
+    forExcel[8][5] = "'" + forExcel[8][5];
+    EXPECT_EQ(parseCsv(bytes.substr(3), ';'), forExcel);
+
+    for (const char* format : {"json", "ndjson"}) {
+        SCOPED_TRACE(format);
+        const TrailRun json = run({"export", "--format", format});
+        ASSERT_EQ(json.exitCode, 0) << json.err;
+        Rows rows;
+        if (std::string(format) == "json") {
+            for (const auto& object : nlohmann::json::parse(json.out))
+                rows.push_back(jsonRow(object));
+        } else {
+            size_t start = 0;
+            for (size_t end; (end = json.out.find('\n', start)) != std::string::npos; start = end + 1)
+                rows.push_back(jsonRow(nlohmann::json::parse(json.out.substr(start, end - start))));
+            EXPECT_EQ(start, json.out.size());
+        }
+        EXPECT_EQ(rows, exportedRows);
+    }
+
+    // An export with nothing to write is still valid JSON.
+    const TrailRun none = run({"export", "--format", "json", "--grep", "nic takiego"});
+    EXPECT_EQ(none.out, "[]\n");
+}
+
+// With neither --profile nor --archive: the current folder as a profile,
+// then a database.sq3 in it.
+TEST_F(TrailCommands, FindTheArchiveInTheCurrentFolder)
+{
+    wchar_t saved[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, saved);
+    ASSERT_TRUE(SetCurrentDirectoryW(profile.folder.c_str()));
+    const TrailRun asProfile = runTrail({"history", "Kuba z pracy"});
+    ASSERT_TRUE(SetCurrentDirectoryW(host_support::archiveFolder(profile.folder).c_str()));
+    const TrailRun asFile = runTrail({"history", "10203040"});
+    SetCurrentDirectoryW(saved);
+
+    const char* expected = "date                 status         description\n"
+                           "16:00:00 15.12.2025  Niedostępny    \n"
+                           "06:58:00 15.12.2025  Jestem zajęty  W biurze, spotkania do 11:00\n";
+    EXPECT_EQ(asProfile.exitCode, 0) << asProfile.err;
+    EXPECT_EQ(asProfile.out, expected);
+    EXPECT_EQ(asFile.exitCode, 0) << asFile.err;
+    EXPECT_EQ(asFile.out, expected);
+}
+
+// Every command leaves the archive as it was: not a byte changed, no
+// journal made, and a read-only file is read as well.
+TEST_F(TrailCommands, LeaveTheArchiveAsItIs)
+{
+    const std::string before = readFile(profile.database);
+    ASSERT_TRUE(SetFileAttributesW(profile.database.c_str(), FILE_ATTRIBUTE_READONLY));
+    for (const auto& arguments : std::vector<std::vector<std::string>>{
+             {"contacts"}, {"history", "4213377"}, {"search", "a"}, {"export"}}) {
+        SCOPED_TRACE(arguments.front());
+        const TrailRun result = run(arguments);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+    }
+    SetFileAttributesW(profile.database.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(readFile(profile.database), before);
+    for (const wchar_t* suffix : {L"-journal", L"-wal", L"-shm"})
+        EXPECT_EQ(GetFileAttributesW((profile.database + suffix).c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// Bad input: its exit code, one line on the error stream, nothing on the
+// output.
+TEST_F(TrailCommands, RefuseBadInputWithOneLineAndItsExitCode)
+{
+    const std::wstring other = makeTempFolder(L"bad-input");
+    const std::string otherFolder = utf8(other);
+    const std::string archive = utf8(profile.database);
+    writeFile(other + L"notes.sq3", "Zwykły tekst, nie baza danych.\r\n");
+    trail_testing::execSql(other + L"empty.sq3", "CREATE TABLE other (x)");
+    trail_testing::execSql(other + L"columns.sq3",
+                           "CREATE TABLE wtw_desc (contact_id TEXT, contact_net TEXT, "
+                           "status_code INTEGER, desc_text TEXT, change_date INTEGER)");
+    writeFile(other + L"contacts.txt", "4213377 GG 1 Łucja\nbad-line\n");
+
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string message;   // how the line begins
+    } cases[] = {
+        {"unknown subcommand", {"stats", "--profile", folder}, 1, "trail: "},
+        {"no subcommand", {"--profile", folder}, 1, "trail: A subcommand is required"},
+        {"unknown option", {"contacts", "--profil", folder}, 1, "trail: "},
+        {"both profile and archive", {"contacts", "--profile", folder, "--archive", archive}, 1,
+         "trail: "},
+        {"history without a contact", {"history", "--profile", folder}, 1, "trail: "},
+        {"bad format", {"export", "--format", "xml", "--profile", folder}, 1, "trail: "},
+        {"bad status", {"history", "4213377", "--status", "online", "--profile", folder}, 1,
+         "trail: --status: \"online\" is no status"},
+        {"no archive file", {"contacts", "--archive", otherFolder + "brak.sq3"}, 2,
+         "trail: no archive " + otherFolder + "brak.sq3"},
+        {"no profile folder", {"contacts", "--profile", otherFolder + "brak"}, 2,
+         "trail: no profile folder " + otherFolder + "brak\\"},
+        {"a profile without an archive", {"contacts", "--profile", otherFolder}, 2,
+         "trail: no archive in the profile: " + otherFolder + ".archive\\database.sq3"},
+        {"no contacts file", {"contacts", "--profile", folder, "--contacts", otherFolder + "brak.txt"},
+         2, "trail: no contacts file " + otherFolder + "brak.txt"},
+        {"not a database", {"contacts", "--archive", otherFolder + "notes.sq3"}, 3,
+         "trail: " + otherFolder + "notes.sq3: not an SQLite database"},
+        {"no table", {"contacts", "--archive", otherFolder + "empty.sq3"}, 4,
+         "trail: " + otherFolder + "empty.sq3: no table wtw_desc"},
+        {"other columns", {"export", "--archive", otherFolder + "columns.sq3"}, 5,
+         "trail: " + otherFolder +
+             "columns.sq3: the table wtw_desc has the columns contact_id, contact_net, "
+             "status_code, desc_text, change_date; the plug-in's are contact_id, contact_net, "
+             "contact_net_sid, status_code, desc_text, change_date"},
+        {"unknown contact", {"history", "Nikt", "--profile", folder}, 7,
+         "trail: no changes of the contact \"Nikt\" in " + archive},
+        {"a name of two contacts", {"history", "Ania Kowalczyk", "--profile", folder}, 7,
+         "trail: \"Ania Kowalczyk\" is the name of several contacts (ania@jabber.example.org, "
+         "anna.k): give the id"},
+        {"unknown contact to export", {"export", "--contact", "ktoś", "--profile", folder}, 7,
+         "trail: no changes of the contact \"ktoś\" in " + archive},
+        {"malformed date", {"history", "4213377", "--since", "15.12.2025", "--profile", folder}, 8,
+         "trail: --since: \"15.12.2025\" is not a date"},
+        {"impossible date", {"search", "a", "--until", "2025-02-29", "--profile", folder}, 8,
+         "trail: --until: \"2025-02-29\" is not a date"},
+        {"malformed contacts file",
+         {"contacts", "--profile", folder, "--contacts", otherFolder + "contacts.txt"}, 9,
+         "trail: " + otherFolder + "contacts.txt:2: expected: contact id, network, sid, display name"},
+        {"output into no folder",
+         {"export", "-o", otherFolder + "brak\\eksport.csv", "--profile", folder}, 10,
+         "trail: " + otherFolder + "brak\\eksport.csv: cannot be written"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TrailRun result = runTrail(c.arguments);
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+        EXPECT_EQ(result.err.substr(0, c.message.size()), c.message) << result.err;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+        EXPECT_EQ(result.err.back(), '\n');
+        EXPECT_EQ(result.out, "");
+    }
+}
+
+// A writer that keeps its lock past the busy time-out: trail gives up
+// after it with its own exit code and leaves no output file behind.
+TEST_F(TrailCommands, GiveUpOnAnArchiveLockedPastTheTimeOut)
+{
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open16(profile.database.c_str(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const std::wstring output = profile.folder + L"eksport.csv";
+    const DWORD start = GetTickCount();
+    const TrailRun result = run({"export", "-o", utf8(output)});
+    const DWORD waited = GetTickCount() - start;
+    sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(writer);
+
+    EXPECT_EQ(result.exitCode, 6);
+    EXPECT_EQ(result.err, "trail: " + utf8(profile.database) +
+                              ": still locked by another program after 1000 ms; try again when "
+                              "the messenger is not writing\n");
+    EXPECT_GE(waited, 900u);
+    EXPECT_EQ(GetFileAttributesW(output.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new trail_testing::UtcEnvironment);
+    return RUN_ALL_TESTS();
+}

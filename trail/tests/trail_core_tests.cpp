@@ -1,0 +1,350 @@
+// trail's core on its own: dates, the read-only URI, text matching, the
+// batched reader and the export formats.
+#include "trail/core/archive_reader.h"
+#include "trail/core/dates.h"
+#include "trail/core/filter.h"
+#include "trail/core/formats.h"
+#include "trail/core/text_match.h"
+#include "trail/tests/trail_fixture.h"
+
+#include <sqlite3.h>
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+using namespace trail;
+using trail_testing::execSql;
+using trail_testing::makeFixtureProfile;
+
+TEST(DateOption, ReadsLocalDatesAndTimesWithOffsets)
+{
+    // TZ=UTC: local time is UTC. 1765756800 is 2025-12-15 00:00 UTC.
+    const struct {
+        const char* text;
+        int64_t start;
+        int64_t end;
+    } cases[] = {
+        {"2025-12-15", 1765756800, 1765756800 + 86400},
+        {"2025-12-15 08:30", 1765787400, 1765787400 + 60},
+        {"2025-12-15T08:30", 1765787400, 1765787400 + 60},
+        {"2025-12-15 08:30:15", 1765787415, 1765787416},
+        {"2025-12-15T08:30:00Z", 1765787400, 1765787401},
+        {"2025-12-15T09:30:00+01:00", 1765787400, 1765787401},
+        {"2025-12-15T03:00-05:30", 1765787400, 1765787460},
+        {"2024-02-29", 1709164800, 1709164800 + 86400},
+        {"2025-12-31", 1767139200, 1767225600},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto span = parseDateOption(c.text);
+        ASSERT_TRUE(span.has_value());
+        EXPECT_EQ(span->start, c.start);
+        EXPECT_EQ(span->end, c.end);
+    }
+    for (const char* bad : {"", "2025", "2025-12", "15.12.2025", "2025-13-01", "2025-02-29",
+                            "2025-12-32", "2025-12-15 24:00", "2025-12-15 08:60", "2025-12-15 8:30",
+                            "2025-12-15T08:30:00+01", "2025-12-15T08:30:00 Z", "2025-12-15x",
+                            "1969-12-31", "2025-12-15T08:30:00+24:00", "+2025-12-15"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(parseDateOption(bad).has_value());
+    }
+}
+
+TEST(DateText, WritesUtcAndLocalIso8601)
+{
+    EXPECT_EQ(utcText(1765781880), "2025-12-15T06:58:00Z");
+    EXPECT_EQ(utcText(-1), "1969-12-31T23:59:59Z");
+    EXPECT_EQ(utcText(95617584000), "5000-01-01T00:00:00Z");
+    EXPECT_EQ(utcText(253402300800), "");   // year 10000
+    EXPECT_EQ(localText(1765781880), "2025-12-15T06:58:00+00:00");
+    EXPECT_EQ(localText(-1), "");
+}
+
+TEST(ReadOnlyUri, EscapesWhatWouldChangeTheName)
+{
+    const struct {
+        const wchar_t* path;
+        const char* uri;
+    } cases[] = {
+        {L"C:\\Users\\ala\\database.sq3", "file:///C:/Users/ala/database.sq3?mode=ro"},
+        {L"C:\\100% pewne\\#1\\db?.sq3", "file:///C:/100%25%20pewne/%231/db%3F.sq3?mode=ro"},
+        {L"D:\\Łódź\\a&b=c.sq3", "file:///D:/%C5%81%C3%B3d%C5%BA/a%26b%3Dc.sq3?mode=ro"},
+        {L"\\\\serwer\\udział\\db.sq3", "file:////serwer/udzia%C5%82/db.sq3?mode=ro"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.uri);
+        EXPECT_EQ(readOnlyUri(c.path), c.uri);
+    }
+}
+
+TEST(ReadOnlyUri, OpensAnArchiveWhosePathHoldsUriCharacters)
+{
+    const std::wstring folder = trail_testing::makeTempFolder(L"uri");
+    const std::wstring odd = folder + L"100% #pewne&mode=rw Łódź\\";
+    ASSERT_TRUE(CreateDirectoryW(odd.c_str(), nullptr));
+    const std::wstring path = odd + L"database.sq3";
+    execSql(path, "CREATE TABLE wtw_desc (contact_id TEXT, contact_net TEXT, contact_net_sid "
+                  "INTEGER, status_code INTEGER, desc_text TEXT, change_date INTEGER);"
+                  "INSERT INTO wtw_desc VALUES ('a','GG',1,1,'x',0)");
+    Database database(path);
+    checkArchiveTable(database);
+    EXPECT_FALSE(takeSnapshot(database).empty);
+    // A writing statement is refused: the connection is read-only.
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(database.handle(), "DELETE FROM wtw_desc", nullptr, nullptr, &error),
+              SQLITE_READONLY);
+    sqlite3_free(error);
+}
+
+TEST(TextMatch, IgnoresCaseAndDiacriticsPolishIncluded)
+{
+    const struct {
+        const char* needle;
+        const char* text;
+        bool found;
+    } cases[] = {
+        {"zolw", "Żółw", true},
+        {"ZOLW", "mały żółw", true},
+        {"LODZ", "Łódź", true},
+        {"łódź", "LODZ", true},
+        {"zazolc gesla jazn", "Zażółć gęślą jaźń", true},
+        {"ŹDŹBŁO", "zdzblo", true},
+        {"swiat", "Wesołych Świąt!", true},
+        {"cafe", "Café", true},
+        {"", "anything", true},
+        {"kot", "Żółw", false},
+        {"l", "Ł", true},
+        {"ss", "ß", false},   // no decomposition, and only ł is added
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.needle) + " in " + c.text);
+        EXPECT_EQ(TextMatcher(c.needle).matches(c.text), c.found);
+    }
+}
+
+// Every row, in either order, with and without a contact, at any batch
+// size: exactly what one plain query gives.
+TEST(ReadChanges, ReadsEveryRowInBatchesOfAnySize)
+{
+    const auto profile = makeFixtureProfile(L"batches");
+    Database database(profile.database);
+    const Snapshot snapshot = takeSnapshot(database);
+    ASSERT_FALSE(snapshot.empty);
+
+    const struct {
+        const char* name;
+        ReadOrder order;
+        std::optional<std::string> contact;
+        std::vector<int64_t> rowids;
+    } cases[] = {
+        {"recorded", ReadOrder::recorded, std::nullopt, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
+        {"newest first", ReadOrder::newestFirst, std::nullopt,
+         {13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1}},
+        {"one contact", ReadOrder::recorded, std::string("4213377"), {1, 4, 5, 7}},
+        {"one contact, newest first", ReadOrder::newestFirst, std::string("4213377"), {7, 5, 4, 1}},
+        {"no such contact", ReadOrder::newestFirst, std::string("nobody"), {}},
+    };
+    for (const auto& c : cases) {
+        for (const int batch : {1, 2, 3, 4, 100}) {
+            SCOPED_TRACE(std::string(c.name) + ", batches of " + std::to_string(batch));
+            ReadRequest request;
+            request.snapshot = snapshot;
+            request.order = c.order;
+            request.contactId = c.contact;
+            request.batchRows = batch;
+            std::vector<int64_t> rowids;
+            double lastShare = -1;
+            readChanges(
+                database, request, [&](const Change& change) { rowids.push_back(change.rowid); },
+                [&](double share) {
+                    EXPECT_GE(share, lastShare);
+                    lastShare = share;
+                });
+            EXPECT_EQ(rowids, c.rowids);
+            EXPECT_DOUBLE_EQ(lastShare, 1.0);
+        }
+    }
+}
+
+// Rows are read as the page reads them, whatever they hold.
+TEST(ReadChanges, ReadsHostileRowsAsThePageDoes)
+{
+    const auto profile = makeFixtureProfile(L"hostile");
+    Database database(profile.database);
+    ReadRequest request;
+    request.snapshot = takeSnapshot(database);
+    std::vector<Change> rows;
+    readChanges(database, request, [&](const Change& change) { rows.push_back(change); });
+    ASSERT_EQ(rows.size(), 13u);
+
+    const Change& nulls = rows[8];
+    EXPECT_EQ(nulls.contactId, "");
+    EXPECT_EQ(nulls.network, "");
+    EXPECT_EQ(nulls.sid, 0);
+    EXPECT_EQ(nulls.statusCode, 0);
+    EXPECT_EQ(nulls.description, "");
+    EXPECT_EQ(nulls.time, 0);
+    EXPECT_EQ(nulls.pageDate, "00:00:00 01.01.1970");
+
+    const Change& blob = rows[9];
+    EXPECT_EQ(blob.description, "AB\xEF\xBF\xBD" "C");   // the invalid byte as U+FFFD
+    EXPECT_EQ(blob.time, 1766150000);                        // the fraction cut off
+    EXPECT_EQ(blob.pageDate, "13:13:20 19.12.2025");
+
+    const Change& huge = rows[10];
+    EXPECT_EQ(statusText(huge.statusCode), "Dostępny");      // 2^64 + 1
+    EXPECT_EQ(huge.description, "Łódź \xEF\xBF\xBD");
+    EXPECT_FALSE(huge.time.has_value());
+    EXPECT_EQ(huge.pageDate, "");
+
+    const Change& early = rows[11];
+    EXPECT_EQ(early.sid, INT32_MAX);
+    EXPECT_EQ(statusText(early.statusCode), "Nieznany");
+    EXPECT_EQ(early.time, -1);
+    EXPECT_EQ(early.pageDate, "");
+
+    EXPECT_EQ(rows[12].time, 95617584000);
+    EXPECT_EQ(rows[12].pageDate, "");
+}
+
+// The batch's statement has ended before its rows are handed on: the
+// messenger can insert while trail works on them, and what it inserts
+// after the snapshot is not read.
+TEST(ReadChanges, HoldsNoLockWhileRowsAreHandledAndReadsItsSnapshotOnly)
+{
+    const auto profile = makeFixtureProfile(L"snapshot");
+    Database database(profile.database);
+    ReadRequest request;
+    request.snapshot = takeSnapshot(database);
+    request.batchRows = 4;
+
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open16(profile.database.c_str(), &writer), SQLITE_OK);
+    int read = 0;
+    int inserted = 0;
+    readChanges(database, request, [&](const Change&) {
+        ++read;
+        // No busy time-out: the insert must find the file unlocked.
+        if (sqlite3_exec(writer, "INSERT INTO wtw_desc VALUES ('nowy','GG',1,1,'w trakcie',0)",
+                         nullptr, nullptr, nullptr) == SQLITE_OK)
+            ++inserted;
+    });
+    sqlite3_close(writer);
+    EXPECT_EQ(read, 13);
+    EXPECT_EQ(inserted, 13);
+    EXPECT_EQ(takeSnapshot(database).lastRowid, 26);
+}
+
+TEST(Filter, KeepsTheChangesItNames)
+{
+    const auto profile = makeFixtureProfile(L"filter");
+    Database database(profile.database);
+    ReadRequest request;
+    request.snapshot = takeSnapshot(database);
+    std::vector<Change> rows;
+    readChanges(database, request, [&](const Change& change) { rows.push_back(change); });
+
+    auto statuses = [](const char* value) {
+        std::vector<int32_t> codes;
+        std::string bad;
+        EXPECT_TRUE(addStatuses(value, codes, bad)) << bad;
+        return codes;
+    };
+    const struct {
+        const char* name;
+        Filter filter;
+        std::vector<int64_t> rowids;
+    } cases[] = {
+        {"nothing", Filter{}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
+        {"since a day", Filter{parseDateOption("2025-12-19")->start, {}, {}, {}, {}},
+         {7, 8, 10}},   // not 13: local time cannot show the year 5000
+        {"until a day", Filter{{}, parseDateOption("2025-12-15")->end, {}, {}, {}},
+         {1, 2, 3, 4, 5, 6, 9}},
+        {"one minute", Filter{parseDateOption("2025-12-15 06:58")->start,
+                              parseDateOption("2025-12-15 06:58")->end, {}, {}, {}},
+         {1, 2, 3}},
+        {"statuses by code and name",
+         Filter{{}, {}, statuses("4, niedostępny"), {}, {}},
+         {4, 5, 6, 13}},
+        {"unknown status", Filter{{}, {}, statuses("Nieznany"), {}, {}}, {9, 12}},
+        {"network, case ignored", Filter{{}, {}, {}, {"xmpp", "x"}, {}}, {3, 8, 10, 11, 12, 13}},
+        {"text", Filter{{}, {}, {}, {}, TextMatcher("lodz")}, {7, 11}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int64_t> kept;
+        for (const Change& change : rows)
+            if (c.filter.accepts(change))
+                kept.push_back(change.rowid);
+        EXPECT_EQ(kept, c.rowids);
+    }
+
+    std::vector<int32_t> codes;
+    std::string bad;
+    for (const char* value : {"8", "0", "online", "1,,x", ""}) {
+        SCOPED_TRACE(value);
+        EXPECT_FALSE(addStatuses(value, codes, bad));
+    }
+}
+
+TEST(ExportWriter, QuotesCsvFieldsAndGuardsExcelFormulas)
+{
+    Change change;
+    change.contactId = "=1+1";
+    change.network = "GG";
+    change.sid = -5;
+    change.statusCode = 3;
+    change.description = "a \"b\", c;\r\nd";
+    change.time = 1765781880;
+    change.pageDate = "06:58:00 15.12.2025";
+    const struct {
+        const char* name;
+        bool excel;
+        const char* expected;
+    } cases[] = {
+        {"csv", false,
+         "contact_id,network,sid,status_code,status,description,time_utc,time_local\r\n"
+         "=1+1,GG,-5,3,Jestem zajęty,\"a \"\"b\"\", c;\r\nd\",2025-12-15T06:58:00Z,"
+         "2025-12-15T06:58:00+00:00\r\n"},
+        {"excel", true,
+         "\xEF\xBB\xBF"
+         "contact_id;network;sid;status_code;status;description;time_utc;time_local\r\n"
+         "'=1+1;GG;-5;3;Jestem zajęty;\"a \"\"b\"\", c;\r\nd\";2025-12-15T06:58:00Z;"
+         "2025-12-15T06:58:00+00:00\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ostringstream out;
+        ExportWriter writer(out, ExportFormat::csv, c.excel);
+        writer.begin();
+        writer.write(change);
+        writer.end();
+        EXPECT_EQ(out.str(), c.expected);
+    }
+
+    // A row without a time the page can show has no local time; JSON says null.
+    change.time = -1;
+    change.pageDate.clear();
+    std::ostringstream json;
+    ExportWriter writer(json, ExportFormat::ndjson, false);
+    writer.begin();
+    writer.write(change);
+    writer.end();
+    EXPECT_EQ(json.str(),
+              "{\"contact_id\":\"=1+1\",\"network\":\"GG\",\"sid\":-5,\"status_code\":3,"
+              "\"status\":\"Jestem zajęty\",\"description\":\"a \\\"b\\\", c;\\r\\nd\","
+              "\"time_utc\":\"1969-12-31T23:59:59Z\",\"time_local\":null}\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new trail_testing::UtcEnvironment);
+    return RUN_ALL_TESTS();
+}

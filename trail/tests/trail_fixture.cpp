@@ -1,0 +1,126 @@
+#include "trail/tests/trail_fixture.h"
+
+#include "host/support/archive_file.h"
+#include "host/support/file_system.h"
+#include "host/support/text.h"
+
+#include <sqlite3.h>
+#include <windows.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <sstream>
+
+namespace trail_testing {
+
+// 1765781880 is 2025-12-15 06:58:00 UTC, 1766145600 2025-12-19 12:00:00.
+const std::vector<FixtureRow> fixtureRows = {
+    // A login: three contacts within a second.
+    {"'4213377'", "'GG'", "1", "1", "'Dzień dobry! Żółw śpi na biurku'", "1765781880"},
+    {"'10203040'", "'GG'", "1", "3", "'W biurze, spotkania do 11:00'", "1765781880"},
+    {"'ania@jabber.example.org'", "'XMPP'", "3", "1", "'Zażółć gęślą jaźń'", "1765781881"},
+    // The same change reported twice.
+    {"'4213377'", "'GG'", "1", "4", "'Zaraz wracam'", "1765786500"},
+    {"'4213377'", "'GG'", "1", "4", "'Zaraz wracam'", "1765786500"},
+    {"'10203040'", "'GG'", "1", "7", "''", "1765814400"},
+    // Four days later.
+    {"'4213377'", "'GG'", "1", "5", "'Jadę do klienta w ŁODZI'", "1766145600"},
+    {"'ania@jabber.example.org'", "'XMPP'", "3", "6",
+     "'=SUMA(A1); \"cytat\", przecinek' || char(13, 10) || 'druga linia'", "1766149200"},
+    // Hostile rows.
+    {"NULL", "NULL", "NULL", "NULL", "NULL", "NULL"},
+    {"'intruz'", "'X'", "9", "2", "X'4142FF43'", "'1766150000.75'"},
+    {"'intruz'", "'X'", "9", "'18446744073709551617'", "CAST(X'C581C3B364C5BA20C0' AS TEXT)",
+     "'1e300'"},
+    {"'intruz'", "'X'", "'99999999999'", "-1", "'przed rokiem 1970'", "-1"},
+    {"'intruz'", "'X'", "9", "7", "'rok 5000'", "95617584000"},
+};
+
+std::string utf8(const std::wstring& text) { return host_support::utf8(text); }
+
+void writeFile(const std::wstring& path, const std::string& bytes)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << utf8(path);
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+    EXPECT_EQ(written, bytes.size());
+}
+
+std::string readFile(const std::wstring& path)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return {};
+    std::string bytes;
+    char buffer[65536];
+    DWORD got = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        bytes.append(buffer, got);
+    CloseHandle(file);
+    return bytes;
+}
+
+std::wstring makeTempFolder(const std::wstring& name)
+{
+    return host_support::makeTempFolder(L"trail-tests", name);
+}
+
+void execSql(const std::wstring& database, const std::string& sql)
+{
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open16(database.c_str(), &db);
+    char* error = nullptr;
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+    EXPECT_EQ(rc, SQLITE_OK) << (error ? error : sqlite3_errstr(rc)) << "\n" << sql;
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
+
+FixtureProfile makeFixtureProfile(const std::wstring& name)
+{
+    FixtureProfile profile;
+    profile.folder = makeTempFolder(name);
+    CreateDirectoryW(host_support::archiveFolder(profile.folder).c_str(), nullptr);
+    profile.database = host_support::archivePath(profile.folder);
+    // A UTF-8 database (one made through SQLite's UTF-16 interface would be
+    // UTF-16), so that the invalid UTF-8 below reaches the reader as such.
+    std::string sql = "PRAGMA encoding='UTF-8';" + std::string(host_support::archiveTableSql) +
+                      ";BEGIN;";
+    for (const FixtureRow& row : fixtureRows)
+        sql += std::string("INSERT INTO wtw_desc VALUES (") + row.contactId + "," + row.network +
+               "," + row.sid + "," + row.statusCode + "," + row.description + "," + row.changeDate +
+               ");";
+    execSql(profile.database, sql + "COMMIT;");
+
+    writeFile(profile.folder + L"contacts.txt",
+              "# contact-id  network  sid  display name\n"
+              "4213377                  GG    1  Łucja Żmijewska\n"
+              "10203040                 GG    1  Kuba z pracy\n"
+              "ania@jabber.example.org  XMPP  3  Ania Kowalczyk\n"
+              "anna.k                   XMPP  3  Ania Kowalczyk\n");
+    return profile;
+}
+
+TrailRun runTrail(const std::vector<std::string>& arguments)
+{
+    std::ostringstream out;
+    std::ostringstream err;
+    TrailRun run;
+    run.exitCode = trail::runTrail(arguments, trail::Streams{out, err, false});
+    run.out = out.str();
+    run.err = err.str();
+    return run;
+}
+
+void UtcEnvironment::SetUp()
+{
+    _putenv_s("TZ", "UTC");
+    _tzset();
+}
+
+}  // namespace trail_testing
