@@ -100,7 +100,7 @@ void showHistoryMenu(HWND owner)
     TrackPopupMenu(popup, 0, cursor.x, cursor.y, 0, owner, nullptr);
 }
 
-void copySelectedDescription()
+void copySelectedDescription(HWND owner)
 {
     const auto row = static_cast<int>(SendMessageW(historyList, LVM_GETSELECTIONMARK, 0, 0));
     wchar_t buffer[descriptionCapacity] = {};
@@ -109,7 +109,7 @@ void copySelectedDescription()
         return;
     const size_t length = wcsnlen(item.pszText, descriptionCapacity - 1);
 
-    if (!OpenClipboard(nullptr))
+    if (!OpenClipboard(owner))
         return;
     EmptyClipboard();
     if (HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (length + 1) * sizeof(wchar_t))) {

@@ -33,5 +33,7 @@ void fillDescriptionTip(NMLVGETINFOTIPW* tip);
 void showHistoryMenu(HWND owner);
 
 // Puts the description of the row at the list's selection mark on the
-// clipboard as Unicode text.
-void copySelectedDescription();
+// clipboard as Unicode text, with owner (the page's parent window) as the
+// clipboard's owner: Windows leaves a clipboard opened for no window
+// without an owner once it is emptied, and then refuses SetClipboardData.
+void copySelectedDescription(HWND owner);

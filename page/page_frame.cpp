@@ -197,7 +197,7 @@ LRESULT CALLBACK pageWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
                 break;
             }
         } else if (message == WM_COMMAND && LOWORD(wParam) == IDM_COPY) {
-            copySelectedDescription();
+            copySelectedDescription(window);
             return 0;
         }
         return previousPageProc

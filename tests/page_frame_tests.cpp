@@ -460,6 +460,7 @@ TEST_F(ArchPage, InfoTipAndCopyGoThroughThePageWindow)
         ASSERT_TRUE(setClipboardText(L"before"));
         EXPECT_EQ(SendMessageW(window.hwnd(), WM_COMMAND, wParam, 0x4321), 0);
         EXPECT_EQ(clipboardUnicodeBlock(), std::wstring(L"pierwszy") + L'\0');
+        EXPECT_EQ(GetClipboardOwner(), window.hwnd()) << "the page's parent window";
     }
     EXPECT_TRUE(window.messages.empty()) << "the copy command is not passed on";
 }

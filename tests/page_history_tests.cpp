@@ -278,11 +278,26 @@ TEST_F(CopyDescription, PutsTheMarkedRowsDescriptionOnTheClipboard)
     for (const Case& c : {Case{0, L"Zażółć gęślą jaźń 😀"}, Case{1, L""}, Case{2, long1023}}) {
         SCOPED_TRACE(c.row);
         select(c.row);
-        copySelectedDescription();
+        copySelectedDescription(window.hwnd());
         EXPECT_TRUE(clipboardClosed(window.hwnd()));
         // The block holds the text and its terminator, nothing more.
         EXPECT_EQ(clipboardUnicodeBlock(), c.text + L'\0');
     }
+}
+
+// Windows: after OpenClipboard with no window, EmptyClipboard leaves the
+// clipboard without an owner and SetClipboardData then fails, so a copy
+// would empty the user's clipboard and put nothing there. Wine takes the
+// data all the same, so the text alone cannot show that fault; the owner
+// can.
+TEST_F(CopyDescription, PageWindowOwnsTheClipboardAsWindowsRequiresButWineDoesNotCheck)
+{
+    store(L"1001", {change("1", L"opis", "1")});
+    showContactHistory(L"1001");
+    select(0);
+    copySelectedDescription(window.hwnd());
+    EXPECT_EQ(GetClipboardOwner(), window.hwnd());
+    EXPECT_EQ(clipboardUnicodeBlock(), std::wstring(L"opis") + L'\0');
 }
 
 TEST_F(CopyDescription, NoSelectionMarkLeavesTheClipboardAlone)
@@ -290,15 +305,15 @@ TEST_F(CopyDescription, NoSelectionMarkLeavesTheClipboardAlone)
     store(L"1001", {change("1", L"opis", "1")});
     showContactHistory(L"1001");
     select(-1);
-    copySelectedDescription();
+    copySelectedDescription(window.hwnd());
     EXPECT_EQ(clipboardUnicodeBlock(), std::wstring(L"left by someone else") + L'\0');
 
     // A mark beyond the rows, or no list at all, does nothing either.
     select(5);
-    copySelectedDescription();
+    copySelectedDescription(window.hwnd());
     DestroyWindow(historyList);
     historyList = nullptr;
-    copySelectedDescription();
+    copySelectedDescription(window.hwnd());
     EXPECT_EQ(clipboardUnicodeBlock(), std::wstring(L"left by someone else") + L'\0');
 }
 
@@ -308,15 +323,17 @@ TEST_F(CopyDescription, ClipboardHeldElsewhereIsLeftAlone)
     showContactHistory(L"1001");
     select(0);
 
-    // Another thread holds the clipboard open while the copy runs. It opens
-    // it for a window: Wine lets a second opener in when both name none.
+    // Another thread holds the clipboard open while the copy runs, for a
+    // window other than the page's: Wine lets a second opener in when both
+    // name the same window, or none.
     struct Holder {
         HANDLE opened = CreateEventW(nullptr, TRUE, FALSE, nullptr);
         HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
         HWND owner = nullptr;
         bool held = false;
     } holder;
-    holder.owner = window.hwnd();
+    RecordingWindow otherWindow;
+    holder.owner = otherWindow.hwnd();
     HANDLE thread = CreateThread(
         nullptr, 0,
         [](void* context) -> DWORD {
@@ -330,7 +347,7 @@ TEST_F(CopyDescription, ClipboardHeldElsewhereIsLeftAlone)
         },
         &holder, 0, nullptr);
     WaitForSingleObject(holder.opened, INFINITE);
-    copySelectedDescription();
+    copySelectedDescription(window.hwnd());
     SetEvent(holder.release);
     WaitForSingleObject(thread, INFINITE);
     CloseHandle(thread);
