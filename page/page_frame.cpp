@@ -72,6 +72,11 @@ void createPage(const ArchPageEvent& event)
                                   event.x + historyListLeft, event.y,
                                   event.width - historyListLeft, event.height, event.parent,
                                   nullptr, nullptr, nullptr);
+    // The controls took the notification format of the host's window when
+    // they were made: an ANSI window would get TVN_SELCHANGEDA and
+    // LVN_GETINFOTIPA, which the page does not handle.
+    SendMessageW(contactTree, TVM_SETUNICODEFORMAT, TRUE, 0);
+    SendMessageW(historyList, LVM_SETUNICODEFORMAT, TRUE, 0);
     SendMessageW(historyList, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, historyListExtendedStyles);
     SendMessageW(contactTree, TVM_SETIMAGELIST, TVSIL_NORMAL,
                  reinterpret_cast<LPARAM>(networkImages));

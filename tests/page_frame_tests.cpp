@@ -465,6 +465,108 @@ TEST_F(ArchPage, InfoTipAndCopyGoThroughThePageWindow)
     EXPECT_TRUE(window.messages.empty()) << "the copy command is not passed on";
 }
 
+// A host page window of an ANSI class (RegisterClassA), as some hosts
+// have. Controls ask their parent for the notification format when they
+// are created; DefWindowProcA answers ANSI. Its procedure keeps the code of
+// every WM_NOTIFY that reaches it.
+class AnsiPageWindow {
+public:
+    AnsiPageWindow()
+    {
+        WNDCLASSA windowClass = {};
+        windowClass.lpfnWndProc = &procedure;
+        windowClass.hInstance = GetModuleHandleA(nullptr);
+        windowClass.lpszClassName = className;
+        RegisterClassA(&windowClass);   // fails harmlessly when already registered
+        window = CreateWindowExA(0, className, "ANSI", WS_OVERLAPPEDWINDOW, 0, 0, 800, 600,
+                                 nullptr, nullptr, windowClass.hInstance, nullptr);
+        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&notifyCodes));
+    }
+    ~AnsiPageWindow() { DestroyWindow(window); }
+    AnsiPageWindow(const AnsiPageWindow&) = delete;
+    AnsiPageWindow& operator=(const AnsiPageWindow&) = delete;
+
+    HWND hwnd() const { return window; }
+    bool received(UINT code) const
+    {
+        return std::find(notifyCodes.begin(), notifyCodes.end(), code) != notifyCodes.end();
+    }
+
+private:
+    static constexpr const char* className = "presenceTrailTestAnsiPage";
+    static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        auto* codes =
+            reinterpret_cast<std::vector<UINT>*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+        if (message == WM_NOTIFY && lParam && codes)
+            codes->push_back(reinterpret_cast<const NMHDR*>(lParam)->code);
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+
+    HWND window = nullptr;
+    std::vector<UINT> notifyCodes;
+};
+
+TEST_F(ArchPage, ControlsOfAnAnsiHostWindowNotifyInUnicode)
+{
+    AnsiPageWindow host;
+    ASSERT_FALSE(IsWindowUnicode(host.hwnd()));
+    ASSERT_EQ(SendMessageA(host.hwnd(), WM_NOTIFYFORMAT, 0, NF_QUERY), NFR_ANSI);
+    ArchPageEvent event = {};
+    event.action = archPageActions::create;
+    event.parent = host.hwnd();
+    event.width = 600;
+    event.height = 400;
+    callback(&event);
+    HWND contacts = FindWindowExW(host.hwnd(), nullptr, WC_TREEVIEWW, L"ArchDescCntsTree");
+    HWND history = FindWindowExW(host.hwnd(), nullptr, WC_LISTVIEWW, L"ArchDescList");
+    ASSERT_NE(contacts, nullptr);
+    ASSERT_NE(history, nullptr);
+
+    // The tree's own selection reaches the page as TVN_SELCHANGEDW.
+    HTREEITEM bartek = nullptr;
+    for (const TreeItem& item : treeItems(contacts)) {
+        if (item.text == L"Bartek")
+            bartek = item.handle;
+    }
+    ASSERT_TRUE(
+        SendMessageW(contacts, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(bartek)));
+    EXPECT_EQ(listColumn(history, 1),
+              (std::vector<std::wstring>{L"Zaraz wracam, idę po kawę", L"pierwszy"}));
+    EXPECT_TRUE(host.received(TVN_SELCHANGINGW)) << "passed on, in Unicode";
+    EXPECT_FALSE(host.received(TVN_SELCHANGINGA));
+    EXPECT_FALSE(host.received(TVN_SELCHANGEDA));
+    EXPECT_FALSE(host.received(TVN_SELCHANGEDW)) << "handled by the page";
+
+    // The list asks for an item's text in Unicode too (LVN_GETDISPINFOW),
+    // which is how its info tip would come. Wine's list view never asks for
+    // an info tip on its own, so the tip itself is sent as the list would.
+    LVITEMW callbackItem = {};
+    callbackItem.mask = LVIF_TEXT;
+    callbackItem.iItem = 2;
+    callbackItem.pszText = LPSTR_TEXTCALLBACKW;
+    ASSERT_EQ(SendMessageW(history, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&callbackItem)),
+              2);
+    listText(history, 2, 0);
+    EXPECT_TRUE(host.received(LVN_GETDISPINFOW));
+    EXPECT_FALSE(host.received(LVN_GETDISPINFOA));
+
+    wchar_t tipText[64] = {};
+    NMLVGETINFOTIPW tip = {};
+    tip.hdr.hwndFrom = history;
+    tip.hdr.code = LVN_GETINFOTIPW;
+    tip.pszText = tipText;
+    tip.cchTextMax = 64;
+    tip.iItem = 1;
+    EXPECT_EQ(sendNotify(host.hwnd(), tip.hdr), 0);
+    EXPECT_EQ(std::wstring(tipText), L"pierwszy");
+    EXPECT_FALSE(host.received(LVN_GETINFOTIPW)) << "handled by the page";
+
+    event.action = archPageActions::destroy;
+    callback(&event);
+    EXPECT_TRUE(childWindows(host.hwnd()).empty());
+}
+
 // Closes the menu as soon as it waits for input, and remembers its window.
 void closeMenuWhenIdle(HWND, WPARAM wParam, LPARAM)
 {
