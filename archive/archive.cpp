@@ -2,6 +2,7 @@
 
 #include "archive/host_log.h"
 #include "archive/sqlite_api.h"
+#include "archive/statements.h"
 #include "archive/writer_turn.h"
 #include "plugin/plugin_state.h"
 #include "plugin/texts.h"
@@ -41,6 +42,14 @@ int bindText(sqlite3_stmt* stmt, int index, const wchar_t* text)
     } catch (...) {
         return sqliteCodes::noMemory;
     }
+}
+
+// The text of a failed bind: its own. SQLite sets the connection's
+// message in the bind that fails; a marked copy that the plug-in could not
+// make gets SQLite's wording for that.
+std::string bindFailureText(sqlite3* db, int code)
+{
+    return code == sqliteCodes::noMemory ? texts::outOfMemory : sqlite3_errmsg(db);
 }
 
 int bindValue(sqlite3_stmt* stmt, int index, const StatementValue& value)
@@ -85,21 +94,26 @@ void runOnConnection(const wchar_t* path, const char* statement,
     outcome.openCode = sqlite3_open16(path, &db);
     if (outcome.openCode == sqliteCodes::ok) {
         sqlite3_busy_timeout(db, busyTimeoutMs);
+        // Each failure's text is taken right after the call that failed.
         int rc = sqlite3_prepare_v2(db, statement, -1, &stmt, nullptr);
+        if (rc != sqliteCodes::ok)
+            outcome.errorText = sqlite3_errmsg(db);
         int index = 1;
         for (const StatementValue& value : values) {
             if (rc != sqliteCodes::ok)
                 break;
             rc = bindValue(stmt, index++, value);
+            if (rc != sqliteCodes::ok)
+                outcome.errorText = bindFailureText(db, rc);
         }
         try {
             while (rc == sqliteCodes::ok || rc == sqliteCodes::row) {
                 rc = sqlite3_step(stmt);
                 if (rc == sqliteCodes::row)
                     collectRow(stmt, outcome);
+                else if (rc != sqliteCodes::done)
+                    outcome.errorText = sqlite3_errmsg(db);
             }
-            if (rc != sqliteCodes::done)
-                outcome.errorText = sqlite3_errmsg(db);
         } catch (...) {
             // Keep the rows that were collected whole.
             const size_t columns = static_cast<size_t>(outcome.columnCount);
@@ -109,6 +123,7 @@ void runOnConnection(const wchar_t* path, const char* statement,
             outcome.values.resize(kept);
             outcome.isNull.resize(kept);
             rc = sqliteCodes::noMemory;
+            outcome.errorText = texts::outOfMemory;
         }
         outcome.statementCode = rc == sqliteCodes::done ? sqliteCodes::ok : rc;
     }
@@ -218,24 +233,118 @@ bool runArchiveStatement(const char* statement, std::initializer_list<StatementV
     return reportOutcome(outcome);
 }
 
-bool runArchiveWrite(const char* statement, std::initializer_list<StatementValue> values,
-                     ArchiveClock deadline)
+void logArchiveFailure(const ArchiveFailure& failure)
 {
-    const ArchivePath path = archiveDatabasePath();
-    if (!path.valid) {
-        logUnusablePath();
-        return false;
-    }
+    if (failure.opening)
+        logMessage(hostFunctions, logLevel, texts::logTag, texts::logOpenFailed, failure.code);
+    else
+        logStatementFailure(failure.code, failure.text);
+}
 
-    StatementOutcome outcome;
-    {
-        const WriterTurn turn(deadline);
-        if (turn.taken) {
-            runOnConnection(path.text, statement, values, millisecondsUntil(deadline), outcome);
-        } else {
-            outcome.statementCode = sqliteCodes::busy;
-            outcome.errorText = texts::databaseBusy;
+bool isBusyCode(int code)
+{
+    const int primary = code & 0xff;
+    return primary == sqliteCodes::busy || primary == sqliteCodes::locked;
+}
+
+namespace {
+
+// Runs one statement without values or rows (BEGIN, COMMIT, ROLLBACK).
+// Returns SQLite's code; a failure is added to failures with its text.
+int runPlain(sqlite3* db, const char* statement, std::vector<ArchiveFailure>& failures)
+{
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, statement, -1, &stmt, nullptr);
+    if (rc == sqliteCodes::ok) {
+        rc = sqlite3_step(stmt);
+        if (rc == sqliteCodes::done)
+            rc = sqliteCodes::ok;
+    }
+    if (rc != sqliteCodes::ok)
+        failures.push_back({false, rc, sqlite3_errmsg(db)});
+    sqlite3_finalize(stmt);
+    return rc;
+}
+
+// Binds the six values of row to the insert and steps it once. Returns
+// SQLite's code; a failure is added to failures with its own text.
+int insertRow(sqlite3* db, sqlite3_stmt* insert, const ArchiveRow& row,
+              std::vector<ArchiveFailure>& failures)
+{
+    const StatementValue values[] = {
+        textValue(row.contactId.c_str()), textValue(row.networkName.c_str()),
+        int32Value(row.networkSid),       int32Value(row.statusCode),
+        textValue(row.description.c_str()), int64Value(row.changeDate),
+    };
+    int rc = sqliteCodes::ok;
+    int index = 1;
+    for (const StatementValue& value : values) {
+        rc = bindValue(insert, index++, value);
+        if (rc != sqliteCodes::ok) {
+            failures.push_back({false, rc, bindFailureText(db, rc)});
+            break;
         }
     }
-    return reportOutcome(outcome);
+    if (rc == sqliteCodes::ok) {
+        rc = sqlite3_step(insert);
+        if (rc == sqliteCodes::done)
+            rc = sqliteCodes::ok;
+        else
+            failures.push_back({false, rc, sqlite3_errmsg(db)});
+    }
+    sqlite3_reset(insert);
+    return rc;
+}
+
+}  // namespace
+
+InsertOutcome insertArchiveRows(const std::deque<ArchiveRow>& rows, size_t first, size_t end,
+                                ArchiveClock deadline)
+{
+    InsertOutcome outcome;
+    outcome.stored.assign(end - first, false);
+    sqlite3* db = nullptr;
+    const int openCode = sqlite3_open16(rows[first].archivePath.c_str(), &db);
+    if (openCode != sqliteCodes::ok) {
+        outcome.failures.push_back({true, openCode, {}});
+        sqlite3_close(db);
+        return outcome;
+    }
+    sqlite3_busy_timeout(db, millisecondsUntil(deadline));
+
+    // The write lock first, so that waiting for it is all the waiting
+    // there is; then the rows, then one commit.
+    int rc = runPlain(db, "BEGIN IMMEDIATE", outcome.failures);
+    bool anyInserted = false;
+    if (rc == sqliteCodes::ok) {
+        sqlite3_stmt* insert = nullptr;
+        rc = sqlite3_prepare_v2(db, statements::insertStatusChange, -1, &insert, nullptr);
+        if (rc != sqliteCodes::ok)
+            outcome.failures.push_back({false, rc, sqlite3_errmsg(db)});
+        for (size_t row = first; rc == sqliteCodes::ok && row < end; ++row) {
+            const int rowCode = insertRow(db, insert, rows[row], outcome.failures);
+            if (isBusyCode(rowCode)) {
+                rc = rowCode;
+            } else if (rowCode == sqliteCodes::ok) {
+                outcome.stored[row - first] = true;
+                anyInserted = true;
+            }
+        }
+        sqlite3_finalize(insert);
+        if (rc == sqliteCodes::ok && anyInserted)
+            rc = runPlain(db, "COMMIT", outcome.failures);
+        if (rc != sqliteCodes::ok || !anyInserted) {
+            std::vector<ArchiveFailure> ignored;
+            runPlain(db, "ROLLBACK", ignored);
+        }
+    }
+    sqlite3_close(db);
+
+    // Nothing is stored unless the commit was.
+    if (rc != sqliteCodes::ok)
+        outcome.stored.assign(end - first, false);
+    outcome.busy = isBusyCode(rc);
+    if (outcome.busy)
+        outcome.failures.erase(outcome.failures.begin(), outcome.failures.end() - 1);
+    return outcome;
 }

@@ -11,7 +11,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 inline constexpr size_t profileDirCapacity = 512;
 inline constexpr size_t archivePathCapacity = 600;
@@ -62,10 +65,48 @@ using RowHandler = int (*)(void* context, int columnCount, char** columnValues,
 bool runArchiveStatement(const char* statement, std::initializer_list<StatementValue> values,
                          RowHandler rowHandler);
 
-// Runs a statement that writes, as runArchiveStatement does, in its turn
-// among the plug-in's writers: the turn and SQLite's lock are both waited
-// for until deadline, no longer. A turn that does not come by then fails
-// the statement as a busy database does ("sqlite3_exec error 5 database
-// is locked"). The profile directory is asked for before the turn.
-bool runArchiveWrite(const char* statement, std::initializer_list<StatementValue> values,
-                     ArchiveClock deadline);
+// A row of wtw_desc that the recorder has yet to store, with the archive
+// it belongs to: the one of the profile directory at the moment its change
+// arrived. The row owns its texts.
+struct ArchiveRow {
+    std::wstring archivePath;
+    std::wstring contactId;
+    std::wstring networkName;
+    int32_t networkSid = 0;
+    int32_t statusCode = 0;
+    std::wstring description;
+    int64_t changeDate = 0;
+};
+
+// A failure to log once the writer's turn is over: "sqlite3_open error %d"
+// when opening failed, "sqlite3_exec error %d %s" otherwise.
+struct ArchiveFailure {
+    bool opening = false;
+    int code = 0;
+    std::string text;   // SQLite's, UTF-8
+};
+void logArchiveFailure(const ArchiveFailure& failure);
+
+// SQLITE_BUSY and SQLITE_LOCKED, extended codes included: another
+// connection holds the lock the statement needs, now but not for good.
+bool isBusyCode(int code);
+
+// What inserting rows came to.
+struct InsertOutcome {
+    // The database stayed busy or locked until the deadline: none of the
+    // rows was stored, and failures holds the one failure that said so.
+    bool busy = false;
+    std::vector<char> stored;               // one per row, when not busy
+    std::vector<ArchiveFailure> failures;   // in the order they happened
+};
+
+// Inserts rows[first, end), which all belong to the archive of
+// rows[first], on one connection and in one transaction: one lock and one
+// journal for all of them, and either every row that SQLite takes is
+// stored or, when the database stays busy, none is. A row that SQLite
+// refuses for another reason (a constraint, a missing table) is not
+// stored; the others go on. The caller holds the writer's turn; SQLite's
+// locks are waited for until deadline. Nothing is logged here: the caller
+// logs the failures once its turn is over.
+InsertOutcome insertArchiveRows(const std::deque<ArchiveRow>& rows, size_t first, size_t end,
+                                ArchiveClock deadline);

@@ -26,6 +26,7 @@ int sqlite3_bind_text16(sqlite3_stmt* stmt, int index, const void* text, int byt
 int sqlite3_bind_int(sqlite3_stmt* stmt, int index, int value);
 int sqlite3_bind_int64(sqlite3_stmt* stmt, int index, int64_t value);
 int sqlite3_step(sqlite3_stmt* stmt);
+int sqlite3_reset(sqlite3_stmt* stmt);
 int sqlite3_column_count(sqlite3_stmt* stmt);
 const char* sqlite3_column_name(sqlite3_stmt* stmt, int column);
 const unsigned char* sqlite3_column_text(sqlite3_stmt* stmt, int column);
@@ -37,6 +38,7 @@ namespace sqliteCodes {
 inline constexpr int ok = 0;
 inline constexpr int abort = 4;
 inline constexpr int busy = 5;
+inline constexpr int locked = 6;
 inline constexpr int noMemory = 7;
 inline constexpr int cantOpen = 14;
 inline constexpr int row = 100;

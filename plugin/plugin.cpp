@@ -85,6 +85,7 @@ extern "C" int pluginUnload(DWORD_PTR /*unused*/)
         if (protocolEventHook && hostFunctions && hostFunctions->unhookEvent)
             hostFunctions->unhookEvent(protocolEventHook);
         protocolEventHook = nullptr;
+        storeKeptChanges();
         closeOpenPage();
         releasePageResources();
         unregisterArchPage();

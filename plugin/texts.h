@@ -62,11 +62,19 @@ inline constexpr wchar_t logTag[] = L"arch";
 inline constexpr wchar_t logOpenFailed[] = L"sqlite3_open error %d";
 inline constexpr wchar_t logStatementFailed[] = L"sqlite3_exec error %d %s";
 inline constexpr wchar_t logStatusChange[] = L"%d %s";
-// SQLite's own wording for a statement that a row handler stopped, and
-// for a database that stayed busy (for a writer whose turn among the
-// plug-in's writers did not come within its budget).
+// A change that found the archive busy, kept to be stored later, and
+// dropped again: the oldest when too many wait, or one that the archive
+// then refused for good (status code and description, as in its "%d %s"
+// line).
+inline constexpr wchar_t logKeptChangeDropped[] = L"dropped %d %s";
+// Changes still waiting when the plug-in is unloaded: how many.
+inline constexpr wchar_t logChangesNotStored[] = L"%d changes not stored";
+// SQLite's own wording for a statement that a row handler stopped, for a
+// database that stayed busy (a writer whose turn among the plug-in's
+// writers did not come within its budget) and for memory that ran out.
 inline constexpr char statementAborted[] = "query aborted";
 inline constexpr char databaseBusy[] = "database is locked";
+inline constexpr char outOfMemory[] = "out of memory";
 
 // The archive page.
 inline constexpr wchar_t pageId[] = L"" PT_TEXT_PAGE_ID;

@@ -3,6 +3,7 @@
 // stand-in host, as the page's queries run.
 #include "archive/archive.h"
 #include "archive/host_log.h"
+#include "archive/recorder.h"
 #include "plugin/plugin_state.h"
 #include "tests/support/test_support.h"
 
@@ -180,16 +181,16 @@ TEST_F(ArchiveStatement, SlowRowHandlerHoldsNoLock)
     EXPECT_EQ(readRows(database).size(), 10u);
 }
 
-// The plug-in's writers take turns; a writer waits for its turn only until
-// its deadline, a reader never waits for one.
-TEST_F(ArchiveStatement, WritersWaitForTheirTurnUntilTheirDeadlineAndReadersNever)
+// The plug-in's writers take turns; a writer waits for its turn only
+// within its change's budget, a reader never waits for one.
+TEST_F(ArchiveStatement, WritersWaitForTheirTurnWithinTheirBudgetAndReadersNever)
 {
     using std::chrono::milliseconds;
-    auto insert = [](const wchar_t* contactId, ArchiveClock deadline) {
-        return runArchiveWrite("INSERT INTO wtw_desc VALUES (?,?,?,?,?,?)",
-                               {textValue(contactId), textValue(L"GG"), int32Value(1),
-                                int32Value(1), textValue(L"kolejka"), int64Value(7)},
-                               deadline);
+    auto record = [](const wchar_t* contactId) {
+        standin::StatusChangeEvent ev;
+        standin::makeStatusChange(ev, contactId, L"GG", 1, 2, L"kolejka", 7);
+        return onProtocolEvent(reinterpret_cast<WPARAM>(&ev.event),
+                               reinterpret_cast<LPARAM>(&ev.change), 0);
     };
     execSql(database, "INSERT INTO wtw_desc VALUES ('a','GG',1,2,'x',1)");
     ASSERT_TRUE(takeWriterTurn(archiveClockNow()));
@@ -200,19 +201,22 @@ TEST_F(ArchiveStatement, WritersWaitForTheirTurnUntilTheirDeadlineAndReadersNeve
     EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(200));
     EXPECT_EQ(seenRows.size(), 1u);
 
-    // A writer gives up when its deadline passes, as on a busy database.
+    // A writer gives up when its budget is spent, as on a busy database,
+    // and keeps its change.
     start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(insert(L"late", archiveClockNow() + 300));
+    EXPECT_EQ(record(L"late"), 0);
     const auto waited = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(waited, milliseconds(280));
-    EXPECT_LT(waited, milliseconds(800));
-    EXPECT_EQ(standin::logMessages(), (Messages{L"sqlite3_exec error 5 database is locked"}));
+    EXPECT_GE(waited, milliseconds(archiveBusyTimeoutMs * 9 / 10));
+    EXPECT_LT(waited, milliseconds(archiveBusyTimeoutMs * 3 / 2));
+    EXPECT_EQ(standin::logMessages(),
+              (Messages{L"2 kolejka", L"sqlite3_exec error 5 database is locked"}));
 
-    // A writer still within its deadline gets the turn as soon as it ends.
+    // A writer still within its budget gets the turn as soon as it ends,
+    // and stores the kept change before its own.
     standin::clearRecords();
     std::atomic<bool> written{false};
     std::thread writer([&] {
-        insert(L"waiting", archiveClockNow() + 5000);
+        record(L"waiting");
         written = true;
     });
     std::this_thread::sleep_for(milliseconds(200));
@@ -221,10 +225,11 @@ TEST_F(ArchiveStatement, WritersWaitForTheirTurnUntilTheirDeadlineAndReadersNeve
     endWriterTurn();
     writer.join();
     EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(500));
-    EXPECT_TRUE(standin::logMessages().empty());
+    EXPECT_EQ(standin::logMessages(), (Messages{L"2 kolejka"}));
     const std::vector<StoredRow> rows = readRows(database);
-    ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[1][0].text, L"waiting");
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1][0].text, L"late");
+    EXPECT_EQ(rows[2][0].text, L"waiting");
 
     // And the turn is free again.
     EXPECT_TRUE(takeWriterTurn(archiveClockNow()));

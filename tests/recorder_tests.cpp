@@ -357,11 +357,14 @@ TEST_F(Recorder, GivesUpOnALongLockAfterTheBusyTimeOut)
     EXPECT_EQ(standin::logMessages(),
               (Messages{L"2 za późno", L"sqlite3_exec error 5 database is locked"}));
 
+    // The change that failed was kept: it goes in before the next one.
     record(L"next", L"GG", 1, 2, L"następny", 101);
     const std::vector<StoredRow> rows = readRows(database);
-    ASSERT_EQ(rows.size(), 2u);
+    ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0][0].text, L"host");
-    EXPECT_EQ(rows[1][0].text, L"next");
+    EXPECT_EQ(rows[1][0].text, L"late");
+    EXPECT_EQ(rows[1][5].integer, 100);
+    EXPECT_EQ(rows[2][0].text, L"next");
 }
 
 TEST_F(Recorder, ThreadsRecordingAtOnceLoseNothing)

@@ -190,9 +190,9 @@ TEST_F(RecorderUnderLoad, EveryChangeIsStoredWhileThePageShowsContacts)
 }
 
 // Another connection holds a lock on the archive for longer than the
-// plug-in waits: the change fails after about the busy time-out, and the
-// host's thread gets back to its work.
-TEST_F(RecorderUnderLoad, LockHeldPastTheBusyTimeOutFailsThatChangeOnly)
+// plug-in waits: the change fails after about the busy time-out, the
+// host's thread gets back to its work, and the change waits for the next.
+TEST_F(RecorderUnderLoad, LockHeldPastTheBusyTimeOutDefersThatChange)
 {
     struct Case {
         const char* name;
@@ -234,11 +234,13 @@ TEST_F(RecorderUnderLoad, LockHeldPastTheBusyTimeOutFailsThatChangeOnly)
                   (std::vector<std::wstring>{L"3 podczas blokady",
                                              L"sqlite3_exec error 5 database is locked"}));
 
-        // The lock is gone: the next change goes in, the failed one stays lost.
+        // The lock is gone: the failed change, kept, goes in before the next.
         EXPECT_EQ(record(L"ala", L"GG", 1, 1, L"po blokadzie", 1001), 0);
         const std::vector<StoredRow> rows = readRows(database);
-        ASSERT_EQ(rows.size(), 1u);
-        EXPECT_EQ(rows[0][4].text, L"po blokadzie");
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[0][4].text, L"podczas blokady");
+        EXPECT_EQ(rows[0][5].integer, 1000);
+        EXPECT_EQ(rows[1][4].text, L"po blokadzie");
     }
 }
 
@@ -314,7 +316,140 @@ TEST_F(RecorderUnderLoad, EachCallWaitsOneBudgetHoweverManyWaitBesideIt)
         const size_t failures = threadCount + (c.readersBlocked ? 1 : 0);
         EXPECT_EQ(failureLines(),
                   std::vector<std::wstring>(failures, L"sqlite3_exec error 5 database is locked"));
+
+        // The lock is gone: the next change stores the kept ones first.
+        record(L"po blokadzie", L"GG", 0, 1, L"następny", 6000);
+        const std::vector<StoredRow> rows =
+            readRows(database, "SELECT contact_id FROM wtw_desc ORDER BY rowid");
+        ASSERT_EQ(rows.size(), size_t{threadCount + 1});
+        std::set<std::wstring> threadsStored;
+        for (int t = 0; t < threadCount; ++t)
+            threadsStored.insert(rows[static_cast<size_t>(t)][0].text);
+        EXPECT_EQ(threadsStored.size(), size_t{threadCount});
+        EXPECT_EQ(rows.back()[0].text, L"po blokadzie");
     }
+}
+
+// The host's own connection commits back to back, without a pause, while
+// a hundred changes arrive one after another: SQLite's busy handler can
+// miss every gap the host leaves. A change that finds the database busy is
+// kept and stored before the next one, the last ones at unload: all of
+// them end up in the table, once each and in the order of their times.
+TEST_F(RecorderUnderLoad, AHostWritingBackToBackLosesNoChange)
+{
+    constexpr int changes = 100;
+    constexpr int64_t firstTime = 1765000000;
+    Watchdog watchdog(120s, "changes beside a host that writes back to back");
+    int64_t hostRows = 0;
+    {
+        reliability::HostWriter host(database, 1, 0us);
+        while (host.committedRows() < 10 && host.error().empty())
+            std::this_thread::sleep_for(1ms);
+        for (int i = 0; i < changes; ++i)
+            EXPECT_EQ(record(L"ala", L"GG", 1, i % 7 + 1, L"zmiana " + std::to_wstring(i),
+                             firstTime + i),
+                      0);
+        hostRows = host.stop();
+        EXPECT_EQ(host.error(), "");
+    }
+    const size_t failedFirst = failureLines().size();
+    plugin.pluginUnload(0);
+    loaded = false;
+    std::printf("%zu of %d changes found the database busy at first; host rows %lld\n",
+                failedFirst, changes, static_cast<long long>(hostRows));
+
+    const std::vector<StoredRow> rows =
+        readRows(database, "SELECT desc_text, change_date FROM wtw_desc ORDER BY rowid");
+    ASSERT_EQ(rows.size(), size_t{changes});
+    for (int i = 0; i < changes; ++i) {
+        SCOPED_TRACE("change " + std::to_string(i));
+        EXPECT_EQ(rows[static_cast<size_t>(i)][0].text, L"zmiana " + std::to_wstring(i));
+        EXPECT_EQ(rows[static_cast<size_t>(i)][1].integer, firstTime + i);
+    }
+    EXPECT_EQ(reliability::checkHostMessages(database, hostRows), "");
+    for (const std::wstring& failure : failureLines())
+        EXPECT_EQ(failure, L"sqlite3_exec error 5 database is locked");
+}
+
+// The archive stays locked: every change is kept, and the unload's last
+// attempt says how many could not be stored. They are not written later.
+TEST_F(RecorderUnderLoad, ChangesKeptUntilUnloadAreCountedThen)
+{
+    Watchdog watchdog(60s, "changes against a lock held for good");
+    sqlite3* holder = openDatabase(database);
+    ASSERT_NE(holder, nullptr);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    record(L"ala", L"GG", 1, 2, L"pierwsza", 1);
+    record(L"ala", L"GG", 1, 3, L"druga", 2);
+    standin::clearRecords();
+    const auto start = std::chrono::steady_clock::now();
+    plugin.pluginUnload(0);
+    loaded = false;
+    const auto unloading = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(standin::logMessages(), std::vector<std::wstring>{L"2 changes not stored"});
+    EXPECT_LT(unloading, 2500ms) << milliseconds(unloading) << " ms";
+    EXPECT_EQ(standin::calledServices(),
+              (std::vector<std::wstring>{L"unhookEvent", L"WTW/Log", L"WTW/RemoveArchPages"}))
+        << "the kept changes know their archive: no profile directory asked for";
+    EXPECT_EQ(sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    closeDatabase(holder);
+
+    // Loaded again, the plug-in starts with nothing kept.
+    plugin.pluginLoad(0, standin::hostTable());
+    loaded = true;
+    record(L"ala", L"GG", 1, 4, L"trzecia", 3);
+    const std::vector<StoredRow> rows = readRows(database);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][4].text, L"trzecia");
+}
+
+// At most 10,000 changes wait. In a shared cache another connection's
+// write transaction locks the table at once, with no busy wait (SQLite's
+// "database table is locked"), which drives the bound in seconds.
+TEST_F(RecorderUnderLoad, BeyondTenThousandKeptChangesTheOldestIsDropped)
+{
+    constexpr int bound = 10000;
+    Watchdog watchdog(120s, "ten thousand kept changes");
+    ASSERT_EQ(sqlite3_enable_shared_cache(1), SQLITE_OK);
+    sqlite3* holder = openDatabase(database);
+    ASSERT_NE(holder, nullptr);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE; INSERT INTO host_messages VALUES (1, 'x')",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+
+    std::vector<std::wstring> expectedFailures;
+    for (int i = 0; i <= bound; ++i) {
+        record(L"ala", L"GG", 1, i % 7 + 1, L"zmiana " + std::to_wstring(i), 1700000000 + i);
+        if (i == 0)
+            expectedFailures = failureLines();
+    }
+    const std::vector<std::wstring> log = standin::logMessages();
+    EXPECT_EQ(expectedFailures, std::vector<std::wstring>{L"sqlite3_exec error 6 database table is locked"});
+    EXPECT_EQ(failureLines().size(), size_t{bound + 1}) << "one line for each change's failure";
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), L"dropped 1 zmiana 0") << "the oldest, once the 10,001st arrived";
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::wstring& line) { return line.rfind(L"dropped ", 0) == 0; }),
+              1);
+
+    EXPECT_EQ(sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    closeDatabase(holder);
+    standin::clearRecords();
+    record(L"ala", L"GG", 1, 1, L"po blokadzie", 1800000000);
+    sqlite3_enable_shared_cache(0);
+    EXPECT_EQ(failureLines(), std::vector<std::wstring>{});
+
+    const std::vector<StoredRow> rows =
+        readRows(database, "SELECT desc_text, change_date FROM wtw_desc ORDER BY rowid");
+    ASSERT_EQ(rows.size(), size_t{bound + 1});
+    for (int i = 0; i < bound; ++i) {
+        const StoredRow& row = rows[static_cast<size_t>(i)];
+        if (row[1].integer != 1700000001 + i || row[0].text != L"zmiana " + std::to_wstring(i + 1)) {
+            ADD_FAILURE() << "row " << i << ": " << utf8(row[0].text) << " at " << row[1].integer;
+            break;
+        }
+    }
+    EXPECT_EQ(rows.back()[0].text, L"po blokadzie");
 }
 
 // Archives broken in the ways a profile can be: each change gives its log

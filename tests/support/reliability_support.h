@@ -36,6 +36,8 @@ public:
     HostWriter& operator=(const HostWriter&) = delete;
     // Stops the thread; returns the number of rows committed.
     int64_t stop();
+    // The number of rows committed so far.
+    int64_t committedRows() const { return committed; }
     // The first SQLite error the writer met, empty if none.
     std::string error();
 
