@@ -1,5 +1,5 @@
-# The release: presenceTrail.dll and its user guide in Polish and English,
-# packed as a ZIP by CPack:
+# The release: presenceTrail.dll, trail.exe (the archive reader) and the
+# user guide in Polish and English, packed as a ZIP by CPack:
 #   cmake --build build --target package  ->  build/release/presenceTrail-<version>-win64.zip
 # (scripts/release makes it from a build of its own, without the tests).
 
@@ -11,6 +11,8 @@ foreach(language pl en)
 endforeach()
 
 install(FILES $<TARGET_FILE:presenceTrail> DESTINATION . COMPONENT plugin)
+# trail.exe goes in without its symbol tables, as the DLL is linked.
+install(TARGETS trail RUNTIME DESTINATION . COMPONENT plugin)
 install(FILES ${CMAKE_BINARY_DIR}/release-files/user-guide-pl.txt
         DESTINATION . RENAME INSTRUKCJA.txt COMPONENT plugin)
 install(FILES ${CMAKE_BINARY_DIR}/release-files/user-guide-en.txt
@@ -26,4 +28,5 @@ set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
 set(CPACK_COMPONENTS_ALL plugin)
 set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -1,7 +1,8 @@
 cmake_minimum_required(VERSION 3.25)
 # Makes the release ZIP from the build tree into a scratch folder and checks
-# what a user unpacks: the DLL and the two guides in one folder, the guides
-# with Windows line ends and the version filled in.
+# what a user unpacks: the DLL, trail.exe and the two guides in one folder,
+# both programs needing nothing but Windows' own DLLs, the guides with
+# Windows line ends and the version filled in.
 set(scratch ${BUILD_DIR}/release-check)
 file(REMOVE_RECURSE ${scratch})
 execute_process(COMMAND ${CPACK} -G ZIP -B ${scratch}
@@ -21,10 +22,26 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${zip} WORKING_DIRECTORY ${sc
                 RESULT_VARIABLE rc)
 file(GLOB_RECURSE files RELATIVE ${scratch}/unpacked ${scratch}/unpacked/*)
 list(SORT files)
-set(expected ${top}/GUIDE.txt ${top}/INSTRUKCJA.txt ${top}/presenceTrail.dll)
+set(expected ${top}/GUIDE.txt ${top}/INSTRUKCJA.txt ${top}/presenceTrail.dll ${top}/trail.exe)
 if(NOT rc EQUAL 0 OR NOT files STREQUAL expected)
     message(FATAL_ERROR "the ZIP holds [${files}], not [${expected}]")
 endif()
+
+# A MinGW runtime DLL (libstdc++-6.dll, libgcc_s_seh-1.dll,
+# libwinpthread-1.dll) is on no user's machine: the programs link theirs in.
+foreach(program presenceTrail.dll trail.exe)
+    execute_process(COMMAND ${OBJDUMP} -p ${scratch}/unpacked/${top}/${program}
+                    RESULT_VARIABLE rc OUTPUT_VARIABLE headers ERROR_VARIABLE headers)
+    string(REGEX MATCHALL "DLL Name: [^\r\n]+" imports "${headers}")
+    if(NOT rc EQUAL 0 OR NOT imports)
+        message(FATAL_ERROR "${program}: cannot read its imports:\n${headers}")
+    endif()
+    foreach(import IN LISTS imports)
+        if(import MATCHES "DLL Name: (lib.*\\.dll)")
+            message(FATAL_ERROR "${program} needs ${CMAKE_MATCH_1}, which Windows does not have")
+        endif()
+    endforeach()
+endforeach()
 
 # file(READ) drops carriage returns from text: look at the bytes.
 string(HEX "presenceTrail ${VERSION}\r\n" head)
