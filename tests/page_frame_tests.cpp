@@ -2,6 +2,7 @@
 // LoadLibraryW into the stand-in host, the page callback called with
 // ArchPageEvent records on a window of the test's own, whose recording
 // procedure shows what the page handled and what it passed on.
+#include "tests/support/common_controls.h"
 #include "tests/support/page_support.h"
 #include "tests/support/test_support.h"
 
@@ -189,6 +190,8 @@ TEST_F(ArchPage, CreateMakesBothControlsWithTheirLayoutAndStyles)
         EXPECT_EQ(rect.right, c.rect.right);
         EXPECT_EQ(rect.bottom, c.rect.bottom);
         EXPECT_EQ(GetParent(c.control), window.hwnd());
+        // The common controls of the program the plug-in runs in.
+        EXPECT_EQ(commonControlsOf(c.control).path, loadedCommonControls().path);
     }
     EXPECT_EQ(SendMessageW(history, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0), 0x4420);
 
