@@ -132,6 +132,8 @@ TEST_F(ArchiveStatement, FailuresAreLoggedWithSQLitesText)
         {"SELEKT 1", L"sqlite3_exec error 1 near \"SELEKT\": syntax error"},
         {"INSERT INTO wtw_desc VALUES (?)",
          L"sqlite3_exec error 1 table wtw_desc has 6 columns but 1 values were supplied"},
+        // The bind fails: its own code and text.
+        {"SELECT 1", L"sqlite3_exec error 25 column index out of range"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.statement);
