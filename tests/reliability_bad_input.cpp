@@ -224,8 +224,10 @@ TEST_F(BadInput, RandomEventsNeitherCrashNorTouchTheHostsRecords)
             EXPECT_TRUE(log.empty()) << "logged for an event of another kind";
             continue;
         }
-        if (nullPayload)
+        if (nullPayload) {
+            EXPECT_TRUE(standin::hostCalls().empty()) << "a status change without its payload";
             continue;
+        }
         // The line comes first and whole up to 2047 code units; nothing fails.
         const std::wstring line = (std::to_wstring(raised.statusCode) + L" " +
                                    raised.description.value_or(L""))
