@@ -1,14 +1,12 @@
 // The status change recorder, driven through the real DLL as the host
 // drives it: events raised on "WTW/OnProtocolEvent", rows read back from
 // the archive with SQLite, log lines read back from the stand-in host.
+// Locks, busy archives and many threads: reliability_recorder.cpp.
 #include "tests/support/test_support.h"
 
 #include <sqlite3.h>
 
-#include <atomic>
-#include <chrono>
 #include <cstring>
-#include <thread>
 
 using namespace testing_support;
 
@@ -295,96 +293,6 @@ TEST_F(Recorder, UnusableProfileDirectoryOpensNothing)
     }
     EXPECT_FALSE(pathExists(relativeArchive));
     EXPECT_FALSE(pathExists(L".archive"));
-}
-
-// ---------------------------------------------------------------------------
-// Another connection on the same file, as the host's own archive has.
-
-// Holds a write lock on the archive from another connection for a while.
-struct WriteLock {
-    explicit WriteLock(const std::wstring& path) : db(openDatabase(path))
-    {
-        if (db) {
-            EXPECT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE; INSERT INTO wtw_desc VALUES "
-                                       "('host','GG',1,1,'host row',1)",
-                                   nullptr, nullptr, nullptr),
-                      SQLITE_OK);
-        }
-    }
-    void release()
-    {
-        if (db)
-            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        closeDatabase(db);
-        db = nullptr;
-    }
-    ~WriteLock() { release(); }
-    sqlite3* db;
-};
-
-double secondsSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-TEST_F(Recorder, WaitsForAShortLockOfAnotherConnection)
-{
-    WriteLock lock(database);
-    std::thread releaser([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        lock.release();
-    });
-    record(L"waiting", L"GG", 1, 2, L"czeka", 100);
-    releaser.join();
-    EXPECT_EQ(standin::logMessages(), (Messages{L"2 czeka"}));
-    EXPECT_EQ(readRows(database).size(), 2u) << "the host's row and the change";
-}
-
-TEST_F(Recorder, GivesUpOnALongLockAfterTheBusyTimeOut)
-{
-    WriteLock lock(database);
-    const auto start = std::chrono::steady_clock::now();
-    double waited = 0;
-    std::thread recorder([&] {
-        record(L"late", L"GG", 1, 2, L"za późno", 100);
-        waited = secondsSince(start);
-    });
-    std::this_thread::sleep_for(std::chrono::seconds(3));
-    lock.release();
-    recorder.join();
-    EXPECT_GE(waited, 0.9);
-    EXPECT_LT(waited, 2.9) << "the host's thread is released before the lock is";
-    EXPECT_EQ(standin::logMessages(),
-              (Messages{L"2 za późno", L"sqlite3_exec error 5 database is locked"}));
-
-    // The change that failed was kept: it goes in before the next one.
-    record(L"next", L"GG", 1, 2, L"następny", 101);
-    const std::vector<StoredRow> rows = readRows(database);
-    ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[0][0].text, L"host");
-    EXPECT_EQ(rows[1][0].text, L"late");
-    EXPECT_EQ(rows[1][5].integer, 100);
-    EXPECT_EQ(rows[2][0].text, L"next");
-}
-
-TEST_F(Recorder, ThreadsRecordingAtOnceLoseNothing)
-{
-    constexpr int threads = 8;
-    constexpr int changesPerThread = 100;
-    std::vector<std::thread> workers;
-    for (int t = 0; t < threads; ++t) {
-        workers.emplace_back([this, t] {
-            for (int i = 0; i < changesPerThread; ++i)
-                record(L"thread" + std::to_wstring(t), L"GG", t, i % 8, std::to_wstring(i), i);
-        });
-    }
-    for (std::thread& worker : workers)
-        worker.join();
-    for (const std::wstring& message : standin::logMessages())
-        EXPECT_EQ(message.find(L"sqlite3_"), std::wstring::npos) << utf8(message);
-    EXPECT_EQ(readRows(database).size(), size_t{threads * changesPerThread});
-    EXPECT_EQ(readRows(database, "SELECT DISTINCT contact_id, desc_text FROM wtw_desc").size(),
-              size_t{threads * changesPerThread});
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
-// The recorder inside a busy host: many threads raising changes while the
-// host writes to the same archive file, locks held past the busy time-out,
-// and archives that are broken in the ways real profiles break.
+// The recorder inside a busy host, and every test of locks on the archive:
+// many threads raising changes while the host writes to the same archive
+// file, locks held shorter and longer than the busy time-out, a host that
+// never pauses, changes kept while the archive is busy, and archives that
+// are broken in the ways real profiles break.
 #include "archive/archive.h"
 #include "tests/support/page_support.h"
 #include "tests/support/reliability_support.h"
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 
 using namespace testing_support;
@@ -65,13 +68,15 @@ protected:
         execSql(database, reliability::hostTableSql);
     }
 
-    // Eight host threads raise their changes while the host writes rows of
-    // its own; whileRecording runs on this thread, again and again, until
-    // they are done. Then every change, and every host row, must be there
-    // exactly once, and nothing may have failed.
-    void recordFromEightThreads(const std::function<void()>& whileRecording)
+    // Eight host threads raise their changes, while the host writes rows
+    // of its own if hostWrites; whileRecording runs on this thread, again
+    // and again, until they are done. Then every change, and every host
+    // row, must be there exactly once, and nothing may have failed.
+    void recordFromEightThreads(const std::function<void()>& whileRecording, bool hostWrites = true)
     {
-        reliability::HostWriter host(database, 3, 5ms);
+        std::unique_ptr<reliability::HostWriter> host;
+        if (hostWrites)
+            host = std::make_unique<reliability::HostWriter>(database, 3, 5ms);
         std::atomic<int> nonZeroResults{0};
         std::atomic<int> running{threadCount};
         std::vector<std::thread> threads;
@@ -92,13 +97,14 @@ protected:
             whileRecording();
         for (std::thread& thread : threads)
             thread.join();
-        const int64_t hostRows = host.stop();
-
         EXPECT_EQ(nonZeroResults, 0);
         EXPECT_EQ(failureLines(), std::vector<std::wstring>{});
-        EXPECT_EQ(host.error(), "");
-        EXPECT_GT(hostRows, 0) << "the host never got to write";
-        EXPECT_EQ(reliability::checkHostMessages(database, hostRows), "");
+        if (host) {
+            const int64_t hostRows = host->stop();
+            EXPECT_EQ(host->error(), "");
+            EXPECT_GT(hostRows, 0) << "the host never got to write";
+            EXPECT_EQ(reliability::checkHostMessages(database, hostRows), "");
+        }
 
         // Each change exactly once, every value as it was raised.
         std::map<std::pair<int, int>, int> seen;
@@ -124,11 +130,18 @@ protected:
     }
 };
 
-TEST_F(RecorderUnderLoad, EveryChangeFromEightThreadsIsStoredOnceBesideTheHostsWrites)
+// The plug-in's own writers of one process take turns: without them they
+// starve each other out of SQLite's lock, even with no one else writing.
+TEST_F(RecorderUnderLoad, EveryChangeFromEightThreadsIsStoredOnce)
 {
-    Watchdog watchdog(180s, "eight recording threads");
-    recordFromEightThreads([] { std::this_thread::sleep_for(10ms); });
-    EXPECT_EQ(standin::logMessages().size(), size_t{threadCount * changesPerThread});
+    Watchdog watchdog(240s, "eight recording threads");
+    for (const bool hostWrites : {false, true}) {
+        SCOPED_TRACE(hostWrites ? "beside the host's writes" : "alone");
+        standin::clearRecords();
+        execSql(database, "DELETE FROM wtw_desc; DELETE FROM host_messages");
+        recordFromEightThreads([] { std::this_thread::sleep_for(10ms); }, hostWrites);
+        EXPECT_EQ(standin::logMessages().size(), size_t{threadCount * changesPerThread});
+    }
 }
 
 // The same, with the archive page open and its contacts being selected on
@@ -197,11 +210,13 @@ TEST_F(RecorderUnderLoad, LockHeldPastTheBusyTimeOutDefersThatChange)
     struct Case {
         const char* name;
         const char* takeLock;
+        bool hostRow;   // the lock's holder writes a row of wtw_desc
     };
     const Case cases[] = {
-        {"host writing (reserved lock)", "BEGIN IMMEDIATE; INSERT INTO host_messages VALUES (1, 'x')"},
-        {"host holding the file exclusively", "BEGIN EXCLUSIVE"},
-        {"host reading (shared lock)", "BEGIN; SELECT count(*) FROM wtw_desc"},
+        {"host writing (reserved lock)",
+         "BEGIN IMMEDIATE; INSERT INTO wtw_desc VALUES ('host','GG',1,1,'host row',1)", true},
+        {"host holding the file exclusively", "BEGIN EXCLUSIVE", false},
+        {"host reading (shared lock)", "BEGIN; SELECT count(*) FROM wtw_desc", false},
     };
     const auto timeOut = std::chrono::milliseconds(archiveBusyTimeoutMs);
     Watchdog watchdog(60s, "changes against a held lock");
@@ -229,19 +244,48 @@ TEST_F(RecorderUnderLoad, LockHeldPastTheBusyTimeOutDefersThatChange)
 
         EXPECT_EQ(result, 0);
         EXPECT_GE(blocked, timeOut * 9 / 10);
-        EXPECT_LT(blocked, timeOut * 3) << "the host's thread was held far past the time-out";
+        EXPECT_LT(blocked, timeOut * 3)
+            << "the host's thread was held far past the time-out; the lock is still held";
         EXPECT_EQ(standin::logMessages(),
                   (std::vector<std::wstring>{L"3 podczas blokady",
                                              L"sqlite3_exec error 5 database is locked"}));
 
         // The lock is gone: the failed change, kept, goes in before the next.
         EXPECT_EQ(record(L"ala", L"GG", 1, 1, L"po blokadzie", 1001), 0);
-        const std::vector<StoredRow> rows = readRows(database);
-        ASSERT_EQ(rows.size(), 2u);
+        std::vector<StoredRow> rows = readRows(database);
+        ASSERT_EQ(rows.size(), c.hostRow ? 3u : 2u);
+        if (c.hostRow) {
+            EXPECT_EQ(rows[0][0].text, L"host") << "the host's row is intact";
+            rows.erase(rows.begin());
+        }
         EXPECT_EQ(rows[0][4].text, L"podczas blokady");
         EXPECT_EQ(rows[0][5].integer, 1000);
         EXPECT_EQ(rows[1][4].text, L"po blokadzie");
     }
+}
+
+// A lock shorter than the busy time-out is waited out: the change goes in
+// once it is released, and nothing is logged but the change.
+TEST_F(RecorderUnderLoad, LockShorterThanTheBusyTimeOutIsWaitedOut)
+{
+    Watchdog watchdog(30s, "a change against a short lock");
+    sqlite3* holder = openDatabase(database);
+    ASSERT_NE(holder, nullptr);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE; INSERT INTO wtw_desc VALUES "
+                                   "('host','GG',1,1,'host row',1)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    std::thread releaser([holder] {
+        std::this_thread::sleep_for(300ms);
+        EXPECT_EQ(sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        closeDatabase(holder);
+    });
+    record(L"waiting", L"GG", 1, 2, L"czeka", 100);
+    releaser.join();
+    EXPECT_EQ(standin::logMessages(), std::vector<std::wstring>{L"2 czeka"});
+    const std::vector<StoredRow> rows = readRows(database);
+    ASSERT_EQ(rows.size(), 2u) << "the host's row and the change";
+    EXPECT_EQ(rows[1][0].text, L"waiting");
 }
 
 // A foreign lock held for three seconds meets eight host threads recording
@@ -450,6 +494,59 @@ TEST_F(RecorderUnderLoad, BeyondTenThousandKeptChangesTheOldestIsDropped)
         }
     }
     EXPECT_EQ(rows.back()[0].text, L"po blokadzie");
+}
+
+// A kept change belongs to the archive of the profile directory of its
+// moment, whatever the host names later; one that its archive then
+// refuses for good is dropped with its own line.
+TEST_F(RecorderUnderLoad, KeptChangesGoToTheArchiveOfTheirMoment)
+{
+    struct Case {
+        const char* name;
+        const char* afterTheLock;   // done to the first archive once its lock is gone
+        std::vector<std::wstring> firstArchive;
+        std::vector<std::wstring> log;   // after "2 druga"
+    };
+    const Case cases[] = {
+        {"the first archive intact", "SELECT 1", {L"pierwsza"}, {}},
+        {"the first archive without its table", "DROP TABLE wtw_desc", {},
+         {L"sqlite3_exec error 1 no such table: wtw_desc", L"dropped 1 pierwsza"}},
+    };
+    Watchdog watchdog(60s, "kept changes and a profile directory that changes");
+    auto descriptions = [](const std::wstring& path) {
+        std::vector<std::wstring> texts;
+        for (const StoredRow& row : readRows(path, "SELECT desc_text FROM wtw_desc ORDER BY rowid"))
+            texts.push_back(row[0].text);
+        return texts;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring first = makeTempFolder(L"first-profile");
+        const std::wstring second = makeTempFolder(L"second-profile");
+        createArchive(first);
+        createArchive(second);
+        standin::setProfileDirectory(first);
+
+        sqlite3* holder = openDatabase(archivePath(first));
+        ASSERT_NE(holder, nullptr);
+        ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        record(L"ala", L"GG", 1, 1, L"pierwsza", 1);
+        EXPECT_EQ(sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        closeDatabase(holder);
+        execSql(archivePath(first), c.afterTheLock);
+
+        standin::setProfileDirectory(second);
+        standin::clearRecords();
+        record(L"ala", L"GG", 1, 2, L"druga", 2);
+        std::vector<std::wstring> log{L"2 druga"};
+        log.insert(log.end(), c.log.begin(), c.log.end());
+        EXPECT_EQ(standin::logMessages(), log);
+        if (c.firstArchive.empty())
+            EXPECT_TRUE(readRows(archivePath(first), "SELECT name FROM sqlite_master").empty());
+        else
+            EXPECT_EQ(descriptions(archivePath(first)), c.firstArchive);
+        EXPECT_EQ(descriptions(archivePath(second)), std::vector<std::wstring>{L"druga"});
+    }
 }
 
 // Archives broken in the ways a profile can be: each change gives its log
