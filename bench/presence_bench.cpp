@@ -10,6 +10,7 @@
 // --smoke runs every figure at tiny sizes (a check that the program works,
 // not a measurement). The archives live below the temporary folder and are
 // removed at the end.
+#include "bench/bench_timing.h"
 #include "archive/statements.h"
 #include "host/standin_host.h"
 #include "host/support/archive_file.h"
@@ -56,27 +57,6 @@ constexpr Sizes smokeSizes = {5, 20, 400, 40, 2, 1, 1};
 
 // ---------------------------------------------------------------------------
 // Small helpers
-
-double nowMs()
-{
-    static const double ticksPerMs = [] {
-        LARGE_INTEGER frequency;
-        QueryPerformanceFrequency(&frequency);
-        return static_cast<double>(frequency.QuadPart) / 1000.0;
-    }();
-    LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
-    return static_cast<double>(counter.QuadPart) / ticksPerMs;
-}
-
-double median(std::vector<double> samples)
-{
-    if (samples.empty())
-        return 0;
-    std::sort(samples.begin(), samples.end());
-    const size_t middle = samples.size() / 2;
-    return samples.size() % 2 ? samples[middle] : (samples[middle - 1] + samples[middle]) / 2;
-}
 
 [[noreturn]] void fail(const std::string& what)
 {

@@ -15,6 +15,8 @@
 // not a measurement). trail.exe and sqlite3.exe are taken from this
 // program's folder. The archives live below the temporary folder and are
 // removed at the end.
+#include "bench/bench_timing.h"
+#include "host/support/command_line.h"
 #include "host/support/file_system.h"
 #include "host/support/text.h"
 #include "plugin/texts.h"
@@ -52,27 +54,6 @@ constexpr int memoryGrowth = 10;
 
 // ---------------------------------------------------------------------------
 // Small helpers
-
-double nowMs()
-{
-    static const double ticksPerMs = [] {
-        LARGE_INTEGER frequency;
-        QueryPerformanceFrequency(&frequency);
-        return static_cast<double>(frequency.QuadPart) / 1000.0;
-    }();
-    LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
-    return static_cast<double>(counter.QuadPart) / ticksPerMs;
-}
-
-double median(std::vector<double> samples)
-{
-    if (samples.empty())
-        return 0;
-    std::sort(samples.begin(), samples.end());
-    const size_t middle = samples.size() / 2;
-    return samples.size() % 2 ? samples[middle] : (samples[middle - 1] + samples[middle]) / 2;
-}
 
 [[noreturn]] void fail(const std::string& what)
 {
@@ -192,25 +173,6 @@ std::wstring makeArchive(int rows)
 // Child processes
 
 // One argument as the C runtime's command-line parser reads it back.
-std::wstring quoted(const std::wstring& argument)
-{
-    if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos)
-        return argument;
-    std::wstring out = L"\"";
-    size_t backslashes = 0;
-    for (const wchar_t c : argument) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        out.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-        backslashes = 0;
-        out += c;
-    }
-    out.append(backslashes * 2, L'\\');
-    return out + L"\"";
-}
-
 struct ChildRun {
     double ms = 0;
     DWORD exitCode = 0;
@@ -226,9 +188,7 @@ struct ChildRun {
 ChildRun runChild(const std::wstring& program, const std::vector<std::wstring>& arguments,
                   bool watchMemory)
 {
-    std::wstring commandLine = quoted(program);
-    for (const std::wstring& argument : arguments)
-        commandLine += L" " + quoted(argument);
+    std::wstring commandLine = host_support::commandLine(program, arguments);
 
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
     HANDLE nul = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE,
@@ -378,9 +338,9 @@ void benchExport(const Sizes& sizes)
 // (exit code 1, a bad command line).
 bool trailKnows(const std::wstring& archive, const std::vector<std::wstring>& arguments)
 {
-    std::wstring commandLine = quoted(trailProgram()) + L" --archive " + quoted(archive);
-    for (const std::wstring& argument : arguments)
-        commandLine += L" " + quoted(argument);
+    std::vector<std::wstring> all = {L"--archive", archive};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::wstring commandLine = host_support::commandLine(trailProgram(), all);
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
     HANDLE nul = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE,
                              FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,

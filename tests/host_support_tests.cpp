@@ -1,10 +1,13 @@
-// The host side's shared pieces on their own: text conversions, the
-// contacts file and the making of an archive, as presence-host, the tests,
-// the benchmark and trail rely on them.
+// The host side's shared pieces on their own: text conversions, command
+// lines, the contacts file and the making of an archive, as presence-host,
+// the tests, the benchmarks and trail rely on them.
 #include "host/support/archive_file.h"
+#include "host/support/command_line.h"
 #include "host/support/contacts_file.h"
 #include "host/support/text.h"
 #include "tests/support/test_support.h"
+
+#include <shellapi.h>
 
 using namespace testing_support;
 
@@ -37,6 +40,36 @@ TEST(HostText, ConvertsUtf8AndUtf16BothWaysAndTellsInvalidUtf8)
     // SQLite's texts arrive as zero-terminated pointers, null for NULL.
     EXPECT_EQ(wide(static_cast<const char*>(nullptr)), L"");
     EXPECT_EQ(wide("\xC5\x81ucja"), L"Łucja");
+}
+
+TEST(HostCommandLine, EveryArgumentComesBackAsItWasGiven)
+{
+    const std::vector<std::wstring> arguments = {
+        L"--dump",
+        L"",
+        L"two words",
+        L"tab\tinside",
+        L"say \"hi\"",
+        L"C:\\folder with blanks\\",
+        L"C:\\plain\\",
+        L"back\\\\\"quote",
+        L"zażółć",
+    };
+    const std::wstring line =
+        host_support::commandLine(L"C:\\Program Files\\presence-host.exe", arguments);
+    EXPECT_EQ(host_support::quotedArgument(L"--dump"), L"--dump");   // nothing to quote
+
+    int count = 0;
+    wchar_t** split = CommandLineToArgvW(line.c_str(), &count);
+    ASSERT_NE(split, nullptr);
+    std::vector<std::wstring> back(split, split + count);
+    LocalFree(split);
+    ASSERT_EQ(back.size(), arguments.size() + 1) << utf8(line);
+    EXPECT_EQ(back[0], L"C:\\Program Files\\presence-host.exe");
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        SCOPED_TRACE(utf8(arguments[i]));
+        EXPECT_EQ(back[i + 1], arguments[i]) << utf8(line);
+    }
 }
 
 TEST(HostContactsFile, ReadsContactsOrNamesTheLineThatIsWrong)

@@ -2,6 +2,7 @@
 // its standard output and error, its exit code, and the profile it leaves.
 #include "host/presence_host/archive_window.h"
 #include "host/presence_host/replay.h"
+#include "host/support/command_line.h"
 #include "host/support/text_records.h"
 #include "tests/support/test_support.h"
 
@@ -18,26 +19,6 @@ struct HostRun {
     std::string err;
 };
 
-// One argument as the C runtime splits a command line: backslashes are
-// literal unless they precede a quote, so a folder's trailing backslash is
-// doubled before the closing quote.
-std::wstring quoted(const std::wstring& arg)
-{
-    std::wstring out = L"\"";
-    size_t backslashes = 0;
-    for (wchar_t c : arg) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        out.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-        backslashes = 0;
-        out += c;
-    }
-    out.append(backslashes * 2, L'\\');
-    return out + L"\"";
-}
-
 std::string readAll(HANDLE pipe)
 {
     std::string text;
@@ -53,9 +34,8 @@ std::string readAll(HANDLE pipe)
 HostRun runHost(const std::vector<std::wstring>& args, const wchar_t* tz = L"UTC")
 {
     HostRun run;
-    std::wstring commandLine = quoted(standin::programDirectory() + L"presence-host.exe");
-    for (const std::wstring& arg : args)
-        commandLine += L" " + quoted(arg);
+    std::wstring commandLine =
+        host_support::commandLine(standin::programDirectory() + L"presence-host.exe", args);
 
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
     HANDLE outRead = nullptr, outWrite = nullptr, errRead = nullptr, errWrite = nullptr;
@@ -95,17 +75,6 @@ HostRun runHost(const std::vector<std::wstring>& args, const wchar_t* tz = L"UTC
 }
 
 std::wstring sampleProfile() { return standin::programDirectory() + L"..\\demo-profile\\"; }
-
-std::string readFile(const std::wstring& path)
-{
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return {};
-    std::string bytes = readAll(file);
-    CloseHandle(file);
-    return bytes;
-}
 
 // A fresh profile folder with a copy of the sample profile's contacts.
 std::wstring copyOfSampleProfile(const std::wstring& name)

@@ -3,6 +3,7 @@
 // through the real DLL into the same file. trail's short read-only
 // statements must not cost the plug-in a single change, and the export must
 // hold every row that was there when it began, each once.
+#include "host/support/command_line.h"
 #include "tests/support/test_support.h"
 
 #include <nlohmann/json.hpp>
@@ -61,46 +62,12 @@ void fillArchive(const std::wstring& database)
     closeDatabase(db);
 }
 
-// One argument as the C runtime splits a command line.
-std::wstring quoted(const std::wstring& arg)
-{
-    std::wstring out = L"\"";
-    size_t backslashes = 0;
-    for (wchar_t c : arg) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        out.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-        backslashes = 0;
-        out += c;
-    }
-    out.append(backslashes * 2, L'\\');
-    return out + L"\"";
-}
-
-std::string readFile(const std::wstring& path)
-{
-    std::string bytes;
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return bytes;
-    char chunk[1 << 16];
-    DWORD read = 0;
-    while (ReadFile(file, chunk, sizeof chunk, &read, nullptr) && read > 0)
-        bytes.append(chunk, read);
-    CloseHandle(file);
-    return bytes;
-}
-
 // trail.exe from the program's folder, started with the arguments, its
 // standard error into errorFile; null when it cannot start.
 HANDLE startTrail(const std::vector<std::wstring>& args, const std::wstring& errorFile)
 {
-    std::wstring commandLine = quoted(standin::programDirectory() + L"trail.exe");
-    for (const std::wstring& arg : args)
-        commandLine += L" " + quoted(arg);
+    std::wstring commandLine =
+        host_support::commandLine(standin::programDirectory() + L"trail.exe", args);
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
     HANDLE nul = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE,
                              FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,

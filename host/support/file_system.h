@@ -10,6 +10,9 @@ namespace host_support {
 std::wstring fullPath(const std::wstring& path);
 bool isFolder(const std::wstring& path);
 bool isFile(const std::wstring& path);
+// The file's bytes, all of them. False when it cannot be opened or read
+// to its end; others may read and write it meanwhile.
+bool readFile(const std::wstring& path, std::string& bytes);
 
 // A fresh, empty folder below the temporary folder,
 // <temp>\<area>\<name>-<process id>-<count>\, with a trailing backslash:

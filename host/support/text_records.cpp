@@ -1,6 +1,6 @@
 #include "host/support/text_records.h"
 
-#include <windows.h>
+#include "host/support/file_system.h"
 
 #include <limits>
 
@@ -9,28 +9,6 @@ namespace host_support {
 namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-bool readWholeFile(const std::wstring& path, std::string& bytes)
-{
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    bool ok = true;
-    char chunk[16384];
-    for (;;) {
-        DWORD read = 0;
-        if (!ReadFile(file, chunk, sizeof chunk, &read, nullptr)) {
-            ok = false;
-            break;
-        }
-        if (read == 0)
-            break;
-        bytes.append(chunk, read);
-    }
-    CloseHandle(file);
-    return ok;
-}
 
 bool allDigits(const std::string& text, size_t from, size_t count)
 {
@@ -73,7 +51,7 @@ int daysInMonth(int year, int month)
 bool readTextRecords(const std::wstring& path, std::vector<TextRecord>& records)
 {
     std::string bytes;
-    if (!readWholeFile(path, bytes))
+    if (!readFile(path, bytes))
         return false;
     if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
         bytes.erase(0, 3);

@@ -18,6 +18,12 @@ bool pathExists(const std::wstring& path)
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+std::string readFile(const std::wstring& path)
+{
+    std::string bytes;
+    return host_support::readFile(path, bytes) ? bytes : std::string();
+}
+
 void writeFile(const std::wstring& path, const std::string& bytes)
 {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,

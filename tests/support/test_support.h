@@ -29,6 +29,8 @@ std::wstring makeTempFolder(const std::wstring& name);
 bool pathExists(const std::wstring& path);
 // Writes the bytes as the whole file, made anew.
 void writeFile(const std::wstring& path, const std::string& bytes);
+// The whole file's bytes; empty when it cannot be read.
+std::string readFile(const std::wstring& path);
 
 // The archive the plug-in derives from a profile directory that ends in a
 // backslash: <profile>.archive\database.sq3.
