@@ -74,6 +74,10 @@ void execSql(const std::wstring& database, const std::string& sql)
     sqlite3* db = nullptr;
     int rc = sqlite3_open16(database.c_str(), &db);
     char* error = nullptr;
+    // Test files need no durability: no flush to the disk, which the
+    // tests of the recorder beside these need for their commits.
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, &error);
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
     EXPECT_EQ(rc, SQLITE_OK) << (error ? error : sqlite3_errstr(rc)) << "\n" << sql;
