@@ -39,15 +39,39 @@ void readText(const char* value, std::string& out)
     out = host_support::utf8(host_support::wide(value));
 }
 
-void readRow(const Statement& row, Change& change)
+// A row's values as SQLite handed them over, copied while the statement
+// runs; converting them waits until it has ended.
+struct RawRow {
+    int64_t rowid = 0;
+    std::array<std::string, 6> values;
+    std::array<bool, 6> isNull{};
+
+    const char* value(size_t column) const
+    {
+        return isNull[column] ? nullptr : values[column].c_str();
+    }
+};
+
+void copyRow(const Statement& row, RawRow& raw)
 {
-    change.rowid = row.integer(0);
-    readText(row.text(1), change.contactId);
-    readText(row.text(2), change.network);
-    change.sid = readSid(row.text(3));
-    change.statusCode = readStatusCode(row.text(4));
-    readText(row.text(5), change.description);
-    const char* date = row.text(6);
+    raw.rowid = row.integer(0);
+    for (size_t column = 0; column < raw.values.size(); ++column) {
+        // Up to the first zero byte, as the page's texts end there.
+        const char* text = row.text(static_cast<int>(column) + 1);
+        raw.isNull[column] = text == nullptr;
+        raw.values[column].assign(text ? text : "");
+    }
+}
+
+void readRow(const RawRow& row, Change& change)
+{
+    change.rowid = row.rowid;
+    readText(row.value(0), change.contactId);
+    readText(row.value(1), change.network);
+    change.sid = readSid(row.value(2));
+    change.statusCode = readStatusCode(row.value(3));
+    readText(row.value(4), change.description);
+    const char* date = row.value(5);
     change.seconds = readSeconds(date);
     // Also refuses NaN.
     if (change.seconds > -9.2e18 && change.seconds < 9.2e18)
@@ -72,11 +96,13 @@ int64_t batchEnd(Statement& statement, int64_t low, int64_t high, int offset, in
 }
 
 // Reads the rows between low and high, at most limit (-1: all) of them,
-// and hands them to visit once the statement has ended: however slow the
-// consumer, it holds no lock. rows is reused from batch to batch. Returns
-// the number of rows read.
+// and hands them to visit once the statement has ended: while it runs it
+// only copies bytes, so its shared lock lasts as short as it can, and
+// however slow the consumer, it holds no lock. rows is reused from batch to
+// batch. Returns the number of rows read.
 int64_t readBatch(Statement& statement, int64_t low, int64_t high, int64_t limit,
-                  std::vector<Change>& rows, const std::function<void(const Change&)>& visit)
+                  std::vector<RawRow>& rows, Change& change,
+                  const std::function<void(const Change&)>& visit)
 {
     statement.bind(1, low);
     statement.bind(2, high);
@@ -85,11 +111,13 @@ int64_t readBatch(Statement& statement, int64_t low, int64_t high, int64_t limit
     while (statement.step()) {
         if (count == rows.size())
             rows.emplace_back();
-        readRow(statement, rows[count++]);
+        copyRow(statement, rows[count++]);
     }
     statement.reset();
-    for (size_t i = 0; i < count; ++i)
-        visit(rows[i]);
+    for (size_t i = 0; i < count; ++i) {
+        readRow(rows[i], change);
+        visit(change);
+    }
     return static_cast<int64_t>(count);
 }
 
@@ -178,7 +206,8 @@ void readChanges(const Database& database, const ReadRequest& request,
 
     const int64_t first = snapshot.firstRowid;
     const int64_t last = snapshot.lastRowid;
-    std::vector<Change> rows;
+    std::vector<RawRow> rows;
+    Change change;
     // The range still to read is [low, high]; each batch takes rows off one
     // end, up to `reached`.
     int64_t low = first;
@@ -189,13 +218,13 @@ void readChanges(const Database& database, const ReadRequest& request,
             // As many rows of the table as a batch, whoever's they are.
             if (newestFirst) {
                 reached = batchEnd(*end, low, high, batch - 1, low);
-                readBatch(read, reached, high, -1, rows, visit);
+                readBatch(read, reached, high, -1, rows, change, visit);
             } else {
                 reached = batchEnd(*end, low, high, batch - 1, high);
-                readBatch(read, low, reached, -1, rows, visit);
+                readBatch(read, low, reached, -1, rows, change, visit);
             }
         } else {
-            const int64_t count = readBatch(read, low, high, batch, rows, visit);
+            const int64_t count = readBatch(read, low, high, batch, rows, change, visit);
             if (count < batch)
                 reached = newestFirst ? low : high;
             else
