@@ -6,14 +6,19 @@
 
 #include "plugin/host_api.h"
 
+#include <commctrl.h>
+
 // Layout, in pixels: the tree on the left, a gap, the list to the right.
 inline constexpr int contactTreeWidth = 198;
 inline constexpr int historyListLeft = 200;     // from the page's left edge
 inline constexpr int statusColumnWidth = 100;
 inline constexpr int descriptionColumnWidth = 200;
 inline constexpr int dateColumnWidth = 150;
-// LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP | LVS_EX_LABELTIP
-inline constexpr DWORD historyListExtendedStyles = 0x4420;
+// Whole rows selected, a row's description as its info tip, and cut texts
+// shown whole in a tip over the label.
+inline constexpr DWORD historyListExtendedStyles =
+    LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP | LVS_EX_LABELTIP;
+static_assert(historyListExtendedStyles == 0x4420);
 
 // Load sequence, before the page is registered: the image list of the four
 // network icons, and the context menu. Unload: both released again.
