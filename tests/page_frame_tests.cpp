@@ -3,6 +3,7 @@
 // ArchPageEvent records on a window of the test's own, whose recording
 // procedure shows what the page handled and what it passed on.
 #include "tests/support/common_controls.h"
+#include "tests/support/import_hook.h"
 #include "tests/support/page_support.h"
 #include "tests/support/test_support.h"
 
@@ -11,6 +12,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 
 using namespace testing_support;
 using namespace page_support;
@@ -925,12 +927,48 @@ protected:
     RecordingWindow window;
 };
 
+// The image lists the plug-in destroys, seen through its import of
+// ImageList_Destroy, so that a released list's handle is never used again;
+// and whether the tree a test watches was still there to draw from it.
+std::vector<HIMAGELIST> destroyedImageLists;
+HWND watchedTree = nullptr;
+bool watchedTreeOutlivedAList = false;
+BOOL(WINAPI* realImageListDestroy)(HIMAGELIST) = nullptr;
+BOOL WINAPI recordImageListDestroy(HIMAGELIST images)
+{
+    destroyedImageLists.push_back(images);
+    if (watchedTree && IsWindow(watchedTree))
+        watchedTreeOutlivedAList = true;
+    return realImageListDestroy(images);
+}
+
+// Records the plug-in's ImageList_Destroy calls for the scope.
+class ImageListDestroyRecorder {
+public:
+    explicit ImageListDestroyRecorder(HMODULE plugin)
+        : hook(plugin, "COMCTL32.dll", "ImageList_Destroy",
+               reinterpret_cast<void*>(&recordImageListDestroy))
+    {
+        realImageListDestroy = reinterpret_cast<BOOL(WINAPI*)(HIMAGELIST)>(hook.original());
+        destroyedImageLists.clear();
+        watchedTree = nullptr;
+        watchedTreeOutlivedAList = false;
+    }
+    bool installed() const { return hook.installed(); }
+
+private:
+    ImportHook hook;
+};
+
 TEST_F(PageLifecycle, LoadAndUnloadRunInFullOrder)
 {
+    ImageListDestroyRecorder destroys(plugin.module);
+    ASSERT_TRUE(destroys.installed());
+
     struct Seen {
         int imagesAtRegistration = -1;
         HIMAGELIST images = nullptr;
-        int imagesAtRemoval = -1;
+        std::vector<HIMAGELIST> destroyedAtRemoval;
         size_t hooksAtRemoval = 99;
     } seen;
     HWND page = window.hwnd();
@@ -949,7 +987,7 @@ TEST_F(PageLifecycle, LoadAndUnloadRunInFullOrder)
             event.action = 2;
             standin::archPageCallback()(&event);
         } else if (call.service == L"WTW/RemoveArchPages") {
-            seen.imagesAtRemoval = ImageList_GetImageCount(seen.images);
+            seen.destroyedAtRemoval = destroyedImageLists;
             seen.hooksAtRemoval = standin::hookedHandlerCount();
         }
     });
@@ -979,6 +1017,7 @@ TEST_F(PageLifecycle, LoadAndUnloadRunInFullOrder)
         EXPECT_EQ(window.procedure(), RecordingWindow::ownProcedure());
 
         standin::clearRecords();
+        destroyedImageLists.clear();
         ASSERT_EQ(plugin.pluginUnload(0), 0);
         calls = standin::hostCalls();
         ASSERT_EQ(standin::calledServices(),
@@ -992,7 +1031,9 @@ TEST_F(PageLifecycle, LoadAndUnloadRunInFullOrder)
         EXPECT_TRUE(allZero(remove.record, 16, 80)) << "no name and no callback in the removal";
         EXPECT_EQ(remove.texts[0], L"WTW/ArchPage/presenceTrail");
         EXPECT_EQ(seen.hooksAtRemoval, 0u);
-        EXPECT_EQ(seen.imagesAtRemoval, 0) << "the image list is released before the removal";
+        EXPECT_EQ(seen.destroyedAtRemoval, std::vector<HIMAGELIST>{seen.images})
+            << "the tree's image list, released once and before the removal";
+        EXPECT_EQ(destroyedImageLists, std::vector<HIMAGELIST>{seen.images});
         EXPECT_EQ(standin::archPageCallback(), nullptr);
     }
 }
@@ -1014,6 +1055,11 @@ TEST_F(PageLifecycle, UnloadWithThePageOpenClosesItFirst)
     ASSERT_TRUE(IsWindow(tree));
     ASSERT_TRUE(IsWindow(list));
     ASSERT_NE(window.procedure(), RecordingWindow::ownProcedure());
+    // Gone before the module is freed: it restores the module's table.
+    std::optional<ImageListDestroyRecorder> destroys;
+    destroys.emplace(plugin.module);
+    ASSERT_TRUE(destroys->installed());
+    watchedTree = tree;
 
     // By the time the host is asked to remove the page, the page is closed.
     struct AtRemoval {
@@ -1036,6 +1082,9 @@ TEST_F(PageLifecycle, UnloadWithThePageOpenClosesItFirst)
     EXPECT_TRUE(atRemoval.seen);
     EXPECT_TRUE(atRemoval.ownProcedure);
     EXPECT_TRUE(atRemoval.controlsGone);
+    EXPECT_EQ(destroyedImageLists.size(), 1u);
+    EXPECT_FALSE(watchedTreeOutlivedAList) << "the tree goes before its image list";
+    destroys.reset();
 
     // A destroy the host sends afterwards finds nothing to do.
     standin::setServiceObserver(nullptr);
