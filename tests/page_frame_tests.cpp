@@ -4,6 +4,7 @@
 // procedure shows what the page handled and what it passed on.
 #include "tests/support/common_controls.h"
 #include "tests/support/import_hook.h"
+#include "tests/support/message_sequence.h"
 #include "tests/support/page_support.h"
 #include "tests/support/test_support.h"
 
@@ -320,7 +321,9 @@ TEST_F(ArchPage, HandledNotificationsStopAtThePageAndTheRestPassOnUnchanged)
     HWND contacts = tree();
     HWND history = list();
     HWND stranger = window.hwnd();   // any other sender
+    MessageSpy spy(window);
     window.messages.clear();
+    std::vector<ExpectedMessage> expected;
 
     struct Notification {
         const char* name;
@@ -361,14 +364,14 @@ TEST_F(ArchPage, HandledNotificationsStopAtThePageAndTheRestPassOnUnchanged)
             record.tip.pszText = tipText;
             record.tip.cchTextMax = 32;
         }
-        const size_t before = window.messages.size();
         const LRESULT result = sendNotify(window.hwnd(), record.header);
+        expected.push_back({WM_NOTIFY, n.code, n.handled ? Routing::handled : Routing::passedOn});
 
         // Handled: answered 0 and never passed on. Otherwise the window's
-        // own answer, and the message reached it once, unchanged.
+        // own answer, and the message reached it unchanged.
         EXPECT_EQ(result, n.handled ? 0 : passedOnResult);
-        ASSERT_EQ(window.messages.size(), before + (n.handled ? 0 : 1));
         if (!n.handled) {
+            ASSERT_FALSE(window.messages.empty());
             const RecordedMessage& passed = window.messages.back();
             EXPECT_EQ(passed.message, UINT(WM_NOTIFY));
             EXPECT_EQ(passed.wParam, testNotifyId);
@@ -379,11 +382,13 @@ TEST_F(ArchPage, HandledNotificationsStopAtThePageAndTheRestPassOnUnchanged)
         // Only the list's own right click shows the menu.
         EXPECT_EQ(window.enterIdleCount, 0);
     }
+    EXPECT_TRUE(sequenceMatches(spy.sequence(), expected));
 }
 
 TEST_F(ArchPage, CommandsOtherThanCopyAndOtherMessagesPassOnUnchanged)
 {
     send(1);
+    MessageSpy spy(window);
     window.messages.clear();
     struct Message {
         UINT message;
@@ -405,26 +410,36 @@ TEST_F(ArchPage, CommandsOtherThanCopyAndOtherMessagesPassOnUnchanged)
         EXPECT_EQ(window.messages.back().wParam, m.wParam);
         EXPECT_EQ(window.messages.back().lParam, m.lParam);
     }
-    EXPECT_EQ(window.messages.size(), std::size(passed));
+    std::vector<ExpectedMessage> expected;
+    for (const Message& m : passed)
+        expected.push_back({m.message, 0, Routing::passedOn});
+    EXPECT_TRUE(sequenceMatches(spy.sequence(), expected));
 }
 
 TEST_F(ArchPage, TreeSelectionShowsTheContactsHistory)
 {
     ScopedTimeZone zone("CET-1");
     send(1);
-    window.messages.clear();
+    MessageSpy spy(window);
     ASSERT_TRUE(SendMessageW(tree(), TVM_SELECTITEM, TVGN_CARET,
                              reinterpret_cast<LPARAM>(itemWithText(L"Bartek"))));
     EXPECT_EQ(listRows(list()),
               (std::vector<std::vector<std::wstring>>{
                   {L"Zaraz wracam", L"Zaraz wracam, idę po kawę", L"17:00:00 17.12.2025"},
                   {L"Dostępny", L"pierwszy", L"15:00:00 17.12.2025"}}));
-    // The tree's "changing" reached the host's procedure; "changed" did not.
-    std::vector<UINT> codes;
-    for (const RecordedMessage& m : window.messages)
-        codes.push_back(m.notifyCode);
-    EXPECT_NE(std::find(codes.begin(), codes.end(), UINT(TVN_SELCHANGINGW)), codes.end());
-    EXPECT_EQ(std::find(codes.begin(), codes.end(), UINT(TVN_SELCHANGEDW)), codes.end());
+    // The tree's "changing" reaches the host's procedure; "changed" is the
+    // page's, and while it is handled the list tells of its new rows.
+    // (Windows' version 6 tree adds notifications of its items' states.)
+    const std::vector<ExpectedMessage> selection = {
+        {WM_NOTIFY, TVN_SELCHANGINGW, Routing::passedOn},
+        {WM_NOTIFY, TVN_SELCHANGEDW, Routing::handled},
+        {WM_NOTIFY, LVN_DELETEALLITEMS, Routing::passedOn},
+        {WM_NOTIFY, LVN_INSERTITEM, Routing::passedOn},
+        {WM_NOTIFY, LVN_INSERTITEM, Routing::passedOn},
+    };
+    EXPECT_TRUE(sequenceMatches(onlyCodes(spy.sequence(), {TVN_SELCHANGINGW, TVN_SELCHANGEDW,
+                                                           LVN_DELETEALLITEMS, LVN_INSERTITEM}),
+                                selection));
 
     // Parameters that name no entry leave the list as it is.
     for (LPARAM param : {LPARAM{-1}, LPARAM{2}, LPARAM{99}}) {
@@ -445,6 +460,7 @@ TEST_F(ArchPage, InfoTipAndCopyGoThroughThePageWindow)
     SendMessageW(tree(), TVM_SELECTITEM, TVGN_CARET,
                  reinterpret_cast<LPARAM>(itemWithText(L"Bartek")));
 
+    MessageSpy spy(window);
     wchar_t tipText[64];
     std::fill(std::begin(tipText), std::end(tipText), L'#');
     NMLVGETINFOTIPW tip = {};
@@ -457,7 +473,6 @@ TEST_F(ArchPage, InfoTipAndCopyGoThroughThePageWindow)
     EXPECT_EQ(std::wstring(tipText), L"Zaraz wra");
     EXPECT_EQ(tipText[10], L'#');
 
-    window.messages.clear();
     SendMessageW(list(), LVM_SETSELECTIONMARK, 0, 1);
     for (WPARAM wParam :
          {WPARAM{40002}, WPARAM(MAKEWPARAM(40002, 1)), WPARAM(MAKEWPARAM(40002, 0xffff))}) {
@@ -467,7 +482,11 @@ TEST_F(ArchPage, InfoTipAndCopyGoThroughThePageWindow)
         EXPECT_EQ(clipboardUnicodeBlock(), std::wstring(L"pierwszy") + L'\0');
         EXPECT_EQ(GetClipboardOwner(), window.hwnd()) << "the page's parent window";
     }
-    EXPECT_TRUE(window.messages.empty()) << "the copy command is not passed on";
+    EXPECT_TRUE(sequenceMatches(onlyCodes(spy.sequence(), {LVN_GETINFOTIPW}),
+                                {{WM_NOTIFY, LVN_GETINFOTIPW, Routing::handled},
+                                 {WM_COMMAND, 0, Routing::handled},
+                                 {WM_COMMAND, 0, Routing::handled},
+                                 {WM_COMMAND, 0, Routing::handled}}));
 }
 
 // A host page window of an ANSI class (RegisterClassA), as some hosts
@@ -583,7 +602,7 @@ TEST_F(ArchPage, RightClickOnTheListShowsTheCopyMenu)
 {
     send(1);
     window.onEnterIdle = closeMenuWhenIdle;
-    window.messages.clear();
+    MessageSpy spy(window);
     NMITEMACTIVATE click = {};
     click.hdr.hwndFrom = list();
     click.hdr.code = NM_RCLICK;
@@ -599,8 +618,7 @@ TEST_F(ArchPage, RightClickOnTheListShowsTheCopyMenu)
     wchar_t text[32] = {};
     GetMenuStringW(popup, 0, text, 32, MF_BYPOSITION);
     EXPECT_EQ(std::wstring(text), L"&Kopiuj");
-    for (const RecordedMessage& m : window.messages)
-        EXPECT_NE(m.notifyCode, UINT(NM_RCLICK)) << "the right click is not passed on";
+    EXPECT_TRUE(sequenceMatches(spy.sequence(), {{WM_NOTIFY, NM_RCLICK, Routing::handled}}));
 }
 
 // Chooses the menu's first item with the keyboard, once.
@@ -623,7 +641,7 @@ TEST_F(ArchPage, ChoosingKopiujCopiesTheMarkedDescription)
                  reinterpret_cast<LPARAM>(itemWithText(L"Bartek")));
     SendMessageW(list(), LVM_SETSELECTIONMARK, 0, 0);
     window.onEnterIdle = chooseFirstItemWhenIdle;
-    window.messages.clear();
+    MessageSpy spy(window);
     NMHDR click = {};
     click.hwndFrom = list();
     click.code = NM_RCLICK;
@@ -636,7 +654,10 @@ TEST_F(ArchPage, ChoosingKopiujCopiesTheMarkedDescription)
             DispatchMessageW(&message);
     }
     EXPECT_EQ(clipboardUnicodeBlock(), std::wstring(L"Zaraz wracam, idę po kawę") + L'\0');
-    EXPECT_TRUE(window.messages.empty()) << "neither the click nor the command is passed on";
+    // The command arrives once the menu is closed, after the click.
+    EXPECT_TRUE(sequenceMatches(
+        spy.sequence(),
+        {{WM_NOTIFY, NM_RCLICK, Routing::handled}, {WM_COMMAND, 0, Routing::handled}}));
 }
 
 // ---------------------------------------------------------------------------
