@@ -3,6 +3,7 @@
 // that version's.
 #include "tests/support/common_controls.h"
 #include "tests/support/page_support.h"
+#include "tests/support/platform.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>

@@ -154,7 +154,10 @@ TEST_F(ArchPage, OtherActionsLeaveThePageAlone)
         EXPECT_EQ(window.procedure(), RecordingWindow::ownProcedure());
         EXPECT_TRUE(standin::hostCalls().empty());
     }
+    standin::clearRecords();
     EXPECT_EQ(callback(nullptr), 0);
+    EXPECT_TRUE(childWindows(window.hwnd()).empty());
+    EXPECT_TRUE(standin::hostCalls().empty());
 }
 
 // ---------------------------------------------------------------------------
@@ -1152,8 +1155,12 @@ TEST_F(PageLifecycle, MenuIsReleasedAtUnload)
     EXPECT_TRUE(IsMenu(window.initMenuPopups[0])) << "the menu lives from load to unload";
     plugin.pluginUnload(0);
     EXPECT_FALSE(IsMenu(window.initMenuPopups[0]));
-    // A second unload finds nothing left to release.
-    plugin.pluginUnload(0);
+    // A second unload finds nothing left to release or unhook; it only
+    // asks the host once more to remove the page.
+    standin::clearRecords();
+    EXPECT_EQ(plugin.pluginUnload(0), 0);
+    EXPECT_EQ(standin::calledServices(), std::vector<std::wstring>{L"WTW/RemoveArchPages"});
+    EXPECT_EQ(window.procedure(), RecordingWindow::ownProcedure());
 }
 
 }  // namespace

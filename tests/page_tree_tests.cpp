@@ -227,8 +227,10 @@ TEST_F(ContactTree, SelectionThatNamesNoEntryIsIgnored)
         select(index);
         EXPECT_EQ(listColumn(historyList, 1), std::vector<std::wstring>{L"b"});
     }
-    EXPECT_TRUE(standin::hostCalls().empty()) << "no statement ran";
+    // No record at all is ignored the same way.
     onContactSelected(nullptr);
+    EXPECT_EQ(listColumn(historyList, 1), std::vector<std::wstring>{L"b"});
+    EXPECT_TRUE(standin::hostCalls().empty()) << "no statement ran";
 }
 
 // How a sid text is read is the column readers' own test; here, that the

@@ -3,6 +3,7 @@
 // (by the host, or by the unload when the host left it open): whatever one
 // cycle takes from the process, it gives back.
 #include "tests/support/page_support.h"
+#include "tests/support/platform.h"
 #include "tests/support/reliability_support.h"
 #include "tests/support/test_support.h"
 
@@ -20,6 +21,11 @@ constexpr int warmUpCycles = 20;
 // What the process may still grow by after the warm-up: heap pages that
 // the allocator keeps, never a cycle's worth of leaks times 180.
 constexpr size_t privateBytesAllowance = 256 * 1024;
+
+// Platform difference: Wine's GetGuiResources answers 0 for every process,
+// so the GDI and USER object counts are compared only where they are
+// counted, on Windows. Private bytes are counted on both.
+bool guiObjectsAreCounted() { return !page_support::runningUnderWine(); }
 
 void printCounters(const char* when, const ProcessCounters& counters)
 {
@@ -96,8 +102,15 @@ TEST(Lifecycle, TwoHundredCyclesInOneProcessStopGrowingAfterTheFirst)
     printCounters("halfway", halfway);
     printCounters("after the last cycle", end);
 
-    EXPECT_LE(end.gdiObjects, afterWarmUp.gdiObjects);
-    EXPECT_LE(end.userObjects, afterWarmUp.userObjects);
+    if (guiObjectsAreCounted()) {
+        // The test's own window is one USER object at least.
+        EXPECT_GT(afterWarmUp.userObjects, 0u) << "the platform counts no USER objects";
+        EXPECT_LE(end.gdiObjects, afterWarmUp.gdiObjects);
+        EXPECT_LE(end.userObjects, afterWarmUp.userObjects);
+    } else {
+        std::printf("GDI and USER objects: not counted under Wine, compared on Windows only\n");
+        ::testing::Test::RecordProperty("gui_objects", "not counted under Wine");
+    }
     EXPECT_GT(end.privateBytes, 0u) << "the platform reports no private bytes";
     EXPECT_LE(end.privateBytes, afterWarmUp.privateBytes + privateBytesAllowance);
     EXPECT_EQ(readRows(archivePath(profile)).size(), size_t{cycleCount} + 3);

@@ -85,10 +85,4 @@ CommonControlsAssembly commonControlsAssembly()
     return assembly;
 }
 
-bool runningUnderWine()
-{
-    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
-}
-
 }  // namespace page_support

@@ -31,7 +31,4 @@ struct CommonControlsAssembly {
 };
 CommonControlsAssembly commonControlsAssembly();
 
-// Whether the program runs under Wine (ntdll exports wine_get_version).
-bool runningUnderWine();
-
 }  // namespace page_support
