@@ -323,11 +323,14 @@ InsertOutcome insertArchiveRows(const std::deque<ArchiveRow>& rows, size_t first
             outcome.failures.push_back({false, rc, sqlite3_errmsg(db)});
         for (size_t row = first; rc == sqliteCodes::ok && row < end; ++row) {
             const int rowCode = insertRow(db, insert, rows[row], outcome.failures);
-            if (isBusyCode(rowCode)) {
-                rc = rowCode;
-            } else if (rowCode == sqliteCodes::ok) {
+            if (rowCode == sqliteCodes::ok) {
                 outcome.stored[row - first] = true;
                 anyInserted = true;
+            } else if (isBusyCode(rowCode) || sqlite3_get_autocommit(db)) {
+                // Busy, or an error that rolled the whole transaction back
+                // (a full disk, an I/O error): the rows after it must not
+                // go in one by one.
+                rc = rowCode;
             }
         }
         sqlite3_finalize(insert);

@@ -3,7 +3,9 @@
 // Every statement gets a connection of its own: runArchiveStatement asks
 // the host for the profile directory, opens the database below it, runs
 // one statement, closes the database and only then hands the result rows
-// to the caller. Failures go to the host log, never up to the caller.
+// to the caller. The recorder's inserts go through insertArchiveRows: the
+// rows kept from earlier and the new one on one connection. Failures go to
+// the host log, never up to the caller.
 #pragma once
 
 #include "archive/writer_turn.h"

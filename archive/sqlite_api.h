@@ -17,6 +17,7 @@ using sqlite3_destructor_type = void (*)(void*);
 int sqlite3_open16(const void* fileName, sqlite3** db);
 int sqlite3_close(sqlite3* db);
 int sqlite3_busy_timeout(sqlite3* db, int milliseconds);
+int sqlite3_get_autocommit(sqlite3* db);
 const char* sqlite3_errmsg(sqlite3* db);
 
 int sqlite3_prepare_v2(sqlite3* db, const char* sql, int sqlBytes, sqlite3_stmt** stmt,

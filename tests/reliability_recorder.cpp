@@ -447,28 +447,51 @@ TEST_F(RecorderUnderLoad, ChangesKeptUntilUnloadAreCountedThen)
     EXPECT_EQ(rows[0][4].text, L"trzecia");
 }
 
-// At most 10,000 changes wait. In a shared cache another connection's
-// write transaction locks the table at once, with no busy wait (SQLite's
-// "database table is locked"), which drives the bound in seconds.
+// In a shared cache another connection's write transaction locks the
+// tables at once, with no busy wait (SQLite's "database table is locked"):
+// changes fail in an instant, as many as a test needs.
+struct SharedCacheLock {
+    explicit SharedCacheLock(const std::wstring& database)
+    {
+        EXPECT_EQ(sqlite3_enable_shared_cache(1), SQLITE_OK);
+        holder = openDatabase(database);
+        EXPECT_NE(holder, nullptr);
+        EXPECT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE; INSERT INTO host_messages VALUES (1, 'x')",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+    }
+    // Ends the lock; the plug-in's next connections are private again.
+    void release()
+    {
+        if (!holder)
+            return;
+        EXPECT_EQ(sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        closeDatabase(holder);
+        holder = nullptr;
+        sqlite3_enable_shared_cache(0);
+    }
+    ~SharedCacheLock() { release(); }
+    SharedCacheLock(const SharedCacheLock&) = delete;
+    SharedCacheLock& operator=(const SharedCacheLock&) = delete;
+
+    sqlite3* holder = nullptr;
+};
+
+// At most 10,000 changes wait; the 10,001st drops the oldest.
 TEST_F(RecorderUnderLoad, BeyondTenThousandKeptChangesTheOldestIsDropped)
 {
     constexpr int bound = 10000;
     Watchdog watchdog(120s, "ten thousand kept changes");
-    ASSERT_EQ(sqlite3_enable_shared_cache(1), SQLITE_OK);
-    sqlite3* holder = openDatabase(database);
-    ASSERT_NE(holder, nullptr);
-    ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE; INSERT INTO host_messages VALUES (1, 'x')",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    SharedCacheLock lock(database);
 
-    std::vector<std::wstring> expectedFailures;
+    std::vector<std::wstring> firstFailure;
     for (int i = 0; i <= bound; ++i) {
         record(L"ala", L"GG", 1, i % 7 + 1, L"zmiana " + std::to_wstring(i), 1700000000 + i);
         if (i == 0)
-            expectedFailures = failureLines();
+            firstFailure = failureLines();
     }
     const std::vector<std::wstring> log = standin::logMessages();
-    EXPECT_EQ(expectedFailures, std::vector<std::wstring>{L"sqlite3_exec error 6 database table is locked"});
+    EXPECT_EQ(firstFailure, std::vector<std::wstring>{L"sqlite3_exec error 6 database table is locked"});
     EXPECT_EQ(failureLines().size(), size_t{bound + 1}) << "one line for each change's failure";
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.back(), L"dropped 1 zmiana 0") << "the oldest, once the 10,001st arrived";
@@ -476,11 +499,9 @@ TEST_F(RecorderUnderLoad, BeyondTenThousandKeptChangesTheOldestIsDropped)
                             [](const std::wstring& line) { return line.rfind(L"dropped ", 0) == 0; }),
               1);
 
-    EXPECT_EQ(sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
-    closeDatabase(holder);
+    lock.release();
     standin::clearRecords();
     record(L"ala", L"GG", 1, 1, L"po blokadzie", 1800000000);
-    sqlite3_enable_shared_cache(0);
     EXPECT_EQ(failureLines(), std::vector<std::wstring>{});
 
     const std::vector<StoredRow> rows =
@@ -547,6 +568,32 @@ TEST_F(RecorderUnderLoad, KeptChangesGoToTheArchiveOfTheirMoment)
             EXPECT_EQ(descriptions(archivePath(first)), c.firstArchive);
         EXPECT_EQ(descriptions(archivePath(second)), std::vector<std::wstring>{L"druga"});
     }
+}
+
+// Kept changes go in with the next one in one transaction; one that the
+// table refuses is dropped with its line, and the rest go in all the same.
+TEST_F(RecorderUnderLoad, AKeptChangeTheTableRefusesIsDroppedAndTheOthersGoIn)
+{
+    execSql(database, "DROP TABLE wtw_desc; CREATE TABLE wtw_desc (contact_id TEXT, "
+                      "contact_net TEXT, contact_net_sid INTEGER, status_code INTEGER, "
+                      "desc_text TEXT CHECK (desc_text <> 'odrzucona'), change_date INTEGER)");
+    {
+        SharedCacheLock lock(database);
+        record(L"ala", L"GG", 1, 1, L"pierwsza", 1);
+        record(L"ala", L"GG", 1, 2, L"odrzucona", 2);
+        record(L"ala", L"GG", 1, 3, L"trzecia", 3);
+    }
+    standin::clearRecords();
+    record(L"ala", L"GG", 1, 4, L"czwarta", 4);
+    EXPECT_EQ(standin::logMessages(),
+              (std::vector<std::wstring>{L"4 czwarta",
+                                         L"sqlite3_exec error 19 CHECK constraint failed: "
+                                         L"desc_text <> 'odrzucona'",
+                                         L"dropped 2 odrzucona"}));
+    std::vector<std::wstring> stored;
+    for (const StoredRow& row : readRows(database, "SELECT desc_text FROM wtw_desc ORDER BY rowid"))
+        stored.push_back(row[0].text);
+    EXPECT_EQ(stored, (std::vector<std::wstring>{L"pierwsza", L"trzecia", L"czwarta"}));
 }
 
 // Archives broken in the ways a profile can be: each change gives its log
