@@ -1,0 +1,226 @@
+// How trail counts a contact's time: where the archive shows the messenger
+// running, in the contact's last status; elsewhere unknown. The changes are
+// plain (seconds, contact, status) triples: no database.
+#include "trail/calendar.h"
+#include "trail/durations.h"
+#include "tests/support/page_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace trail;
+
+constexpr double minute = 60;
+constexpr double hour = 3600;
+constexpr double day = 24 * hour;
+// Monday, 15 December 2025, 00:00 UTC.
+constexpr double monday = 1765756800;
+
+struct Event {
+    double at;   // seconds after Monday 00:00 UTC
+    const char* contact;
+    int32_t status;
+};
+
+MessengerSessions sessionsOf(const std::vector<Event>& events, DurationRules rules = {})
+{
+    SessionScan scan;
+    scan.rules = rules;
+    for (const Event& event : events)
+        scanChange(scan, monday + event.at, event.contact);
+    return scan.sessions;
+}
+
+// The contact's time over the period (default: the archive's first to last
+// change), in the order of the events.
+ContactTime timeOf(const std::vector<Event>& events, const char* contact,
+                   const MessengerSessions& sessions, Period period)
+{
+    ContactTime time;
+    for (const Event& event : events)
+        if (std::string(event.contact) == contact)
+            addChange(time, sessions, period, monday + event.at, event.status);
+    finishContactTime(time, sessions, period);
+    return time;
+}
+
+// Five contacts reporting within 20 seconds from `at` on: the messenger
+// connecting.
+std::vector<Event> loginAt(double at)
+{
+    return {{at, "a", 1}, {at + 5, "b", 7}, {at + 10, "c", 3}, {at + 15, "d", 1}, {at + 20, "e", 6}};
+}
+
+std::vector<Event> joined(std::vector<Event> first, const std::vector<Event>& second)
+{
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+TEST(Durations, CountUnknownTimeWhereTheMessengerIsNotKnownToRun)
+{
+    page_support::ScopedTimeZone utc("UTC");
+    const struct {
+        const char* name;
+        std::vector<Event> events;
+        double periodStart, periodEnd;   // after Monday 00:00; both 0: the archive's span
+        double available, busy, offline, unknown;   // contact "a"
+    } cases[] = {
+        {"others' changes show the messenger running between a's changes",
+         {{8 * hour, "a", 1}, {10 * hour, "b", 7}, {12 * hour, "b", 1}, {14 * hour, "a", 3},
+          {16 * hour, "b", 7}},
+         0, 0, 6 * hour, 2 * hour, 0, 0},
+        {"a's next change days later, the messenger running all along",
+         {{8 * hour, "a", 1}, {16 * hour, "b", 1}, {day, "b", 7}, {day + 8 * hour, "b", 1},
+          {day + 16 * hour, "a", 7}},
+         0, 0, day + 8 * hour, 0, 0, 0},
+        {"a silence of the archive longer than 12 h is unknown",
+         {{8 * hour, "a", 1}, {10 * hour, "a", 7}, {day + 8 * hour, "a", 1}, {day + 9 * hour, "b", 1}},
+         0, 0, 3 * hour, 0, 0, 22 * hour},
+        {"a silence of exactly 12 h is not",
+         {{8 * hour, "a", 7}, {20 * hour, "a", 1}, {21 * hour, "a", 3}},
+         0, 0, hour, 0, 12 * hour, 0},
+        {"the time before a login burst is unknown, however short",
+         joined({{8 * hour, "a", 3}, {9 * hour, "b", 1}}, loginAt(10 * hour)),
+         0, 0, 20, hour, 0, hour},
+        {"a status reported again at login holds again from the burst on",
+         joined(joined({{8 * hour, "a", 1}}, loginAt(9 * hour)), {{11 * hour, "a", 7}}),
+         0, 0, 2 * hour, 0, 0, hour},
+        {"four contacts within 30 s are no burst",
+         {{8 * hour, "a", 1}, {9 * hour, "b", 1}, {9 * hour + 10, "c", 1}, {9 * hour + 20, "d", 1},
+          {9 * hour + 30, "a", 7}},
+         0, 0, hour + 30, 0, 0, 0},
+        {"five contacts over more than 30 s are no burst",
+         {{8 * hour, "a", 3}, {9 * hour, "a", 1}, {9 * hour + 8, "b", 1}, {9 * hour + 16, "c", 1},
+          {9 * hour + 24, "d", 1}, {9 * hour + 32, "e", 1}},
+         0, 0, 32, hour, 0, 0},
+        {"before the contact's first change nothing is known of it",
+         {{8 * hour, "b", 1}, {9 * hour, "a", 1}, {10 * hour, "b", 7}},
+         0, 0, hour, 0, 0, hour},
+        {"a period beyond the archive's changes is unknown there",
+         {{8 * hour, "a", 1}, {9 * hour, "a", 7}},
+         7 * hour, 12 * hour, hour, 0, 0, 4 * hour},
+        {"a period inside a status counts only its own part",
+         {{8 * hour, "a", 1}, {9 * hour, "b", 7}, {12 * hour, "a", 7}},
+         10 * hour, 11 * hour, hour, 0, 0, 0},
+        {"a change recorded out of order counts from the previous one",
+         {{8 * hour, "a", 1}, {10 * hour, "a", 3}, {9 * hour, "a", 7}, {11 * hour, "b", 1}},
+         0, 0, 2 * hour, 0, hour, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MessengerSessions sessions = sessionsOf(c.events);
+        const Period period = c.periodStart == 0 && c.periodEnd == 0
+                                  ? Period{sessions.first, sessions.last}
+                                  : Period{monday + c.periodStart, monday + c.periodEnd};
+        const ContactTime time = timeOf(c.events, "a", sessions, period);
+        EXPECT_DOUBLE_EQ(time.seconds[1], c.available);
+        EXPECT_DOUBLE_EQ(time.seconds[3], c.busy);
+        EXPECT_DOUBLE_EQ(time.seconds[7], c.offline);
+        EXPECT_DOUBLE_EQ(time.unknownSeconds, c.unknown);
+        EXPECT_DOUBLE_EQ(knownSeconds(time) + time.unknownSeconds, period.end - period.start);
+    }
+}
+
+TEST(Durations, FindLoginBurstsFromTheirFirstToTheirLastChange)
+{
+    page_support::ScopedTimeZone utc("UTC");
+    // Two logins, the second one longer than 30 s as contacts keep coming:
+    // a burst is every 30 s window of five or more contacts, joined.
+    std::vector<Event> events = joined({{7 * hour, "x", 1}}, loginAt(8 * hour));
+    events = joined(events, {{12 * hour, "x", 7}});
+    events = joined(events, loginAt(13 * hour));
+    events = joined(events, {{13 * hour + 30, "f", 1}, {13 * hour + 35, "g", 1}, {13 * hour + 45, "h", 1}});
+    const MessengerSessions sessions = sessionsOf(events);
+
+    ASSERT_EQ(sessions.bursts.size(), 2u);
+    EXPECT_DOUBLE_EQ(sessions.bursts[0].start, monday + 8 * hour);
+    EXPECT_DOUBLE_EQ(sessions.bursts[0].end, monday + 8 * hour + 20);
+    EXPECT_DOUBLE_EQ(sessions.bursts[1].start, monday + 13 * hour);
+    EXPECT_DOUBLE_EQ(sessions.bursts[1].end, monday + 13 * hour + 45);
+    EXPECT_TRUE(inLoginBurst(sessions, monday + 8 * hour + 20));
+    EXPECT_FALSE(inLoginBurst(sessions, monday + 8 * hour + 21));
+    EXPECT_FALSE(inLoginBurst(sessions, monday + 12 * hour));
+    EXPECT_TRUE(inLoginBurst(sessions, monday + 13 * hour + 45));
+
+    // The messenger ran from 7:00 up to the first login (no silence of
+    // 12 h), and is unknown from the last change before each login to it.
+    ASSERT_EQ(sessions.unknown.size(), 2u);
+    EXPECT_DOUBLE_EQ(sessions.unknown[0].start, monday + 7 * hour);
+    EXPECT_DOUBLE_EQ(sessions.unknown[0].end, monday + 8 * hour);
+    EXPECT_DOUBLE_EQ(sessions.unknown[1].start, monday + 12 * hour);
+    EXPECT_DOUBLE_EQ(sessions.unknown[1].end, monday + 13 * hour);
+}
+
+TEST(Durations, TakeNoPartForTimesTheCalendarCannotShow)
+{
+    page_support::ScopedTimeZone utc("UTC");
+    SessionScan scan;
+    scanChange(scan, monday, "a");
+    for (double bad : {-1.0, 1e300, std::numeric_limits<double>::quiet_NaN()})
+        scanChange(scan, bad, "a");
+    scanChange(scan, monday + hour, "b");
+    EXPECT_DOUBLE_EQ(scan.sessions.first, monday);
+    EXPECT_DOUBLE_EQ(scan.sessions.last, monday + hour);
+
+    ContactTime time;
+    const Period period{monday, monday + hour};
+    addChange(time, scan.sessions, period, monday, 1);
+    addChange(time, scan.sessions, period, -1.0, 7);
+    finishContactTime(time, scan.sessions, period);
+    EXPECT_EQ(time.changes, 1u);
+    EXPECT_DOUBLE_EQ(time.seconds[1], hour);
+}
+
+// Hours of the week by the local clock: Monday first, and a zone's offset
+// moves the cells.
+TEST(Durations, SpreadAvailableTimeOverTheHoursOfTheWeek)
+{
+    const struct {
+        const char* zone;
+        int weekday, hour;   // where Monday 08:30 UTC falls
+    } cases[] = {{"UTC", 0, 8}, {"CET-1", 0, 9}, {"XYZ+9", 6, 23}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.zone);
+        page_support::ScopedTimeZone zone(c.zone);
+        const std::vector<Event> events = {
+            {8 * hour + 30 * minute, "a", 2}, {9 * hour + 30 * minute, "a", 6},
+            {10 * hour + 30 * minute, "a", 1}};
+        const MessengerSessions sessions = sessionsOf(events);
+        WeekHours week;
+        ContactTime time;
+        time.week = &week;
+        const Period period{sessions.first, sessions.last};
+        for (const Event& event : events)
+            addChange(time, sessions, period, monday + event.at, event.status);
+        finishContactTime(time, sessions, period);
+
+        const int next = (c.hour + 1) % 24;
+        const int nextDay = c.hour == 23 ? (c.weekday + 1) % 7 : c.weekday;
+        EXPECT_DOUBLE_EQ(week.available[c.weekday][c.hour], 30 * minute);
+        EXPECT_DOUBLE_EQ(week.known[c.weekday][c.hour], 30 * minute);
+        EXPECT_DOUBLE_EQ(week.available[nextDay][next], 30 * minute);
+        EXPECT_DOUBLE_EQ(week.known[nextDay][next], hour);
+        EXPECT_DOUBLE_EQ(time.lastAvailable, monday + 9 * hour + 30 * minute);
+    }
+}
+
+TEST(Calendar, FindsTheLocalDayAndHour)
+{
+    page_support::ScopedTimeZone zone("CET-1");
+    const double moment = monday + 23 * hour + 30 * minute;   // Tuesday 00:30 local
+    LocalMoment local;
+    ASSERT_TRUE(localMoment(moment, local));
+    EXPECT_EQ(local.weekday, 1);
+    EXPECT_EQ(local.day, 16);
+    EXPECT_EQ(local.hour, 0);
+    EXPECT_DOUBLE_EQ(localDayStart(moment), monday + 23 * hour);
+    EXPECT_DOUBLE_EQ(nextLocalDay(monday + 23 * hour), monday + 47 * hour);
+    EXPECT_DOUBLE_EQ(nextLocalHour(moment + 0.5), monday + day);
+}
+
+}  // namespace

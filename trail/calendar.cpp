@@ -1,0 +1,72 @@
+#include "trail/calendar.h"
+
+#include <cmath>
+#include <ctime>
+
+namespace trail {
+
+namespace {
+
+bool localParts(double seconds, tm& local)
+{
+    // Also refuses NaN; beyond these bounds the conversion to 64 bits fails.
+    if (!(seconds > -9.2e18 && seconds < 9.2e18))
+        return false;
+    const __time64_t whole = static_cast<__time64_t>(std::floor(seconds));
+    local = {};
+    return _localtime64_s(&local, &whole) == 0;
+}
+
+}  // namespace
+
+bool isRepresentableTime(double seconds)
+{
+    tm local;
+    return localParts(seconds, local);
+}
+
+bool localMoment(double seconds, LocalMoment& moment)
+{
+    tm local;
+    if (!localParts(seconds, local))
+        return false;
+    moment.year = local.tm_year + 1900;
+    moment.month = local.tm_mon + 1;
+    moment.day = local.tm_mday;
+    moment.hour = local.tm_hour;
+    moment.minute = local.tm_min;
+    moment.second = local.tm_sec + (seconds - std::floor(seconds));
+    moment.weekday = (local.tm_wday + 6) % 7;
+    return true;
+}
+
+double localDayStart(double seconds)
+{
+    tm local;
+    if (!localParts(seconds, local))
+        return seconds;
+    const double sinceMidnight = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec;
+    local.tm_hour = 0;
+    local.tm_min = 0;
+    local.tm_sec = 0;
+    local.tm_isdst = -1;
+    const __time64_t start = _mktime64(&local);
+    // Where a clock change skips midnight, mktime may name a moment after
+    // this one; the clock's own reading of the day's start serves then.
+    if (start == -1 || static_cast<double>(start) > seconds)
+        return std::floor(seconds) - sinceMidnight;
+    return static_cast<double>(start);
+}
+
+// A local day lasts 23 to 25 hours, so 30 hours on is always the next day.
+double nextLocalDay(double dayStart) { return localDayStart(dayStart + 30 * 3600.0); }
+
+double nextLocalHour(double seconds)
+{
+    LocalMoment moment;
+    if (!localMoment(seconds, moment))
+        return seconds + 3600;
+    return seconds - (moment.minute * 60 + moment.second) + 3600;
+}
+
+}  // namespace trail

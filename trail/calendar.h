@@ -1,0 +1,33 @@
+// Local calendar arithmetic over seconds since 1970-01-01 00:00 UTC, for
+// the statistics and the report: where a local day and a local hour begin,
+// and which hour of the week a moment falls in. Local time is the C
+// runtime's, as on the page (TZ under Wine, the machine's zone otherwise).
+#pragma once
+
+namespace trail {
+
+// A moment the 64-bit local-time conversion can represent: finite, not
+// negative, not beyond the runtime's last year. Others take no part in
+// durations or charts (the page shows them with an empty date).
+bool isRepresentableTime(double seconds);
+
+struct LocalMoment {
+    int year = 0, month = 0, day = 0;   // month 1-12, day 1-31
+    int hour = 0, minute = 0;
+    double second = 0;                  // with the fraction of the moment
+    int weekday = 0;                    // 0 Monday ... 6 Sunday
+};
+
+// False when the moment is not representable.
+bool localMoment(double seconds, LocalMoment& moment);
+
+// The start of the local day holding the moment (midnight, or the first
+// moment of the day where a clock change skips midnight), and of the day
+// after the one starting at dayStart. The moment must be representable.
+double localDayStart(double seconds);
+double nextLocalDay(double dayStart);
+
+// The first local full hour after the moment.
+double nextLocalHour(double seconds);
+
+}  // namespace trail

@@ -1,0 +1,197 @@
+#include "trail/durations.h"
+
+#include "trail/calendar.h"
+
+namespace trail {
+
+namespace {
+
+// Adds a span to a sorted list of disjoint spans, merging what it touches.
+// Spans arrive near the list's end, so the search starts there.
+void addUnknown(std::vector<TimeRange>& spans, TimeRange span)
+{
+    if (!(span.start < span.end))
+        return;
+    size_t at = spans.size();
+    while (at > 0 && spans[at - 1].end >= span.start)
+        --at;   // spans[at..] touch the new span or lie after it
+    size_t last = at;
+    while (last < spans.size() && spans[last].start <= span.end) {
+        span.start = std::min(span.start, spans[last].start);
+        span.end = std::max(span.end, spans[last].end);
+        ++last;
+    }
+    spans.erase(spans.begin() + static_cast<std::ptrdiff_t>(at),
+                spans.begin() + static_cast<std::ptrdiff_t>(last));
+    spans.insert(spans.begin() + static_cast<std::ptrdiff_t>(at), span);
+}
+
+void leaveWindow(SessionScan& scan)
+{
+    const SessionScan::WindowEntry& entry = scan.window.front();
+    if (!scan.anyBeforeWindow || entry.time > scan.lastBeforeWindow)
+        scan.lastBeforeWindow = entry.time;
+    scan.anyBeforeWindow = true;
+    const auto count = scan.windowContacts.find(entry.contact);
+    if (--count->second == 0)
+        scan.windowContacts.erase(count);
+    scan.window.pop_front();
+}
+
+}  // namespace
+
+std::string contactKey(std::string_view contactId, std::string_view network, int32_t sid)
+{
+    std::string key;
+    key.reserve(contactId.size() + network.size() + 14);
+    key.append(contactId).push_back('\0');
+    key.append(network).push_back('\0');
+    key.append(std::to_string(sid));
+    return key;
+}
+
+void scanChange(SessionScan& scan, double time, const std::string& contact)
+{
+    if (!isRepresentableTime(time))
+        return;
+    MessengerSessions& sessions = scan.sessions;
+    const DurationRules& rules = scan.rules;
+    if (!sessions.any) {
+        sessions.any = true;
+        sessions.first = sessions.last = time;
+    } else if (time > sessions.last) {
+        if (time - sessions.last > rules.gapSeconds)
+            addUnknown(sessions.unknown, {sessions.last, time});
+        sessions.last = time;
+    } else if (time < sessions.first) {
+        // Recorded after later changes: the clock was put right, or the
+        // row is not the plug-in's. It extends the archive backwards.
+        if (sessions.first - time > rules.gapSeconds)
+            addUnknown(sessions.unknown, {time, sessions.first});
+        sessions.first = time;
+    }
+
+    // The window holds the changes of the last burstSeconds; an older one
+    // recorded late has no part in it.
+    if (time < sessions.last - rules.burstSeconds)
+        return;
+    scan.window.push_back({time, contact});
+    ++scan.windowContacts[contact];
+    while (scan.window.front().time < sessions.last - rules.burstSeconds)
+        leaveWindow(scan);
+    if (static_cast<int>(scan.windowContacts.size()) < rules.burstContacts)
+        return;
+
+    if (!sessions.bursts.empty() && sessions.bursts.back().end >= scan.window.front().time) {
+        sessions.bursts.back().end = std::max(sessions.bursts.back().end, sessions.last);
+        return;
+    }
+    double start = sessions.last;
+    for (const SessionScan::WindowEntry& entry : scan.window)
+        start = std::min(start, entry.time);
+    sessions.bursts.push_back({start, sessions.last});
+    if (scan.anyBeforeWindow && scan.lastBeforeWindow < start)
+        addUnknown(sessions.unknown, {scan.lastBeforeWindow, start});
+}
+
+bool inLoginBurst(const MessengerSessions& sessions, double time)
+{
+    size_t lo = 0, hi = sessions.bursts.size();
+    while (lo < hi) {
+        const size_t mid = (lo + hi) / 2;
+        if (sessions.bursts[mid].end < time)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo < sessions.bursts.size() && sessions.bursts[lo].start <= time;
+}
+
+namespace {
+
+void countWeekHours(WeekHours& week, double start, double end, bool available)
+{
+    for (double at = start; at < end;) {
+        LocalMoment moment;
+        if (!localMoment(at, moment))
+            return;
+        const double next = std::min(end, nextLocalHour(at));
+        if (!(next > at))
+            return;
+        week.known[moment.weekday][moment.hour] += next - at;
+        if (available)
+            week.available[moment.weekday][moment.hour] += next - at;
+        at = next;
+    }
+}
+
+// The contact held status `slot` over [start, end) (slot < 0: nothing is
+// known of it); counted within the period, known where the messenger ran.
+void countSpan(ContactTime& contact, const MessengerSessions& sessions, const Period& period,
+               double start, double end, int slot)
+{
+    start = std::max(start, period.start);
+    end = std::min(end, period.end);
+    forEachPiece(sessions, start, end, [&](double from, double to, bool known) {
+        if (!known || slot < 0) {
+            contact.unknownSeconds += to - from;
+            return;
+        }
+        contact.seconds[slot] += to - from;
+        const bool available = isAvailableSlot(slot);
+        if (available) {
+            contact.availableSeen = true;
+            contact.lastAvailable = std::max(contact.lastAvailable, to);
+        }
+        if (contact.week)
+            countWeekHours(*contact.week, from, to, available);
+    });
+}
+
+}  // namespace
+
+void addChange(ContactTime& contact, const MessengerSessions& sessions, const Period& period,
+               double time, int32_t statusCode)
+{
+    if (!isRepresentableTime(time))
+        return;
+    if (time >= period.start && time <= period.end)
+        ++contact.changes;
+    if (contact.started) {
+        time = std::max(time, contact.since);
+        countSpan(contact, sessions, period, contact.since, time, contact.slot);
+    } else {
+        countSpan(contact, sessions, period, period.start, time, -1);
+        contact.started = true;
+    }
+    contact.since = time;
+    contact.slot = statusSlot(statusCode);
+}
+
+void finishContactTime(ContactTime& contact, const MessengerSessions& sessions,
+                       const Period& period)
+{
+    if (contact.started)
+        countSpan(contact, sessions, period, contact.since, period.end, contact.slot);
+    else
+        countSpan(contact, sessions, period, period.start, period.end, -1);
+}
+
+double knownSeconds(const ContactTime& contact)
+{
+    double total = 0;
+    for (double seconds : contact.seconds)
+        total += seconds;
+    return total;
+}
+
+double availableSeconds(const ContactTime& contact)
+{
+    double total = 0;
+    for (int slot = 0; slot < statusSlots; ++slot)
+        if (isAvailableSlot(slot))
+            total += contact.seconds[slot];
+    return total;
+}
+
+}  // namespace trail

@@ -1,0 +1,191 @@
+// Honest durations. The archive holds a contact's changes only while the
+// messenger ran, and nothing in it says when the messenger stopped. Time is
+// therefore counted in a status only where the archive shows that the
+// messenger ran; everywhere else it is unknown:
+//
+// - The messenger is taken as running from one change in the archive (of
+//   any contact) to the next, unless the two are more than `gapSeconds`
+//   apart (default 12 hours): a running messenger with a contact list sees
+//   someone change within hours, so a longer silence of the whole archive
+//   means it was closed (overnight, most often), not that every contact
+//   held still.
+// - A login burst, `burstContacts` or more different contacts (default 5)
+//   changing within `burstSeconds` (default 30 s), is the messenger
+//   connecting and reporting everyone's status at once: the time from the
+//   last change before the burst to the burst's first change is unknown,
+//   however short.
+// - Before a contact's first change and after the archive's last change
+//   nothing is known of the contact either.
+//
+// Two passes over the archive's changes in the order they were recorded:
+// the first (scanChange) finds the bursts and the unknown spans of the
+// whole archive, the second (addChange, per contact) counts each contact's
+// time. Changes whose time the local calendar cannot represent take no part.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace trail {
+
+struct DurationRules {
+    double gapSeconds = 12 * 3600.0;
+    int burstContacts = 5;
+    double burstSeconds = 30;
+};
+
+struct TimeRange {
+    double start = 0;
+    double end = 0;
+};
+
+// What the first pass learns. The messenger is known to run between
+// `first` and `last`, the archive's earliest and latest changes, outside
+// the `unknown` spans (sorted, disjoint, each [start, end)). Login bursts
+// are sorted spans from their first to their last change, both included.
+struct MessengerSessions {
+    bool any = false;
+    double first = 0;
+    double last = 0;
+    std::vector<TimeRange> unknown;
+    std::vector<TimeRange> bursts;
+};
+
+// A contact as one text, for telling contacts apart: id, network and sid.
+std::string contactKey(std::string_view contactId, std::string_view network, int32_t sid);
+
+// The first pass: every change of the archive in the order of its rows.
+struct SessionScan {
+    DurationRules rules;
+    MessengerSessions sessions;
+    // The last `burstSeconds` of changes, and how many each contact has in it.
+    struct WindowEntry {
+        double time;
+        std::string contact;
+    };
+    std::deque<WindowEntry> window;
+    std::map<std::string, int> windowContacts;
+    bool anyBeforeWindow = false;
+    double lastBeforeWindow = 0;   // the latest change that left the window
+};
+
+void scanChange(SessionScan& scan, double time, const std::string& contact);
+
+bool inLoginBurst(const MessengerSessions& sessions, double time);
+
+// Calls visit(start, end, known) for the consecutive pieces of
+// [start, end): known where the messenger ran, unknown elsewhere.
+template <class Visit>
+void forEachPiece(const MessengerSessions& sessions, double start, double end, Visit visit);
+
+// ---------------------------------------------------------------------------
+// The second pass: one contact's time over a period.
+
+inline constexpr int statusSlots = 16;   // statuses by the code's low four bits
+inline int statusSlot(int32_t statusCode) { return static_cast<int>(static_cast<uint32_t>(statusCode) & 15u); }
+// Statuses 1 to 5 are available; 6 (invisible) and 7 (offline) are not.
+inline bool isAvailableSlot(int slot) { return slot >= 1 && slot <= 5; }
+
+struct Period {
+    double start = 0;   // durations count within [start, end),
+    double end = 0;     // changes within [start, end]
+};
+
+// The known seconds of each hour of the week (Monday first) and how many
+// of them the contact was available.
+struct WeekHours {
+    double known[7][24] = {};
+    double available[7][24] = {};
+};
+
+struct ContactTime {
+    double seconds[statusSlots] = {};   // known time in each status
+    double unknownSeconds = 0;
+    uint64_t changes = 0;               // changes within the period
+    bool availableSeen = false;
+    double lastAvailable = 0;           // end of the last known available time
+    WeekHours* week = nullptr;          // counted when given
+
+    // The status now and since when (the second pass's state).
+    bool started = false;
+    double since = 0;
+    int slot = 0;
+};
+
+// A change of the contact, in the order of the rows. A change recorded
+// before the contact's previous one counts from the previous one's time.
+void addChange(ContactTime& contact, const MessengerSessions& sessions, const Period& period,
+               double time, int32_t statusCode);
+// The contact's last status up to the period's end; once, after its last
+// change. `since` and `slot` keep the last status.
+void finishContactTime(ContactTime& contact, const MessengerSessions& sessions,
+                       const Period& period);
+
+double knownSeconds(const ContactTime& contact);
+double availableSeconds(const ContactTime& contact);
+
+// ---------------------------------------------------------------------------
+
+template <class Visit>
+void forEachPiece(const MessengerSessions& sessions, double start, double end, Visit visit)
+{
+    if (!(start < end))
+        return;
+    // Pieces of the same kind that meet are handed over as one.
+    bool pending = false;
+    double pendingStart = 0, pendingEnd = 0;
+    bool pendingKnown = false;
+    auto piece = [&](double from, double to, bool known) {
+        if (!(from < to))
+            return;
+        if (pending && pendingKnown == known && pendingEnd == from) {
+            pendingEnd = to;
+            return;
+        }
+        if (pending)
+            visit(pendingStart, pendingEnd, pendingKnown);
+        pending = true;
+        pendingStart = from;
+        pendingEnd = to;
+        pendingKnown = known;
+    };
+
+    if (!sessions.any) {
+        visit(start, end, false);
+        return;
+    }
+    piece(start, std::min(end, sessions.first), false);
+    const double from = std::max(start, sessions.first);
+    const double to = std::min(end, sessions.last);
+    if (from < to) {
+        // The first unknown span that ends after `from`.
+        size_t lo = 0, hi = sessions.unknown.size();
+        while (lo < hi) {
+            const size_t mid = (lo + hi) / 2;
+            if (sessions.unknown[mid].end <= from)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        double at = from;
+        for (size_t i = lo; i < sessions.unknown.size() && sessions.unknown[i].start < to; ++i) {
+            const TimeRange& span = sessions.unknown[i];
+            piece(at, std::max(at, span.start), true);
+            at = std::max(at, span.start);
+            piece(at, std::min(to, span.end), false);
+            at = std::min(to, span.end);
+        }
+        piece(at, to, true);
+    }
+    piece(std::max(start, sessions.last), end, false);
+    if (pending)
+        visit(pendingStart, pendingEnd, pendingKnown);
+}
+
+}  // namespace trail
