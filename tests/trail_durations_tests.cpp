@@ -1,8 +1,8 @@
 // How trail counts a contact's time: where the archive shows the messenger
 // running, in the contact's last status; elsewhere unknown. The changes are
 // plain (seconds, contact, status) triples: no database.
-#include "trail/calendar.h"
-#include "trail/durations.h"
+#include "trail/report/calendar.h"
+#include "trail/report/durations.h"
 #include "tests/support/page_support.h"
 
 #include <gtest/gtest.h>
@@ -156,24 +156,41 @@ TEST(Durations, FindLoginBurstsFromTheirFirstToTheirLastChange)
     EXPECT_DOUBLE_EQ(sessions.unknown[1].end, monday + 13 * hour);
 }
 
-TEST(Durations, TakeNoPartForTimesTheCalendarCannotShow)
+TEST(Durations, TakeNoPartForTimesTheCalendarCannotShowOrStillToCome)
 {
     page_support::ScopedTimeZone utc("UTC");
     SessionScan scan;
+    scan.rules.notAfter = monday + day;
     scanChange(scan, monday, "a");
-    for (double bad : {-1.0, 1e300, std::numeric_limits<double>::quiet_NaN()})
+    for (double bad : {-1.0, 1e300, std::numeric_limits<double>::quiet_NaN(), monday + 2 * day})
         scanChange(scan, bad, "a");
     scanChange(scan, monday + hour, "b");
     EXPECT_DOUBLE_EQ(scan.sessions.first, monday);
     EXPECT_DOUBLE_EQ(scan.sessions.last, monday + hour);
+    EXPECT_TRUE(scan.sessions.unknown.empty());
 
     ContactTime time;
     const Period period{monday, monday + hour};
     addChange(time, scan.sessions, period, monday, 1);
     addChange(time, scan.sessions, period, -1.0, 7);
+    addChange(time, scan.sessions, period, monday + 2 * day, 7);
     finishContactTime(time, scan.sessions, period);
     EXPECT_EQ(time.changes, 1u);
     EXPECT_DOUBLE_EQ(time.seconds[1], hour);
+}
+
+// A lone change far from the rest (a row dated 1970, say) widens the
+// archive, not the span where the messenger is known to run.
+TEST(Durations, KnowTheMessengerRunningOnlyAmongChangesCloseTogether)
+{
+    page_support::ScopedTimeZone utc("UTC");
+    const MessengerSessions sessions = sessionsOf(
+        {{8 * hour, "a", 1}, {9 * hour, "b", 1}, {-monday, "c", 0}, {3 * day, "d", 7}});
+    EXPECT_DOUBLE_EQ(sessions.first, 0);
+    EXPECT_DOUBLE_EQ(sessions.last, monday + 3 * day);
+    const TimeRange span = knownSpan(sessions);
+    EXPECT_DOUBLE_EQ(span.start, monday + 8 * hour);
+    EXPECT_DOUBLE_EQ(span.end, monday + 9 * hour);
 }
 
 // Hours of the week by the local clock: Monday first, and a zone's offset

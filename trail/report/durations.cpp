@@ -1,6 +1,6 @@
-#include "trail/durations.h"
+#include "trail/report/durations.h"
 
-#include "trail/calendar.h"
+#include "trail/report/calendar.h"
 
 namespace trail {
 
@@ -50,11 +50,32 @@ std::string contactKey(std::string_view contactId, std::string_view network, int
     return key;
 }
 
+bool takesPart(const MessengerSessions& sessions, double time)
+{
+    return time <= sessions.notAfter && isRepresentableTime(time);
+}
+
+TimeRange knownSpan(const MessengerSessions& sessions)
+{
+    if (!sessions.any)
+        return {};
+    TimeRange span{sessions.first, sessions.last};
+    const std::vector<TimeRange>& unknown = sessions.unknown;
+    if (!unknown.empty() && unknown.front().start <= span.start)
+        span.start = unknown.front().end;
+    if (!unknown.empty() && unknown.back().end >= span.end)
+        span.end = unknown.back().start;
+    if (span.end < span.start)
+        span.end = span.start;
+    return span;
+}
+
 void scanChange(SessionScan& scan, double time, const std::string& contact)
 {
-    if (!isRepresentableTime(time))
-        return;
     MessengerSessions& sessions = scan.sessions;
+    sessions.notAfter = scan.rules.notAfter;
+    if (!takesPart(sessions, time))
+        return;
     const DurationRules& rules = scan.rules;
     if (!sessions.any) {
         sessions.any = true;
@@ -153,7 +174,7 @@ void countSpan(ContactTime& contact, const MessengerSessions& sessions, const Pe
 void addChange(ContactTime& contact, const MessengerSessions& sessions, const Period& period,
                double time, int32_t statusCode)
 {
-    if (!isRepresentableTime(time))
+    if (!takesPart(sessions, time))
         return;
     if (time >= period.start && time <= period.end)
         ++contact.changes;

@@ -4,6 +4,8 @@
 // runtime's, as on the page (TZ under Wine, the machine's zone otherwise).
 #pragma once
 
+#include <string>
+
 namespace trail {
 
 // A moment the 64-bit local-time conversion can represent: finite, not
@@ -29,5 +31,9 @@ double nextLocalDay(double dayStart);
 
 // The first local full hour after the moment.
 double nextLocalHour(double seconds);
+
+// "hh:mm:ss dd.mm.yyyy" in local time, as the page writes a date; empty
+// when the moment is not representable.
+std::string pageDateText(double seconds);
 
 }  // namespace trail

@@ -16,6 +16,10 @@
 //   however short.
 // - Before a contact's first change and after the archive's last change
 //   nothing is known of the contact either.
+// - A change dated after `notAfter` (the commands: a day after now) cannot
+//   be the plug-in's, which records the moment of the change, and takes no
+//   part: one row from the far future would otherwise end every later
+//   silence.
 //
 // Two passes over the archive's changes in the order they were recorded:
 // the first (scanChange) finds the bursts and the unknown spans of the
@@ -27,6 +31,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <map>
 #include <string>
 #include <string_view>
@@ -38,6 +43,7 @@ struct DurationRules {
     double gapSeconds = 12 * 3600.0;
     int burstContacts = 5;
     double burstSeconds = 30;
+    double notAfter = std::numeric_limits<double>::infinity();
 };
 
 struct TimeRange {
@@ -50,6 +56,7 @@ struct TimeRange {
 // the `unknown` spans (sorted, disjoint, each [start, end)). Login bursts
 // are sorted spans from their first to their last change, both included.
 struct MessengerSessions {
+    double notAfter = std::numeric_limits<double>::infinity();
     bool any = false;
     double first = 0;
     double last = 0;
@@ -76,6 +83,16 @@ struct SessionScan {
 };
 
 void scanChange(SessionScan& scan, double time, const std::string& contact);
+
+// Whether a change at `time` takes part in durations: representable by the
+// local calendar and not after the rules' latest moment.
+bool takesPart(const MessengerSessions& sessions, double time);
+
+// The span where the messenger is known to run, from the start of its first
+// known stretch to the end of its last: the archive's first to last change
+// without a lone change far before or after the rest. Empty (start = end)
+// when nothing is known.
+TimeRange knownSpan(const MessengerSessions& sessions);
 
 bool inLoginBurst(const MessengerSessions& sessions, double time);
 

@@ -1,6 +1,7 @@
-#include "trail/calendar.h"
+#include "trail/report/calendar.h"
 
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 
 namespace trail {
@@ -67,6 +68,17 @@ double nextLocalHour(double seconds)
     if (!localMoment(seconds, moment))
         return seconds + 3600;
     return seconds - (moment.minute * 60 + moment.second) + 3600;
+}
+
+std::string pageDateText(double seconds)
+{
+    LocalMoment moment;
+    if (!localMoment(seconds, moment))
+        return {};
+    char text[48];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d %02d.%02d.%04d", moment.hour, moment.minute,
+                  static_cast<int>(moment.second), moment.day, moment.month, moment.year);
+    return text;
 }
 
 }  // namespace trail

@@ -1,0 +1,171 @@
+#include "trail/report/report.h"
+
+#include "trail/core/filter.h"
+#include "trail/report/collapse.h"
+#include "trail/report/report_html.h"
+
+#include <map>
+#include <tuple>
+
+namespace trail {
+
+namespace {
+
+bool sameContact(const ContactSummary& contact, const Change& change)
+{
+    return change.sid == contact.sid && change.contactId == contact.contactId &&
+           change.network == contact.network;
+}
+
+// Writes one contact's section. eachChange(visit, newestFirst) hands the
+// contact's changes to visit in recorded order or newest first.
+template <class EachChange>
+void writeSection(std::ostream& out, size_t index, const ContactReport& contact,
+                  const MessengerSessions& sessions, const Period& period, const Filter& shown,
+                  bool collapse, EachChange eachChange)
+{
+    writeContactStart(out, index, contact, period);
+    TimelineState timeline;
+    beginTimeline(out, timeline, sessions, period);
+    eachChange([&](const Change& change) { timelineChange(out, timeline, change); }, false);
+    endTimeline(out, timeline);
+    writeWeekChart(out, *contact.week);
+
+    beginHistory(out, collapse);
+    Collapser collapser;
+    collapser.newestFirst = true;
+    const auto writeRun = [&](const RepeatGroup& run) { writeHistoryRow(out, run); };
+    eachChange(
+        [&](const Change& change) {
+            if (!shown.accepts(change))
+                return;
+            if (collapse)
+                collapseChange(collapser, change, inLoginBurst(sessions, change.seconds), writeRun);
+            else
+                writeHistoryRow(out, change);
+        },
+        true);
+    finishCollapse(collapser, writeRun);
+    endHistory(out);
+    writeContactEnd(out);
+}
+
+}  // namespace
+
+void writeReport(std::ostream& out, const Database& database, const Snapshot& snapshot,
+                 const std::vector<host_support::Contact>& known, const ReportRequest& request,
+                 const PassProgress& progress)
+{
+    const TimeQuestion& question = request.question;
+    int passes = 4;   // sessions, summaries, time, at least one pass of sections
+    int pass = 0;
+    const auto step = [&] {
+        const int current = pass++;
+        return [&progress, &passes, current](double share) {
+            if (progress)
+                progress(current, passes, share);
+        };
+    };
+
+    const MessengerSessions sessions = scanSessions(database, snapshot, question.rules, step());
+    const Period period = periodOf(question, sessions);
+    const auto summaryProgress = step();
+    std::vector<ContactReport> contacts =
+        reportContacts(database, snapshot, known, question, sessions, period, summaryProgress, step());
+
+    // The batches: consecutive contacts of at most rowBudget changes
+    // together; a bigger contact alone, streamed in two passes.
+    struct Batch {
+        size_t first, end;
+        bool streamed;
+    };
+    std::vector<Batch> batches;
+    for (size_t i = 0; i < contacts.size();) {
+        if (contacts[i].summary.changes > request.rowBudget) {
+            batches.push_back({i, i + 1, true});
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        int64_t rows = 0;
+        while (end < contacts.size() && contacts[end].summary.changes <= request.rowBudget &&
+               rows + contacts[end].summary.changes <= request.rowBudget)
+            rows += contacts[end++].summary.changes;
+        batches.push_back({i, end, false});
+        i = end;
+    }
+    passes = 3;
+    for (const Batch& batch : batches)
+        passes += batch.streamed ? 2 : 1;
+
+    ReportHead head;
+    head.archive = request.archiveName;
+    head.period = period;
+    head.collapsed = request.collapse;
+    head.rules = question.rules;
+    for (const ContactReport& contact : contacts)
+        head.changes += static_cast<uint64_t>(contact.summary.changes);
+    writeReportStart(out, head, contacts.size());
+    writeOverview(out, contacts);
+
+    Filter shown;
+    shown.since = question.since;
+    shown.until = question.until;
+    for (const Batch& batch : batches) {
+        if (batch.streamed) {
+            const ContactReport& contact = contacts[batch.first];
+            const auto recorded = step();
+            const auto newestFirst = step();
+            writeSection(out, batch.first, contact, sessions, period, shown, request.collapse,
+                         [&](const auto& visit, bool newest) {
+                             ReadRequest read;
+                             read.snapshot = snapshot;
+                             read.order = newest ? ReadOrder::newestFirst : ReadOrder::recorded;
+                             read.contactId = contact.summary.contactId;
+                             readChanges(
+                                 database, read,
+                                 [&](const Change& change) {
+                                     if (sameContact(contact.summary, change))
+                                         visit(change);
+                                 },
+                                 newest ? newestFirst : recorded);
+                         });
+            continue;
+        }
+        using Key = std::tuple<std::string, std::string, int32_t>;
+        std::map<Key, size_t> place;
+        for (size_t i = batch.first; i < batch.end; ++i) {
+            const ContactSummary& summary = contacts[i].summary;
+            place[Key(summary.contactId, summary.network, summary.sid)] = i - batch.first;
+        }
+        std::vector<std::vector<Change>> kept(batch.end - batch.first);
+        ReadRequest read;
+        read.snapshot = snapshot;
+        if (batch.end - batch.first == 1)
+            read.contactId = contacts[batch.first].summary.contactId;
+        readChanges(
+            database, read,
+            [&](const Change& change) {
+                const auto found = place.find(Key(change.contactId, change.network, change.sid));
+                if (found != place.end())
+                    kept[found->second].push_back(change);
+            },
+            step());
+        for (size_t i = batch.first; i < batch.end; ++i) {
+            std::vector<Change>& changes = kept[i - batch.first];
+            writeSection(out, i, contacts[i], sessions, period, shown, request.collapse,
+                         [&](const auto& visit, bool newest) {
+                             if (newest)
+                                 for (auto change = changes.rbegin(); change != changes.rend(); ++change)
+                                     visit(*change);
+                             else
+                                 for (const Change& change : changes)
+                                     visit(change);
+                         });
+            changes = {};
+        }
+    }
+    writeReportEnd(out);
+}
+
+}  // namespace trail

@@ -1,0 +1,549 @@
+#include "trail/report/report_html.h"
+
+#include "trail/report/calendar.h"
+#include "trail/report/figures.h"
+#include "trail/report/html_text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace trail {
+
+namespace {
+
+// The report's own words, in one place.
+constexpr char reportTitle[] = "Status history";
+constexpr char unknownName[] = "unknown";
+constexpr char unknownMeaning[] = "no record: the messenger was not known to run";
+constexpr const char* weekdayShort[7] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+constexpr const char* weekdayLong[7] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
+                                        "Friday", "Saturday", "Sunday"};
+
+// Status colours by the page's names: 1 to 7, and 0 for every code the
+// page calls "Nieznany". Available statuses are greens and warm colours,
+// the others cool greys and violet; the legend names each in text too.
+constexpr const char* statusColours[8] = {"#495057", "#2f9e44", "#0ca678", "#e03131",
+                                          "#f59f00", "#e8590c", "#7048e8", "#adb5bd"};
+
+int colourIndex(int slot) { return slot >= 1 && slot <= 7 ? slot : 0; }
+
+constexpr char styles[] = R"(
+:root { color-scheme: light; --ink: #212529; --muted: #6c757d; --line: #dee2e6; }
+* { box-sizing: border-box; }
+body { margin: 0; font: 15px/1.45 system-ui, "Segoe UI", Roboto, "Noto Sans", "Helvetica Neue", Arial, sans-serif;
+       color: var(--ink); background: #f8f9fa; }
+main { max-width: 1000px; margin: 0 auto; padding: 24px 28px 48px; background: #fff; min-height: 100vh; }
+h1 { font-size: 26px; margin: 0 0 4px; }
+h2 { font-size: 20px; margin: 36px 0 8px; padding-top: 12px; border-top: 2px solid var(--line); }
+h3 { font-size: 15px; margin: 20px 0 6px; color: #343a40; }
+.lead, .note, .ids { color: var(--muted); }
+.ids { font-size: 14px; font-weight: normal; }
+table { border-collapse: collapse; width: 100%; font-size: 14px; }
+th, td { text-align: left; padding: 4px 8px; border-bottom: 1px solid var(--line); vertical-align: top; }
+th { background: #f1f3f5; font-weight: 600; }
+td.number, th.number { text-align: right; font-variant-numeric: tabular-nums; }
+td.date { white-space: nowrap; font-variant-numeric: tabular-nums; }
+table.stats { width: auto; min-width: 420px; }
+caption { text-align: left; font-weight: 600; padding: 4px 0; }
+.swatch { display: inline-block; width: 12px; height: 12px; margin-right: 6px; vertical-align: -1px;
+          border-radius: 2px; }
+.swatch.unknown { background: repeating-linear-gradient(45deg, #fff 0 2px, #adb5bd 2px 4px);
+                  outline: 1px solid #adb5bd; }
+ul.legend { list-style: none; padding: 0; margin: 6px 0 0; display: flex; flex-wrap: wrap; gap: 4px 16px;
+            font-size: 13px; }
+dl.facts { display: grid; grid-template-columns: max-content auto; gap: 2px 14px; margin: 10px 0; }
+dl.facts dt { color: var(--muted); }
+dl.facts dd { margin: 0; }
+.timeline svg, .week svg { display: block; }
+.timeline .gap { margin: 2px 0 4px 96px; font-size: 12px; color: var(--muted); font-style: italic; }
+svg text { font: 11px system-ui, "Segoe UI", Roboto, Arial, sans-serif; fill: #495057; }
+svg .band { fill: #f1f3f5; }
+svg .grid { stroke: #fff; stroke-width: 1; }
+svg .unknown { fill: url(#unknown-hatch); }
+.login { display: inline-block; margin-left: 6px; padding: 0 6px; border-radius: 8px; font-size: 12px;
+         background: #fff3bf; color: #5c3c00; white-space: nowrap; }
+.repeats { white-space: nowrap; color: #343a40; }
+a { color: #1864ab; }
+)";
+
+void text(std::ostream& out, std::string_view value) { writeHtmlText(out, value); }
+
+void number(std::ostream& out, double value)
+{
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.1f", value);
+    out << buffer;
+}
+
+std::string twoDigits(int value)
+{
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%02d", value);
+    return buffer;
+}
+
+// "dd.mm.yyyy" of a local moment, as the page writes dates.
+std::string dayText(const LocalMoment& moment)
+{
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%02d.%02d.%04d", moment.day, moment.month, moment.year);
+    return buffer;
+}
+
+std::string clockText(double seconds, double dayStart, double dayEnd)
+{
+    if (seconds >= dayEnd)
+        return "24:00";
+    LocalMoment moment;
+    if (seconds <= dayStart || !localMoment(seconds, moment))
+        return "00:00";
+    return twoDigits(moment.hour) + ":" + twoDigits(moment.minute);
+}
+
+std::string contactName(const ContactSummary& summary)
+{
+    return summary.displayName.empty() ? summary.contactId : summary.displayName;
+}
+
+void statusCell(std::ostream& out, int32_t statusCode)
+{
+    out << "<td><span class=\"swatch\" style=\"background:"
+        << statusColours[colourIndex(statusSlot(statusCode))] << "\"></span>";
+    text(out, statusText(statusCode));
+    out << "</td>";
+}
+
+void legend(std::ostream& out)
+{
+    out << "<ul class=\"legend\">";
+    for (int slot = 1; slot <= 7; ++slot) {
+        out << "<li><span class=\"swatch\" style=\"background:" << statusColours[slot] << "\"></span>";
+        text(out, statusText(slot));
+        out << (isAvailableSlot(slot) ? " (available)" : "") << "</li>";
+    }
+    out << "<li><span class=\"swatch\" style=\"background:" << statusColours[0] << "\"></span>";
+    text(out, statusText(0));
+    out << "</li><li><span class=\"swatch unknown\"></span>" << unknownName << ": " << unknownMeaning
+        << "</li></ul>\n";
+}
+
+}  // namespace
+
+void writeReportStart(std::ostream& out, const ReportHead& head, size_t contacts)
+{
+    out << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+           "<title>"
+        << reportTitle << ": ";
+    text(out, head.archive);
+    out << "</title>\n<style>" << styles << "</style>\n</head>\n<body>\n"
+        // The hatching of unknown time, shared by every chart.
+        << "<svg width=\"0\" height=\"0\" style=\"position:absolute\" aria-hidden=\"true\" focusable=\"false\">"
+           "<defs><pattern id=\"unknown-hatch\" width=\"4\" height=\"4\" patternUnits=\"userSpaceOnUse\" "
+           "patternTransform=\"rotate(45)\"><rect width=\"4\" height=\"4\" fill=\"#ffffff\"/>"
+           "<rect width=\"2\" height=\"4\" fill=\"#adb5bd\"/></pattern></defs></svg>\n"
+        << "<main>\n<h1>" << reportTitle << "</h1>\n<p class=\"lead\">";
+    text(out, head.archive);
+    out << "<br>" << contacts << (contacts == 1 ? " contact, " : " contacts, ") << head.changes
+        << (head.changes == 1 ? " change" : " changes");
+    if (head.period.end > head.period.start) {
+        out << " from ";
+        text(out, pageDateText(head.period.start));
+        out << " to ";
+        text(out, pageDateText(head.period.end));
+    }
+    out << (head.collapsed ? "; repeated reports collapsed" : "") << ".</p>\n";
+    char rules[400];
+    std::snprintf(rules, sizeof rules,
+                  "Time counts in a status only where the archive shows the messenger running: "
+                  "from one recorded change (of any contact) to the next, unless they are more than "
+                  "%.0f hours apart. A login burst (%d or more contacts changing within %.0f seconds) "
+                  "is the messenger connecting: the time before it is unknown.",
+                  head.rules.gapSeconds / 3600, head.rules.burstContacts, head.rules.burstSeconds);
+    out << "<p class=\"note\">" << rules << "</p>\n";
+}
+
+void writeOverview(std::ostream& out, const std::vector<ContactReport>& contacts)
+{
+    out << "<h2 id=\"contacts\">Contacts</h2>\n<table class=\"overview\">\n<thead><tr>"
+           "<th>Contact</th><th>Network</th><th class=\"number\">Changes</th><th>Last change</th>"
+           "<th>Last status</th><th class=\"number\">Available</th><th class=\"number\">Unknown</th>"
+           "<th>Last seen available</th></tr></thead>\n<tbody>\n";
+    for (size_t index = 0; index < contacts.size(); ++index) {
+        const ContactReport& contact = contacts[index];
+        const ContactSummary& summary = contact.summary;
+        out << "<tr><td><a href=\"#contact-" << index + 1 << "\">";
+        text(out, contactName(summary));
+        out << "</a></td><td>";
+        text(out, summary.network);
+        out << "</td><td class=\"number\">" << summary.changes << "</td><td class=\"date\">";
+        text(out, summary.last.pageDate);
+        out << "</td>";
+        statusCell(out, summary.last.statusCode);
+        out << "<td class=\"number\">";
+        text(out, shareText(availableSeconds(contact.time), knownSeconds(contact.time)));
+        out << "</td><td class=\"number\">";
+        text(out, durationText(contact.time.unknownSeconds));
+        out << "</td><td class=\"date\">";
+        if (contact.time.availableSeen)
+            text(out, pageDateText(contact.time.lastAvailable));
+        out << "</td></tr>\n";
+    }
+    out << "</tbody>\n</table>\n<p class=\"note\">Available: the share of the known time in statuses "
+           "1 to 5. Last seen available: the end of the last known time in one of them.</p>\n";
+}
+
+void writeContactStart(std::ostream& out, size_t index, const ContactReport& contact,
+                       const Period& period)
+{
+    const ContactSummary& summary = contact.summary;
+    const ContactTime& time = contact.time;
+    out << "<section class=\"contact\" id=\"contact-" << index + 1 << "\" data-contact=\"";
+    text(out, summary.contactId);
+    out << "\">\n<h2>";
+    text(out, contactName(summary));
+    out << " <span class=\"ids\">";
+    text(out, summary.contactId);
+    out << " &middot; ";
+    text(out, summary.network);
+    out << " &middot; sid " << summary.sid << "</span></h2>\n";
+
+    const double known = knownSeconds(time);
+    out << "<table class=\"stats\"><caption>Time in each status</caption>\n<thead><tr><th>Status</th>"
+           "<th class=\"number\">Time</th><th class=\"number\">Share of the known time</th></tr></thead>"
+           "\n<tbody>\n";
+    // The page's names: every code it calls "Nieznany" is one row.
+    double seconds[8] = {};
+    for (int slot = 0; slot < statusSlots; ++slot)
+        seconds[colourIndex(slot)] += time.seconds[slot];
+    for (int row = 1; row <= 8; ++row) {
+        const int slot = row % 8;
+        if (!(seconds[slot] > 0))
+            continue;
+        out << "<tr>";
+        statusCell(out, slot);
+        out << "<td class=\"number\">";
+        text(out, durationText(seconds[slot]));
+        out << "</td><td class=\"number\">";
+        text(out, shareText(seconds[slot], known));
+        out << "</td></tr>\n";
+    }
+    out << "<tr><td><span class=\"swatch unknown\"></span>" << unknownName
+        << "</td><td class=\"number\">";
+    text(out, durationText(time.unknownSeconds));
+    out << "</td><td class=\"number\">not counted</td></tr>\n</tbody></table>\n<dl class=\"facts\">"
+           "<dt>Changes in the period</dt><dd>"
+        << time.changes << " (";
+    text(out, perDayText(time.changes, period.end - period.start));
+    out << " a day)</dd><dt>Available</dt><dd>";
+    text(out, shareText(availableSeconds(time), known));
+    out << " of the known time (";
+    text(out, durationText(availableSeconds(time)));
+    out << " of ";
+    text(out, durationText(known));
+    out << ")</dd><dt>Last seen available</dt><dd>";
+    if (time.availableSeen)
+        text(out, pageDateText(time.lastAvailable));
+    else
+        out << "never in the period";
+    out << "</dd><dt>First and last change</dt><dd>";
+    text(out, summary.first.pageDate);
+    out << " &ndash; ";
+    text(out, summary.last.pageDate);
+    out << "</dd></dl>\n";
+}
+
+// ---------------------------------------------------------------------------
+// The timeline.
+
+namespace {
+
+constexpr double labelWidth = 96;
+constexpr double plotWidth = 816;   // 34 px an hour
+constexpr double bandHeight = 18;
+constexpr double dayHeight = 22;
+
+void writeHourAxis(std::ostream& out)
+{
+    out << "<svg class=\"hours\" width=\"" << labelWidth + plotWidth + 8 << "\" height=\"16\" "
+           "aria-hidden=\"true\">";
+    for (int hour = 0; hour <= 24; hour += 3) {
+        out << "<text x=\"";
+        number(out, labelWidth + plotWidth * hour / 24);
+        out << "\" y=\"12\" text-anchor=\"" << (hour == 0 ? "start" : hour == 24 ? "end" : "middle")
+            << "\">" << twoDigits(hour) << ":00</text>";
+    }
+    out << "</svg>\n";
+}
+
+void writeGap(std::ostream& out, uint64_t days)
+{
+    out << "<p class=\"gap\">" << days << (days == 1 ? " day" : " days")
+        << " without known time</p>\n";
+}
+
+void writeBand(std::ostream& out, const TimelineState& timeline)
+{
+    LocalMoment day;
+    localMoment(timeline.dayStart, day);
+    const double length = timeline.dayEnd - timeline.dayStart;
+    out << "<svg class=\"day\" data-day=\"" << day.year << '-' << twoDigits(day.month) << '-'
+        << twoDigits(day.day) << "\" width=\"" << labelWidth + plotWidth + 8 << "\" height=\""
+        << dayHeight << "\" role=\"img\" aria-label=\"" << weekdayLong[day.weekday] << ' '
+        << dayText(day) << "\"><title>" << weekdayLong[day.weekday] << ' ' << dayText(day)
+        << "</title><text x=\"0\" y=\"14\">" << weekdayShort[day.weekday] << ' '
+        << twoDigits(day.day) << '.' << twoDigits(day.month) << "</text><rect class=\"band\" x=\""
+        << labelWidth << "\" y=\"2\" width=\"" << plotWidth << "\" height=\"" << bandHeight
+        << "\"/>";
+    for (const TimelineState::Piece& piece : timeline.day) {
+        const double x = labelWidth + plotWidth * (piece.start - timeline.dayStart) / length;
+        const double width = std::max(0.5, plotWidth * (piece.end - piece.start) / length);
+        if (piece.slot < 0)
+            out << "<rect class=\"segment unknown\" data-status=\"unknown\"";
+        else
+            out << "<rect class=\"segment\" data-status=\"" << piece.slot << "\" fill=\""
+                << statusColours[colourIndex(piece.slot)] << '"';
+        out << " x=\"";
+        number(out, x);
+        out << "\" y=\"2\" width=\"";
+        number(out, width);
+        out << "\" height=\"" << bandHeight << "\"><title>";
+        if (piece.slot < 0)
+            out << unknownName;
+        else
+            text(out, statusText(piece.slot));
+        out << ", " << clockText(piece.start, timeline.dayStart, timeline.dayEnd) << "&ndash;"
+            << clockText(piece.end, timeline.dayStart, timeline.dayEnd) << " (";
+        text(out, durationText(piece.end - piece.start));
+        out << ')';
+        if (piece.slot >= 0 && !piece.description.empty()) {
+            out << ": ";
+            text(out, piece.description);
+        }
+        out << "</title></rect>";
+    }
+    // Lines at 06:00, 12:00 and 18:00 over the band.
+    out << "<path class=\"grid\" d=\"";
+    for (int hour = 6; hour < 24; hour += 6) {
+        out << 'M';
+        number(out, labelWidth + plotWidth * hour / 24);
+        out << " 2v" << bandHeight;
+    }
+    out << "\"/></svg>\n";
+}
+
+void endDay(std::ostream& out, TimelineState& timeline)
+{
+    const bool known = std::any_of(timeline.day.begin(), timeline.day.end(),
+                                   [](const TimelineState::Piece& piece) { return piece.slot >= 0; });
+    if (known) {
+        if (timeline.anyBand && timeline.gapDays > 0)
+            writeGap(out, timeline.gapDays);
+        writeBand(out, timeline);
+        timeline.anyBand = true;
+        timeline.gapDays = 0;
+        ++timeline.bands;
+    } else {
+        ++timeline.gapDays;
+    }
+    timeline.day.clear();
+    timeline.inDay = false;
+}
+
+void startDay(TimelineState& timeline, double at)
+{
+    timeline.dayStart = localDayStart(at);
+    timeline.dayEnd = nextLocalDay(timeline.dayStart);
+    timeline.inDay = true;
+}
+
+// Adds [start, end) in one status (slot -1: unknown) to the bands.
+void addPiece(std::ostream& out, TimelineState& timeline, double start, double end, int slot,
+              const std::string& description)
+{
+    while (start < end) {
+        if (!timeline.inDay)
+            startDay(timeline, start);
+        if (end <= timeline.dayEnd) {
+            timeline.day.push_back({start, end, slot, description});
+            return;
+        }
+        timeline.day.push_back({start, timeline.dayEnd, slot, description});
+        start = timeline.dayEnd;
+        endDay(out, timeline);
+        // Whole days of unknown time are counted, not walked through.
+        if (slot < 0) {
+            const double lastDay = localDayStart(end);
+            if (lastDay > start) {
+                timeline.gapDays += static_cast<uint64_t>(std::llround((lastDay - start) / 86400));
+                start = lastDay;
+            }
+        }
+    }
+}
+
+void addSpan(std::ostream& out, TimelineState& timeline, double start, double end, int slot,
+             const std::string& description)
+{
+    start = std::max(start, timeline.period.start);
+    end = std::min(end, timeline.period.end);
+    forEachPiece(*timeline.sessions, start, end, [&](double from, double to, bool known) {
+        addPiece(out, timeline, from, to, known ? slot : -1, description);
+    });
+}
+
+}  // namespace
+
+void beginTimeline(std::ostream& out, TimelineState& timeline, const MessengerSessions& sessions,
+                   const Period& period)
+{
+    timeline = TimelineState{};
+    timeline.sessions = &sessions;
+    timeline.period = period;
+    out << "<h3>Timeline</h3>\n<div class=\"timeline\" role=\"group\" aria-label=\"Timeline, a band per day\">\n";
+    writeHourAxis(out);
+}
+
+void timelineChange(std::ostream& out, TimelineState& timeline, const Change& change)
+{
+    double time = change.seconds;
+    if (!takesPart(*timeline.sessions, time))
+        return;
+    if (timeline.started) {
+        time = std::max(time, timeline.since);
+        addSpan(out, timeline, timeline.since, time, timeline.slot, timeline.description);
+    } else {
+        addSpan(out, timeline, timeline.period.start, time, -1, {});
+        timeline.started = true;
+    }
+    timeline.since = time;
+    timeline.slot = statusSlot(change.statusCode);
+    timeline.description = change.description;
+}
+
+void endTimeline(std::ostream& out, TimelineState& timeline)
+{
+    if (timeline.started)
+        addSpan(out, timeline, timeline.since, timeline.period.end, timeline.slot,
+                timeline.description);
+    if (timeline.inDay)
+        endDay(out, timeline);
+    if (timeline.bands == 0)
+        out << "<p class=\"gap\">No known time in the period.</p>\n";
+    out << "</div>\n";
+    legend(out);
+}
+
+// ---------------------------------------------------------------------------
+
+void writeWeekChart(std::ostream& out, const WeekHours& week)
+{
+    constexpr double left = 40, top = 16, cellWidth = 32, cellHeight = 20, step = 22;
+    out << "<h3>When available, by hour of the week</h3>\n<div class=\"week\"><svg class=\"week\" "
+           "width=\""
+        << left + 24 * cellWidth + 4 << "\" height=\"" << top + 7 * step
+        << "\" role=\"img\" aria-label=\"Share of the known time available, each hour of the week\">"
+           "<title>Share of the known time available, each hour of the week</title>";
+    for (int hour = 0; hour < 24; hour += 3) {
+        out << "<text x=\"";
+        number(out, left + hour * cellWidth);
+        out << "\" y=\"11\">" << twoDigits(hour) << "</text>";
+    }
+    for (int day = 0; day < 7; ++day) {
+        out << "<text x=\"0\" y=\"";
+        number(out, top + day * step + 14);
+        out << "\">" << weekdayShort[day] << "</text>";
+        for (int hour = 0; hour < 24; ++hour) {
+            const double known = week.known[day][hour];
+            const double available = week.available[day][hour];
+            out << "<rect class=\"hour\" x=\"";
+            number(out, left + hour * cellWidth);
+            out << "\" y=\"";
+            number(out, top + day * step);
+            out << "\" width=\"" << cellWidth - 2 << "\" height=\"" << cellHeight << "\"";
+            if (known > 0) {
+                // From the band's grey to the green of "Dostępny".
+                const double share = std::clamp(available / known, 0.0, 1.0);
+                const auto mix = [&](int from, int to) {
+                    return static_cast<int>(std::lround(from + (to - from) * share));
+                };
+                char fill[8];
+                std::snprintf(fill, sizeof fill, "#%02x%02x%02x", mix(0xe9, 0x2f), mix(0xec, 0x9e),
+                              mix(0xef, 0x44));
+                out << " fill=\"" << fill << "\"";
+            } else {
+                out << " fill=\"url(#unknown-hatch)\"";
+            }
+            out << "><title>" << weekdayLong[day] << ' ' << twoDigits(hour) << ":00&ndash;"
+                << twoDigits(hour + 1) << ":00: ";
+            if (known > 0) {
+                out << "available ";
+                text(out, shareText(available, known));
+                out << " of ";
+                text(out, durationText(known));
+                out << " known";
+            } else {
+                out << "no known time";
+            }
+            out << "</title></rect>";
+        }
+    }
+    out << "</svg></div>\n<ul class=\"legend\"><li><span class=\"swatch\" style=\"background:#e9ecef\">"
+           "</span>never available</li><li><span class=\"swatch\" style=\"background:#8cc592\"></span>"
+           "half of the time</li><li><span class=\"swatch\" style=\"background:#2f9e44\"></span>"
+           "always available</li><li><span class=\"swatch unknown\"></span>no known time</li></ul>\n";
+}
+
+void beginHistory(std::ostream& out, bool collapsed)
+{
+    out << "<h3>History</h3>\n<table class=\"history\">\n<thead><tr><th>Status</th><th>Opis</th>"
+           "<th>Data</th>"
+        << (collapsed ? "<th>Reports</th>" : "") << "</tr></thead>\n<tbody>\n";
+}
+
+void writeHistoryRow(std::ostream& out, const Change& change)
+{
+    out << "<tr>";
+    statusCell(out, change.statusCode);
+    out << "<td>";
+    text(out, change.description);
+    out << "</td><td class=\"date\">";
+    text(out, change.pageDate);
+    out << "</td></tr>\n";
+}
+
+void writeHistoryRow(std::ostream& out, const RepeatGroup& run)
+{
+    out << "<tr>";
+    statusCell(out, run.first.statusCode);
+    out << "<td>";
+    text(out, run.first.description);
+    out << "</td><td class=\"date\">";
+    text(out, run.first.pageDate);
+    out << "</td><td>";
+    if (run.reports > 1) {
+        out << "<span class=\"repeats\">&times;" << run.reports << ", last ";
+        text(out, run.last.pageDate);
+        out << "</span>";
+    }
+    if (run.atLogin > 0) {
+        out << "<span class=\"login\" title=\"reported when the messenger connected\">at login";
+        if (run.atLogin > 1)
+            out << " &times;" << run.atLogin;
+        out << "</span>";
+    }
+    out << "</td></tr>\n";
+}
+
+void endHistory(std::ostream& out) { out << "</tbody>\n</table>\n"; }
+
+void writeContactEnd(std::ostream& out) { out << "</section>\n"; }
+
+void writeReportEnd(std::ostream& out)
+{
+    out << "<p class=\"note\">Written by trail, the reader of presenceTrail's archive.</p>\n</main>\n"
+           "</body>\n</html>\n";
+}
+
+}  // namespace trail

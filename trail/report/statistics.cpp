@@ -1,0 +1,135 @@
+#include "trail/report/statistics.h"
+
+#include "trail/core/formats.h"
+#include "trail/core/text_match.h"
+#include "trail/report/calendar.h"
+#include "trail/report/figures.h"
+
+#include <algorithm>
+#include <map>
+#include <tuple>
+
+namespace trail {
+
+MessengerSessions scanSessions(const Database& database, const Snapshot& snapshot,
+                               const DurationRules& rules, const std::function<void(double)>& progress)
+{
+    SessionScan scan;
+    scan.rules = rules;
+    ReadRequest request;
+    request.snapshot = snapshot;
+    readChanges(
+        database, request,
+        [&](const Change& change) {
+            scanChange(scan, change.seconds, contactKey(change.contactId, change.network, change.sid));
+        },
+        progress);
+    return std::move(scan.sessions);
+}
+
+Period periodOf(const TimeQuestion& question, const MessengerSessions& sessions)
+{
+    const TimeRange known = knownSpan(sessions);
+    Period period;
+    period.start = question.since ? static_cast<double>(*question.since) : known.start;
+    period.end = question.until ? static_cast<double>(*question.until) : known.end;
+    if (period.end < period.start)
+        period.end = period.start;
+    return period;
+}
+
+std::vector<ContactReport> reportContacts(const Database& database, const Snapshot& snapshot,
+                                          const std::vector<host_support::Contact>& known,
+                                          const TimeQuestion& question,
+                                          const MessengerSessions& sessions, const Period& period,
+                                          const std::function<void(double)>& summaryProgress,
+                                          const std::function<void(double)>& timeProgress)
+{
+    std::vector<ContactSummary> summaries = summarizeContacts(database, snapshot, summaryProgress);
+    addDisplayNames(summaries, known);
+    if (question.contactId)
+        summaries.erase(std::remove_if(summaries.begin(), summaries.end(),
+                                       [&](const ContactSummary& summary) {
+                                           return summary.contactId != *question.contactId;
+                                       }),
+                        summaries.end());
+
+    // The page's order: by the name shown, case and diacritics ignored.
+    std::vector<std::pair<std::wstring, ContactSummary>> named;
+    named.reserve(summaries.size());
+    for (ContactSummary& summary : summaries) {
+        std::wstring key = foldForSearch(summary.displayName.empty() ? summary.contactId
+                                                                     : summary.displayName);
+        named.emplace_back(std::move(key), std::move(summary));
+    }
+    std::stable_sort(named.begin(), named.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+
+    std::vector<ContactReport> contacts(named.size());
+    using Key = std::tuple<std::string, std::string, int32_t>;
+    std::map<Key, size_t> index;
+    for (size_t i = 0; i < named.size(); ++i) {
+        contacts[i].summary = std::move(named[i].second);
+        contacts[i].time.week = contacts[i].week.get();
+        const ContactSummary& summary = contacts[i].summary;
+        index[Key(summary.contactId, summary.network, summary.sid)] = i;
+    }
+
+    ReadRequest request;
+    request.snapshot = snapshot;
+    request.contactId = question.contactId;
+    readChanges(
+        database, request,
+        [&](const Change& change) {
+            const auto found = index.find(Key(change.contactId, change.network, change.sid));
+            if (found != index.end())
+                addChange(contacts[found->second].time, sessions, period, change.seconds,
+                          change.statusCode);
+        },
+        timeProgress);
+    for (ContactReport& contact : contacts)
+        finishContactTime(contact.time, sessions, period);
+    return contacts;
+}
+
+namespace {
+
+constexpr size_t nameWidth = 22;
+constexpr size_t timeWidth = 18;
+
+}  // namespace
+
+void writeStats(std::ostream& out, const std::vector<ContactReport>& contacts, const Period& period)
+{
+    out << "period: " << pageDateText(period.start) << " - " << pageDateText(period.end) << " ("
+        << durationText(period.end - period.start) << ")\n";
+    for (const ContactReport& contact : contacts) {
+        const ContactSummary& summary = contact.summary;
+        const ContactTime& time = contact.time;
+        const double known = knownSeconds(time);
+        out << '\n'
+            << (summary.displayName.empty() ? summary.contactId : summary.displayName) << " ("
+            << summary.contactId << ", " << summary.network << ", sid " << summary.sid << ")\n";
+        // By the page's names: every code it calls "Nieznany" is one line.
+        double seconds[8] = {};
+        for (int slot = 0; slot < statusSlots; ++slot)
+            seconds[slot >= 1 && slot <= 7 ? slot : 0] += time.seconds[slot];
+        for (int line = 1; line <= 8; ++line) {
+            const int slot = line % 8;
+            if (seconds[slot] > 0)
+                out << "  " << padded(statusText(slot), nameWidth)
+                    << padded(durationText(seconds[slot]), timeWidth)
+                    << shareText(seconds[slot], known) << '\n';
+        }
+        out << "  " << padded("unknown", nameWidth) << padded(durationText(time.unknownSeconds), timeWidth)
+            << "not counted\n"
+            << "  " << padded("changes", nameWidth) << time.changes << ", "
+            << perDayText(time.changes, period.end - period.start) << " a day\n"
+            << "  " << padded("available", nameWidth) << shareText(availableSeconds(time), known)
+            << " of the known time\n"
+            << "  " << padded("last seen available", nameWidth)
+            << (time.availableSeen ? pageDateText(time.lastAvailable) : "never in the period") << '\n';
+    }
+}
+
+}  // namespace trail
