@@ -103,7 +103,9 @@ std::string clockText(double seconds, double dayStart, double dayEnd)
 
 std::string contactName(const ContactSummary& summary)
 {
-    return summary.displayName.empty() ? summary.contactId : summary.displayName;
+    if (!summary.displayName.empty())
+        return summary.displayName;
+    return summary.contactId.empty() ? "(no contact id)" : summary.contactId;
 }
 
 void statusCell(std::ostream& out, int32_t statusCode)
