@@ -84,12 +84,13 @@ TEST(Durations, CountUnknownTimeWhereTheMessengerIsNotKnownToRun)
         {"a silence of exactly 12 h is not",
          {{8 * hour, "a", 7}, {20 * hour, "a", 1}, {21 * hour, "a", 3}},
          0, 0, hour, 0, 12 * hour, 0},
-        {"the time before a login burst is unknown, however short",
-         joined({{8 * hour, "a", 3}, {9 * hour, "b", 1}}, loginAt(10 * hour)),
-         0, 0, 20, hour, 0, hour},
-        {"a status reported again at login holds again from the burst on",
+        {"the time before a login burst and in it is unknown, however short",
+         joined(joined({{8 * hour, "a", 3}, {9 * hour, "b", 1}}, loginAt(10 * hour)),
+                {{11 * hour, "b", 7}}),
+         0, 0, hour - 20, hour, 0, hour + 20},
+        {"a status reported again at login holds again from the burst's end on",
          joined(joined({{8 * hour, "a", 1}}, loginAt(9 * hour)), {{11 * hour, "a", 7}}),
-         0, 0, 2 * hour, 0, 0, hour},
+         0, 0, 2 * hour - 20, 0, 0, hour + 20},
         {"four contacts within 30 s are no burst",
          {{8 * hour, "a", 1}, {9 * hour, "b", 1}, {9 * hour + 10, "c", 1}, {9 * hour + 20, "d", 1},
           {9 * hour + 30, "a", 7}},
@@ -148,12 +149,13 @@ TEST(Durations, FindLoginBurstsFromTheirFirstToTheirLastChange)
     EXPECT_TRUE(inLoginBurst(sessions, monday + 13 * hour + 45));
 
     // The messenger ran from 7:00 up to the first login (no silence of
-    // 12 h), and is unknown from the last change before each login to it.
+    // 12 h), and is unknown from the last change before each login to the
+    // login's end.
     ASSERT_EQ(sessions.unknown.size(), 2u);
     EXPECT_DOUBLE_EQ(sessions.unknown[0].start, monday + 7 * hour);
-    EXPECT_DOUBLE_EQ(sessions.unknown[0].end, monday + 8 * hour);
+    EXPECT_DOUBLE_EQ(sessions.unknown[0].end, monday + 8 * hour + 20);
     EXPECT_DOUBLE_EQ(sessions.unknown[1].start, monday + 12 * hour);
-    EXPECT_DOUBLE_EQ(sessions.unknown[1].end, monday + 13 * hour);
+    EXPECT_DOUBLE_EQ(sessions.unknown[1].end, monday + 13 * hour + 45);
 }
 
 TEST(Durations, TakeNoPartForTimesTheCalendarCannotShowOrStillToCome)

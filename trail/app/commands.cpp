@@ -7,6 +7,9 @@
 #include "trail/core/dates.h"
 #include "trail/core/filter.h"
 #include "trail/core/formats.h"
+#include "trail/report/collapse.h"
+#include "trail/report/report.h"
+#include "trail/report/statistics.h"
 
 #include "host/support/archive_file.h"
 #include "host/support/contacts_file.h"
@@ -16,6 +19,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <optional>
@@ -63,11 +67,46 @@ struct FilterOptions {
     std::string grep;
 };
 
+// How unknown time and login bursts are decided (stats, report, --collapse).
+struct DurationOptions {
+    double gapHours = 12;
+    int burstContacts = 5;
+    double burstSeconds = 30;
+};
+
+constexpr char unknownTimeHelp[] =
+    "Unknown time: the archive holds changes only while the messenger ran, and nothing in it "
+    "says when the messenger stopped. Time counts in a contact's status only where the archive "
+    "shows the messenger running: from one recorded change (of any contact) to the next, when "
+    "they are at most --gap-hours apart (default 12: a running messenger sees someone change "
+    "within hours, so a longer silence of the whole archive is the messenger closed, most often "
+    "overnight), and not from the last change before a login burst to the burst. A login burst "
+    "is --burst-contacts or more different contacts (default 5) changing within --burst-seconds "
+    "(default 30): the messenger connecting and reporting everyone's status at once. Before a "
+    "contact's first change nothing is known of it, nor after the archive's last change; a "
+    "change dated more than a day after now takes no part. Unknown time is shown apart and left "
+    "out of every share. Available: statuses 1 to 5 (6 Niewidoczny and 7 Niedostępny are not).";
+
+constexpr char collapseHelp[] =
+    "show a run of reports of an unchanged status and description by one contact (id, network, "
+    "sid) as one row: its first report, how many, the last; reports made in a login burst (see "
+    "stats --help) are counted as such. The archive is not changed";
+
 struct ExportOptions {
     std::string format = "csv";
     bool excel = false;
     std::string output;
     std::string contact;
+    bool collapse = false;
+};
+
+struct StatsOptions {
+    std::string contact;
+};
+
+struct ReportOptions {
+    std::string output;
+    bool collapse = false;
 };
 
 // The archive to read and the contacts known by name.
@@ -188,12 +227,17 @@ Filter makeFilter(const FilterOptions& options)
     return filter;
 }
 
-void addFilterOptions(CLI::App& command, FilterOptions& options, bool withGrep)
+void addPeriodOptions(CLI::App& command, FilterOptions& options)
 {
     command.add_option("--since", options.since, "changes from this date or time on")
         ->type_name("DATE");
     command.add_option("--until", options.until, "changes up to the end of this date or time")
         ->type_name("DATE");
+}
+
+void addFilterOptions(CLI::App& command, FilterOptions& options, bool withGrep)
+{
+    addPeriodOptions(command, options);
     command
         .add_option("--status", options.statuses,
                     "only these statuses: codes 1-7 or names (Dostępny, Niedostępny, ...), "
@@ -206,6 +250,79 @@ void addFilterOptions(CLI::App& command, FilterOptions& options, bool withGrep)
             .add_option("--grep", options.grep,
                         "descriptions containing TEXT, case and diacritics ignored")
             ->type_name("TEXT");
+}
+
+void addDurationOptions(CLI::App& command, DurationOptions& options)
+{
+    command.add_option("--gap-hours", options.gapHours,
+                       "a silence of the whole archive longer than this is unknown time (default 12)")
+        ->type_name("HOURS")
+        ->check(CLI::PositiveNumber);
+    command.add_option("--burst-contacts", options.burstContacts,
+                       "contacts changing together that make a login burst (default 5)")
+        ->type_name("N")
+        ->check(CLI::Range(2, 1000000));
+    command.add_option("--burst-seconds", options.burstSeconds,
+                       "within how many seconds they change (default 30)")
+        ->type_name("SECONDS")
+        ->check(CLI::PositiveNumber);
+}
+
+DurationRules durationRules(const DurationOptions& options)
+{
+    DurationRules rules;
+    rules.gapSeconds = options.gapHours * 3600;
+    rules.burstContacts = options.burstContacts;
+    rules.burstSeconds = options.burstSeconds;
+    // The plug-in records the moment of a change: one dated later than a
+    // day from now is no real change (a clock a little ahead is forgiven).
+    rules.notAfter = static_cast<double>(std::time(nullptr)) + 86400;
+    return rules;
+}
+
+// An output file of the user's, or standard output without -o; an export
+// or report that fails on the way leaves no file behind.
+std::unique_ptr<OutputFile> openOutput(const std::string& output)
+{
+    if (output.empty())
+        return nullptr;
+    const std::wstring path = host_support::fullPath(host_support::wide(output));
+    auto file = std::make_unique<OutputFile>(path);
+    if (!file->isOpen())
+        throw Failure{exitCannotWrite, host_support::utf8(path) + ": cannot be written"};
+    return file;
+}
+
+template <class Write>
+void writeOutput(std::unique_ptr<OutputFile>& file, const std::string& output, ProgressBar& progress,
+                 Write write)
+{
+    try {
+        write();
+    } catch (...) {
+        progress.finish();
+        if (file)
+            file->discard();
+        throw;
+    }
+    progress.finish();
+    if (file && !file->close()) {
+        file->discard();
+        throw Failure{exitCannotWrite, output + ": could not be written to the end"};
+    }
+}
+
+std::optional<DurationRules> collapseRules(bool collapse, const DurationOptions& options)
+{
+    if (!collapse)
+        return std::nullopt;
+    return durationRules(options);
+}
+
+bool wantsProgress(const Streams& streams, const Snapshot& snapshot)
+{
+    return streams.progress && !snapshot.empty &&
+           snapshot.lastRowid - snapshot.firstRowid >= progressRows;
 }
 
 // A description on one line of a table.
@@ -262,9 +379,19 @@ void runContacts(const Sources& sources, const Streams& streams)
 constexpr size_t dateWidth = 21;
 constexpr size_t statusWidth = 15;
 constexpr size_t contactWidth = 24;
+constexpr size_t reportsWidth = 16;
+
+// A run's reports for a table: "3", "3, 1 at login".
+std::string reportsText(const RepeatGroup& run)
+{
+    std::string text = std::to_string(run.reports);
+    if (run.atLogin > 0)
+        text += ", " + std::to_string(run.atLogin) + " at login";
+    return text;
+}
 
 void runHistory(const Sources& sources, const std::string& argument, const Filter& filter,
-                const Streams& streams)
+                const std::optional<DurationRules>& collapse, const Streams& streams)
 {
     const std::string contactId = resolveContact(argument, sources);
     const auto database = openArchive(sources);
@@ -272,22 +399,48 @@ void runHistory(const Sources& sources, const std::string& argument, const Filte
     request.snapshot = takeSnapshot(*database);
     request.order = ReadOrder::newestFirst;
     request.contactId = contactId;
+    // Login bursts are the whole archive's: a first pass finds them.
+    MessengerSessions sessions;
+    if (collapse)
+        sessions = scanSessions(*database, request.snapshot, *collapse, {});
     // The table waits for the first row: an unknown contact shows nothing.
-    std::string lines = padded("date", dateWidth) + padded("status", statusWidth) + "description\n";
+    std::string lines = padded("date", dateWidth) +
+                        (collapse ? padded("last report", dateWidth) : std::string()) +
+                        padded("status", statusWidth) +
+                        (collapse ? padded("reports", reportsWidth) : std::string()) + "description\n";
+    const auto flush = [&] {
+        if (lines.size() >= (1u << 16)) {
+            streams.out << lines;
+            lines.clear();
+        }
+    };
+    const auto writeRun = [&](const RepeatGroup& run) {
+        lines += padded(run.first.pageDate, dateWidth);
+        lines += padded(run.reports > 1 ? run.last.pageDate : std::string(), dateWidth);
+        lines += padded(statusText(run.first.statusCode), statusWidth);
+        lines += padded(reportsText(run), reportsWidth);
+        lines += oneLine(run.first.description);
+        lines += '\n';
+        flush();
+    };
+    Collapser collapser;
+    collapser.newestFirst = true;
     int64_t rows = 0;
     readChanges(*database, request, [&](const Change& change) {
         ++rows;
         if (!filter.accepts(change))
             return;
+        if (collapse) {
+            collapseChange(collapser, change, inLoginBurst(sessions, change.seconds), writeRun);
+            return;
+        }
         lines += padded(change.pageDate, dateWidth);
         lines += padded(statusText(change.statusCode), statusWidth);
         lines += oneLine(change.description);
         lines += '\n';
-        if (lines.size() >= (1u << 16)) {
-            streams.out << lines;
-            lines.clear();
-        }
+        flush();
     });
+    finishCollapse(collapser, writeRun);
     if (rows == 0)
         throw Failure{exitUnknownContact,
                       "no changes of the contact \"" + argument + "\" in " + database->name()};
@@ -322,7 +475,7 @@ void runSearch(const Sources& sources, const std::string& text, const Filter& fi
 }
 
 void runExport(const Sources& sources, const ExportOptions& options, const Filter& filter,
-               const Streams& streams)
+               const std::optional<DurationRules>& collapse, const Streams& streams)
 {
     std::optional<std::string> contactId;
     if (!options.contact.empty())
@@ -331,26 +484,31 @@ void runExport(const Sources& sources, const ExportOptions& options, const Filte
     ReadRequest request;
     request.snapshot = takeSnapshot(*database);
     request.contactId = contactId;
+    const Snapshot& snapshot = request.snapshot;
 
-    std::unique_ptr<OutputFile> file;
-    if (!options.output.empty()) {
-        const std::wstring path = host_support::fullPath(host_support::wide(options.output));
-        file = std::make_unique<OutputFile>(path);
-        if (!file->isOpen())
-            throw Failure{exitCannotWrite, host_support::utf8(path) + ": cannot be written"};
-    }
+    std::unique_ptr<OutputFile> file = openOutput(options.output);
     std::ostream& out = file ? file->stream() : streams.out;
     const ExportFormat format = options.format == "json"     ? ExportFormat::json
                                 : options.format == "ndjson" ? ExportFormat::ndjson
                                                              : ExportFormat::csv;
-    ExportWriter writer(out, format, options.excel);
-    const Snapshot& snapshot = request.snapshot;
-    ProgressBar progress(streams.err, streams.progress && !snapshot.empty &&
-                                          snapshot.lastRowid - snapshot.firstRowid >= progressRows);
-    // The header waits for the first row of a named contact: an unknown
-    // one writes nothing.
-    bool begun = false;
-    try {
+    ExportWriter writer(out, format, options.excel, collapse.has_value());
+    ProgressBar progress(streams.err, wantsProgress(streams, snapshot));
+    writeOutput(file, options.output, progress, [&] {
+        // Collapsed, a run is written when it ends: when its contact's next
+        // change comes, or at the end, the runs still open in the order of
+        // their first reports. Each contact has one run open at a time.
+        MessengerSessions sessions;
+        if (collapse)
+            sessions = scanSessions(*database, snapshot, *collapse, {});
+        using Key = std::tuple<std::string, std::string, int32_t>;
+        std::map<Key, Collapser> open;
+        const auto writeRun = [&](const RepeatGroup& run) {
+            const RunColumns columns{run.reports, &run.last, run.atLogin};
+            writer.write(run.first, &columns);
+        };
+        // The header waits for the first row of a named contact: an unknown
+        // one writes nothing.
+        bool begun = false;
         readChanges(
             *database, request,
             [&](const Change& change) {
@@ -358,8 +516,14 @@ void runExport(const Sources& sources, const ExportOptions& options, const Filte
                     writer.begin();
                     begun = true;
                 }
-                if (filter.accepts(change))
+                if (!filter.accepts(change))
+                    return;
+                if (!collapse) {
                     writer.write(change);
+                    return;
+                }
+                collapseChange(open[Key(change.contactId, change.network, change.sid)], change,
+                               inLoginBurst(sessions, change.seconds), writeRun);
             },
             [&](double share) { progress.show(share); });
         if (contactId && !begun)
@@ -367,18 +531,66 @@ void runExport(const Sources& sources, const ExportOptions& options, const Filte
                                                   "\" in " + database->name()};
         if (!begun)
             writer.begin();
+        std::vector<Collapser*> unfinished;
+        for (auto& entry : open)
+            unfinished.push_back(&entry.second);
+        std::sort(unfinished.begin(), unfinished.end(), [](const Collapser* a, const Collapser* b) {
+            return a->group.first.rowid < b->group.first.rowid;
+        });
+        for (Collapser* collapser : unfinished)
+            finishCollapse(*collapser, writeRun);
         writer.end();
-    } catch (...) {
-        progress.finish();
-        if (file)
-            file->discard();
-        throw;
-    }
+    });
+}
+
+TimeQuestion timeQuestion(const Filter& period, const DurationOptions& durations)
+{
+    TimeQuestion question;
+    question.since = period.since;
+    question.until = period.until;
+    question.rules = durationRules(durations);
+    return question;
+}
+
+void runStats(const Sources& sources, const StatsOptions& options, const Filter& period,
+              const DurationOptions& durations, const Streams& streams)
+{
+    TimeQuestion question = timeQuestion(period, durations);
+    if (!options.contact.empty())
+        question.contactId = resolveContact(options.contact, sources);
+    const auto database = openArchive(sources);
+    const Snapshot snapshot = takeSnapshot(*database);
+    ProgressBar progress(streams.err, wantsProgress(streams, snapshot));
+    const auto pass = [&](int done) { return [&, done](double share) { progress.show((done + share) / 3); }; };
+    const MessengerSessions sessions = scanSessions(*database, snapshot, question.rules, pass(0));
+    const Period range = periodOf(question, sessions);
+    const std::vector<ContactReport> contacts = reportContacts(
+        *database, snapshot, sources.contacts, question, sessions, range, pass(1), pass(2));
     progress.finish();
-    if (file && !file->close()) {
-        file->discard();
-        throw Failure{exitCannotWrite, options.output + ": could not be written to the end"};
-    }
+    if (question.contactId && contacts.empty())
+        throw Failure{exitUnknownContact,
+                      "no changes of the contact \"" + options.contact + "\" in " + database->name()};
+    writeStats(streams.out, contacts, range);
+}
+
+void runReport(const Sources& sources, const ReportOptions& options, const Filter& period,
+               const DurationOptions& durations, const Streams& streams)
+{
+    const auto database = openArchive(sources);
+    ReportRequest request;
+    request.archiveName = database->name();
+    request.question = timeQuestion(period, durations);
+    request.collapse = options.collapse;
+    const Snapshot snapshot = takeSnapshot(*database);
+
+    std::unique_ptr<OutputFile> file = openOutput(options.output);
+    std::ostream& out = file ? file->stream() : streams.out;
+    ProgressBar progress(streams.err, wantsProgress(streams, snapshot));
+    writeOutput(file, options.output, progress, [&] {
+        writeReport(out, *database, snapshot, sources.contacts, request,
+                    [&](int pass, int passes, double share) { progress.show((pass + share) / passes); });
+        out.flush();
+    });
 }
 
 }  // namespace
@@ -414,6 +626,10 @@ int runTrail(const std::vector<std::string>& arguments, const Streams& streams)
         ->required();
     FilterOptions historyFilter;
     addFilterOptions(*history, historyFilter, true);
+    bool historyCollapse = false;
+    history->add_flag("--collapse", historyCollapse, collapseHelp);
+    DurationOptions historyDurations;
+    addDurationOptions(*history, historyDurations);
 
     CLI::App* search = app.add_subcommand(
         "search", "descriptions of every contact that contain TEXT, case and diacritics ignored "
@@ -439,6 +655,40 @@ int runTrail(const std::vector<std::string>& arguments, const Streams& streams)
         ->type_name("CONTACT");
     FilterOptions exportFilter;
     addFilterOptions(*exporter, exportFilter, true);
+    exporter->add_flag("--collapse", exportOptions.collapse,
+                       std::string(collapseHelp) +
+                           "; adds the columns reports, last_time_utc, last_time_local and "
+                           "at_login, and writes each run when it ends");
+    DurationOptions exportDurations;
+    addDurationOptions(*exporter, exportDurations);
+
+    CLI::App* stats = app.add_subcommand(
+        "stats", "per contact: the time in each status over the period (default: where the "
+                 "archive shows the messenger running), unknown time apart, changes a day, and "
+                 "the share of the known time available");
+    stats->footer(unknownTimeHelp);
+    StatsOptions statsOptions;
+    stats->add_option("CONTACT", statsOptions.contact,
+                      "only this contact (id or name from the contacts file)");
+    FilterOptions statsPeriod;
+    addPeriodOptions(*stats, statsPeriod);
+    DurationOptions statsDurations;
+    addDurationOptions(*stats, statsDurations);
+
+    CLI::App* report = app.add_subcommand(
+        "report", "one self-contained HTML file (opens in any browser, offline): a table of the "
+                  "contacts and, for each, its statistics, a timeline with a band per day, the "
+                  "hours of the week when it is usually available, and its history");
+    report->footer(unknownTimeHelp);
+    ReportOptions reportOptions;
+    report->add_option("-o,--output", reportOptions.output, "the HTML file to write")
+        ->type_name("FILE")
+        ->required();
+    report->add_flag("--collapse", reportOptions.collapse, collapseHelp);
+    FilterOptions reportPeriod;
+    addPeriodOptions(*report, reportPeriod);
+    DurationOptions reportDurations;
+    addDurationOptions(*report, reportDurations);
 
     try {
         std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
@@ -457,13 +707,21 @@ int runTrail(const std::vector<std::string>& arguments, const Streams& streams)
             runContacts(locateSources(common), streams);
         } else if (*history) {
             const Filter filter = makeFilter(historyFilter);
-            runHistory(locateSources(common), contactArgument, filter, streams);
+            runHistory(locateSources(common), contactArgument, filter,
+                       collapseRules(historyCollapse, historyDurations), streams);
         } else if (*search) {
             const Filter filter = makeFilter(searchFilter);
             runSearch(locateSources(common), searchText, filter, streams);
         } else if (*exporter) {
             const Filter filter = makeFilter(exportFilter);
-            runExport(locateSources(common), exportOptions, filter, streams);
+            runExport(locateSources(common), exportOptions, filter,
+                      collapseRules(exportOptions.collapse, exportDurations), streams);
+        } else if (*stats) {
+            const Filter period = makeFilter(statsPeriod);
+            runStats(locateSources(common), statsOptions, period, statsDurations, streams);
+        } else if (*report) {
+            const Filter period = makeFilter(reportPeriod);
+            runReport(locateSources(common), reportOptions, period, reportDurations, streams);
         }
     } catch (const Failure& failure) {
         streams.out.flush();

@@ -9,8 +9,8 @@
 
 namespace trail {
 
-ExportWriter::ExportWriter(std::ostream& out, ExportFormat format, bool excel)
-    : out_(out), format_(format), excel_(excel && format == ExportFormat::csv),
+ExportWriter::ExportWriter(std::ostream& out, ExportFormat format, bool excel, bool collapsed)
+    : out_(out), format_(format), excel_(excel && format == ExportFormat::csv), collapsed_(collapsed),
       separator_(excel_ ? ';' : ','), quoteTriggers_{separator_, '"', '\r', '\n'}
 {
 }
@@ -29,6 +29,9 @@ void ExportWriter::begin()
         out_ << column;
         first = false;
     }
+    if (collapsed_)
+        for (const char* column : runColumns)
+            out_ << separator_ << column;
     out_ << "\r\n";
 }
 
@@ -56,12 +59,31 @@ void ExportWriter::csvField(std::string_view text, bool isText)
     out_ << '"';
 }
 
-void ExportWriter::write(const Change& change)
+namespace {
+
+std::string utcOf(const Change& change) { return change.time ? utcText(*change.time) : std::string(); }
+
+// The local time only where the page shows one.
+std::string localOf(const Change& change)
 {
-    const std::string utc = change.time ? utcText(*change.time) : std::string();
-    // The local time only where the page shows one.
-    const std::string local =
-        change.time && !change.pageDate.empty() ? localText(*change.time) : std::string();
+    return change.time && !change.pageDate.empty() ? localText(*change.time) : std::string();
+}
+
+nlohmann::ordered_json textOrNull(const std::string& text)
+{
+    return text.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(text);
+}
+
+}  // namespace
+
+void ExportWriter::write(const Change& change, const RunColumns* run)
+{
+    const RunColumns single{1, &change, 0};
+    if (!run)
+        run = &single;
+    const Change& last = run->last ? *run->last : change;
+    const std::string utc = utcOf(change);
+    const std::string local = localOf(change);
     if (format_ == ExportFormat::csv) {
         csvField(change.contactId, true);
         out_ << separator_;
@@ -70,7 +92,11 @@ void ExportWriter::write(const Change& change)
         csvField(statusText(change.statusCode), true);
         out_ << separator_;
         csvField(change.description, true);
-        out_ << separator_ << utc << separator_ << local << "\r\n";
+        out_ << separator_ << utc << separator_ << local;
+        if (collapsed_)
+            out_ << separator_ << run->reports << separator_ << utcOf(last) << separator_
+                 << localOf(last) << separator_ << run->atLogin;
+        out_ << "\r\n";
         return;
     }
     nlohmann::ordered_json row;
@@ -80,8 +106,14 @@ void ExportWriter::write(const Change& change)
     row[exportColumns[3]] = change.statusCode;
     row[exportColumns[4]] = statusText(change.statusCode);
     row[exportColumns[5]] = change.description;
-    row[exportColumns[6]] = utc.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(utc);
-    row[exportColumns[7]] = local.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(local);
+    row[exportColumns[6]] = textOrNull(utc);
+    row[exportColumns[7]] = textOrNull(local);
+    if (collapsed_) {
+        row[runColumns[0]] = run->reports;
+        row[runColumns[1]] = textOrNull(utcOf(last));
+        row[runColumns[2]] = textOrNull(localOf(last));
+        row[runColumns[3]] = run->atLogin;
+    }
     const std::string text = row.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     if (format_ == ExportFormat::ndjson) {
         out_ << text << '\n';

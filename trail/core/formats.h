@@ -4,6 +4,7 @@
 
 #include "trail/core/change.h"
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -18,6 +19,17 @@ inline constexpr const char* exportColumns[] = {"contact_id",  "network", "sid",
                                                  "status_code", "status",  "description",
                                                  "time_utc",    "time_local"};
 
+// With --collapse, a row is a run of reports of one change (its first
+// report), and these columns follow: how many reports, the last one's time
+// in UTC and local time, and how many were made in a login burst.
+inline constexpr const char* runColumns[] = {"reports", "last_time_utc", "last_time_local",
+                                             "at_login"};
+struct RunColumns {
+    uint64_t reports = 1;
+    const Change* last = nullptr;
+    uint64_t atLogin = 0;
+};
+
 // Streams an export: begin, each row, end. Nothing of a row is kept.
 //   csv: RFC 4180, UTF-8, CRLF line ends, a header line; fields quoted when
 //        they hold the separator, a quote or a line end.
@@ -28,9 +40,10 @@ inline constexpr const char* exportColumns[] = {"contact_id",  "network", "sid",
 // A time that cannot be written is "" in CSV and null in JSON.
 class ExportWriter {
 public:
-    ExportWriter(std::ostream& out, ExportFormat format, bool excel);
+    ExportWriter(std::ostream& out, ExportFormat format, bool excel, bool collapsed = false);
     void begin();
-    void write(const Change& change);
+    // run: the run's columns, for a collapsed export.
+    void write(const Change& change, const RunColumns* run = nullptr);
     void end();
 
 private:
@@ -39,6 +52,7 @@ private:
     std::ostream& out_;
     ExportFormat format_;
     bool excel_;
+    bool collapsed_;
     char separator_;
     std::string quoteTriggers_;   // what makes a CSV field quoted
     bool firstRow_ = true;

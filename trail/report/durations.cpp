@@ -104,15 +104,20 @@ void scanChange(SessionScan& scan, double time, const std::string& contact)
         return;
 
     if (!sessions.bursts.empty() && sessions.bursts.back().end >= scan.window.front().time) {
-        sessions.bursts.back().end = std::max(sessions.bursts.back().end, sessions.last);
+        TimeRange& burst = sessions.bursts.back();
+        burst.end = std::max(burst.end, sessions.last);
+        addUnknown(sessions.unknown, {burst.start, burst.end});
         return;
     }
     double start = sessions.last;
     for (const SessionScan::WindowEntry& entry : scan.window)
         start = std::min(start, entry.time);
     sessions.bursts.push_back({start, sessions.last});
-    if (scan.anyBeforeWindow && scan.lastBeforeWindow < start)
-        addUnknown(sessions.unknown, {scan.lastBeforeWindow, start});
+    // Unknown from the last change before the burst to its end: until a
+    // contact's report in the burst, its status is still the old session's.
+    const double from =
+        scan.anyBeforeWindow && scan.lastBeforeWindow < start ? scan.lastBeforeWindow : start;
+    addUnknown(sessions.unknown, {from, sessions.last});
 }
 
 bool inLoginBurst(const MessengerSessions& sessions, double time)

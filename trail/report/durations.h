@@ -12,8 +12,9 @@
 // - A login burst, `burstContacts` or more different contacts (default 5)
 //   changing within `burstSeconds` (default 30 s), is the messenger
 //   connecting and reporting everyone's status at once: the time from the
-//   last change before the burst to the burst's first change is unknown,
-//   however short.
+//   last change before the burst to the burst's last change is unknown,
+//   however short (until its report in the burst, a contact's status is
+//   the one from before the messenger connected).
 // - Before a contact's first change and after the archive's last change
 //   nothing is known of the contact either.
 // - A change dated after `notAfter` (the commands: a day after now) cannot

@@ -5,6 +5,7 @@
 #include "trail/report/report_html.h"
 
 #include <map>
+#include <optional>
 #include <tuple>
 
 namespace trail {
@@ -15,6 +16,15 @@ bool sameContact(const ContactSummary& contact, const Change& change)
 {
     return change.sid == contact.sid && change.contactId == contact.contactId &&
            change.network == contact.network;
+}
+
+// The contact id to read by: a NULL id reads as empty and matches no
+// "contact_id = ''", so a contact without one is found among all rows.
+std::optional<std::string> readingId(const ContactSummary& contact)
+{
+    if (contact.contactId.empty())
+        return std::nullopt;
+    return contact.contactId;
 }
 
 // Writes one contact's section. eachChange(visit, newestFirst) hands the
@@ -121,7 +131,7 @@ void writeReport(std::ostream& out, const Database& database, const Snapshot& sn
                              ReadRequest read;
                              read.snapshot = snapshot;
                              read.order = newest ? ReadOrder::newestFirst : ReadOrder::recorded;
-                             read.contactId = contact.summary.contactId;
+                             read.contactId = readingId(contact.summary);
                              readChanges(
                                  database, read,
                                  [&](const Change& change) {
@@ -142,7 +152,7 @@ void writeReport(std::ostream& out, const Database& database, const Snapshot& sn
         ReadRequest read;
         read.snapshot = snapshot;
         if (batch.end - batch.first == 1)
-            read.contactId = contacts[batch.first].summary.contactId;
+            read.contactId = readingId(contacts[batch.first].summary);
         readChanges(
             database, read,
             [&](const Change& change) {

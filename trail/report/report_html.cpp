@@ -3,6 +3,7 @@
 #include "trail/report/calendar.h"
 #include "trail/report/figures.h"
 #include "trail/report/html_text.h"
+#include "trail/report/statistics.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,7 +34,7 @@ constexpr char styles[] = R"(
 * { box-sizing: border-box; }
 body { margin: 0; font: 15px/1.45 system-ui, "Segoe UI", Roboto, "Noto Sans", "Helvetica Neue", Arial, sans-serif;
        color: var(--ink); background: #f8f9fa; }
-main { max-width: 1000px; margin: 0 auto; padding: 24px 28px 48px; background: #fff; min-height: 100vh; }
+main { max-width: 1180px; margin: 0 auto; padding: 24px 28px 48px; background: #fff; min-height: 100vh; }
 h1 { font-size: 26px; margin: 0 0 4px; }
 h2 { font-size: 20px; margin: 36px 0 8px; padding-top: 12px; border-top: 2px solid var(--line); }
 h3 { font-size: 15px; margin: 20px 0 6px; color: #343a40; }
@@ -42,7 +43,8 @@ h3 { font-size: 15px; margin: 20px 0 6px; color: #343a40; }
 table { border-collapse: collapse; width: 100%; font-size: 14px; }
 th, td { text-align: left; padding: 4px 8px; border-bottom: 1px solid var(--line); vertical-align: top; }
 th { background: #f1f3f5; font-weight: 600; }
-td.number, th.number { text-align: right; font-variant-numeric: tabular-nums; }
+td.number, th.number { text-align: right; font-variant-numeric: tabular-nums; white-space: nowrap; }
+td.status { white-space: nowrap; }
 td.date { white-space: nowrap; font-variant-numeric: tabular-nums; }
 table.stats { width: auto; min-width: 420px; }
 caption { text-align: left; font-weight: 600; padding: 4px 0; }
@@ -101,16 +103,9 @@ std::string clockText(double seconds, double dayStart, double dayEnd)
     return twoDigits(moment.hour) + ":" + twoDigits(moment.minute);
 }
 
-std::string contactName(const ContactSummary& summary)
-{
-    if (!summary.displayName.empty())
-        return summary.displayName;
-    return summary.contactId.empty() ? "(no contact id)" : summary.contactId;
-}
-
 void statusCell(std::ostream& out, int32_t statusCode)
 {
-    out << "<td><span class=\"swatch\" style=\"background:"
+    out << "<td class=\"status\"><span class=\"swatch\" style=\"background:"
         << statusColours[colourIndex(statusSlot(statusCode))] << "\"></span>";
     text(out, statusText(statusCode));
     out << "</td>";
@@ -156,12 +151,13 @@ void writeReportStart(std::ostream& out, const ReportHead& head, size_t contacts
         text(out, pageDateText(head.period.end));
     }
     out << (head.collapsed ? "; repeated reports collapsed" : "") << ".</p>\n";
-    char rules[400];
+    char rules[640];
     std::snprintf(rules, sizeof rules,
                   "Time counts in a status only where the archive shows the messenger running: "
                   "from one recorded change (of any contact) to the next, unless they are more than "
                   "%.0f hours apart. A login burst (%d or more contacts changing within %.0f seconds) "
-                  "is the messenger connecting: the time before it is unknown.",
+                  "is the messenger connecting: from the last change before it to its end, the "
+                  "time is unknown. Unknown time is left out of every share.",
                   head.rules.gapSeconds / 3600, head.rules.burstContacts, head.rules.burstSeconds);
     out << "<p class=\"note\">" << rules << "</p>\n";
 }
@@ -176,7 +172,7 @@ void writeOverview(std::ostream& out, const std::vector<ContactReport>& contacts
         const ContactReport& contact = contacts[index];
         const ContactSummary& summary = contact.summary;
         out << "<tr><td><a href=\"#contact-" << index + 1 << "\">";
-        text(out, contactName(summary));
+        text(out, shownName(summary));
         out << "</a></td><td>";
         text(out, summary.network);
         out << "</td><td class=\"number\">" << summary.changes << "</td><td class=\"date\">";
@@ -204,7 +200,7 @@ void writeContactStart(std::ostream& out, size_t index, const ContactReport& con
     out << "<section class=\"contact\" id=\"contact-" << index + 1 << "\" data-contact=\"";
     text(out, summary.contactId);
     out << "\">\n<h2>";
-    text(out, contactName(summary));
+    text(out, shownName(summary));
     out << " <span class=\"ids\">";
     text(out, summary.contactId);
     out << " &middot; ";
@@ -367,11 +363,16 @@ void addPiece(std::ostream& out, TimelineState& timeline, double start, double e
     while (start < end) {
         if (!timeline.inDay)
             startDay(timeline, start);
-        if (end <= timeline.dayEnd) {
-            timeline.day.push_back({start, end, slot, description});
+        const double pieceEnd = std::min(end, timeline.dayEnd);
+        std::vector<TimelineState::Piece>& day = timeline.day;
+        // A status reported again goes on in the same piece.
+        if (!day.empty() && day.back().end == start && day.back().slot == slot &&
+            (slot < 0 || day.back().description == description))
+            day.back().end = pieceEnd;
+        else
+            day.push_back({start, pieceEnd, slot, description});
+        if (end <= timeline.dayEnd)
             return;
-        }
-        timeline.day.push_back({start, timeline.dayEnd, slot, description});
         start = timeline.dayEnd;
         endDay(out, timeline);
         // Whole days of unknown time are counted, not walked through.

@@ -54,22 +54,29 @@ std::vector<ContactReport> reportContacts(const Database& database, const Snapsh
                                        }),
                         summaries.end());
 
-    // The page's order: by the name shown, case and diacritics ignored.
-    std::vector<std::pair<std::wstring, ContactSummary>> named;
+    // The contacts file's contacts first, then the others; each by the name
+    // shown, case and diacritics ignored, as the page sorts its tree.
+    struct Named {
+        bool unnamed;
+        std::wstring key;
+        ContactSummary summary;
+    };
+    std::vector<Named> named;
     named.reserve(summaries.size());
     for (ContactSummary& summary : summaries) {
-        std::wstring key = foldForSearch(summary.displayName.empty() ? summary.contactId
-                                                                     : summary.displayName);
-        named.emplace_back(std::move(key), std::move(summary));
+        std::wstring key = foldForSearch(shownName(summary));
+        const bool unnamed = summary.displayName.empty();
+        named.push_back({unnamed, std::move(key), std::move(summary)});
     }
-    std::stable_sort(named.begin(), named.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(named.begin(), named.end(), [](const Named& a, const Named& b) {
+        return std::tie(a.unnamed, a.key) < std::tie(b.unnamed, b.key);
+    });
 
     std::vector<ContactReport> contacts(named.size());
     using Key = std::tuple<std::string, std::string, int32_t>;
     std::map<Key, size_t> index;
     for (size_t i = 0; i < named.size(); ++i) {
-        contacts[i].summary = std::move(named[i].second);
+        contacts[i].summary = std::move(named[i].summary);
         contacts[i].time.week = contacts[i].week.get();
         const ContactSummary& summary = contacts[i].summary;
         index[Key(summary.contactId, summary.network, summary.sid)] = i;
@@ -92,6 +99,13 @@ std::vector<ContactReport> reportContacts(const Database& database, const Snapsh
     return contacts;
 }
 
+std::string shownName(const ContactSummary& summary)
+{
+    if (!summary.displayName.empty())
+        return summary.displayName;
+    return summary.contactId.empty() ? "(no contact id)" : summary.contactId;
+}
+
 namespace {
 
 constexpr size_t nameWidth = 22;
@@ -108,7 +122,7 @@ void writeStats(std::ostream& out, const std::vector<ContactReport>& contacts, c
         const ContactTime& time = contact.time;
         const double known = knownSeconds(time);
         out << '\n'
-            << (summary.displayName.empty() ? summary.contactId : summary.displayName) << " ("
+            << shownName(summary) << " ("
             << summary.contactId << ", " << summary.network << ", sid " << summary.sid << ")\n";
         // By the page's names: every code it calls "Nieznany" is one line.
         double seconds[8] = {};

@@ -35,15 +35,19 @@ MessengerSessions scanSessions(const Database& database, const Snapshot& snapsho
 
 Period periodOf(const TimeQuestion& question, const MessengerSessions& sessions);
 
-// Every contact (or the asked one) with its time over the period, in the
-// order of their names as the page sorts them (case and diacritics
-// ignored), then by id. Two passes: the summaries, then the time.
+// Every contact (or the asked one) with its time over the period: those
+// with a display name first, each group by the name shown as the page
+// sorts it (case and diacritics ignored). Two passes: the summaries, then
+// the time.
 std::vector<ContactReport> reportContacts(const Database& database, const Snapshot& snapshot,
                                           const std::vector<host_support::Contact>& known,
                                           const TimeQuestion& question,
                                           const MessengerSessions& sessions, const Period& period,
                                           const std::function<void(double)>& summaryProgress,
                                           const std::function<void(double)>& timeProgress);
+
+// The name a contact goes by: its display name, else its id.
+std::string shownName(const ContactSummary& summary);
 
 // `trail stats`: per contact the time in each status, unknown time apart,
 // changes a day, and the share of the known time available.

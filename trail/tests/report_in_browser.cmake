@@ -7,7 +7,7 @@ cmake_minimum_required(VERSION 3.25)
 # and keeps a screenshot for people to look at.
 #
 # In: WINE_RUN, PREFIX, FIXTURE (the test program that writes the fixture
-# profile), TRAIL, CHROMIUM, BUILD_DIR, BANDS ("contact-id=count;...").
+# profile), TRAIL, CHROMIUM, BUILD_DIR, BANDS (each section's day bands, "3,1,...").
 set(scratch ${BUILD_DIR}/trail-report-check)
 file(REMOVE_RECURSE ${scratch})
 file(MAKE_DIRECTORY ${scratch})
@@ -51,31 +51,38 @@ if(console)
     message(FATAL_ERROR "the report logged to the console:\n${console}")
 endif()
 
-# Each contact's section, as the browser parsed it, and its bands.
-string(REGEX MATCHALL "<section class=\"contact\"[^>]*>" sections "${dom}")
+# Each contact's section as the browser parsed it: its day bands, and the
+# 7 x 24 cells of its hours of the week.
+string(REGEX MATCHALL "<section class=\"contact\"" sections "${dom}")
 list(LENGTH sections found)
-string(REPLACE ";" "\n" expected "${BANDS}")
 set(counts "")
 set(rest "${dom}")
-foreach(section IN LISTS sections)
-    string(REGEX MATCH "data-contact=\"([^\"]*)\"" _ "${section}")
-    set(contact "${CMAKE_MATCH_1}")
-    string(FIND "${rest}" "${section}" start)
+string(FIND "${rest}" "<section class=\"contact\"" start)
+while(NOT start EQUAL -1)
     string(SUBSTRING "${rest}" ${start} -1 rest)
     string(SUBSTRING "${rest}" 1 -1 after)
     string(FIND "${after}" "<section class=\"contact\"" next)
     if(next EQUAL -1)
         set(body "${rest}")
+        set(rest "")
     else()
         math(EXPR length "${next} + 1")
         string(SUBSTRING "${rest}" 0 ${length} body)
+        string(SUBSTRING "${rest}" ${length} -1 rest)
     endif()
     string(REGEX MATCHALL "<svg class=\"day\"" bands "${body}")
+    string(REGEX MATCHALL "<rect class=\"hour\"" cells "${body}")
     list(LENGTH bands count)
-    string(APPEND counts "${contact}=${count}\n")
-endforeach()
-if(NOT counts STREQUAL "${expected}\n")
-    message(FATAL_ERROR "day bands per contact:\n${counts}expected:\n${expected}\n")
+    list(LENGTH cells hours)
+    if(NOT hours EQUAL 168)
+        message(FATAL_ERROR "a week chart of ${hours} cells, not 7 x 24")
+    endif()
+    list(APPEND counts ${count})
+    string(FIND "${rest}" "<section class=\"contact\"" start)
+endwhile()
+string(REPLACE ";" "," counts "${counts}")
+if(NOT counts STREQUAL "${BANDS}")
+    message(FATAL_ERROR "day bands of the ${found} contacts: ${counts}, expected ${BANDS}")
 endif()
 
 execute_process(COMMAND ${CHROMIUM} ${flags} --hide-scrollbars --window-size=1280,2000

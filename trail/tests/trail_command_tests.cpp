@@ -323,7 +323,7 @@ TEST_F(TrailCommands, RefuseBadInputWithOneLineAndItsExitCode)
         int exitCode;
         std::string message;   // how the line begins
     } cases[] = {
-        {"unknown subcommand", {"stats", "--profile", folder}, 1, "trail: "},
+        {"unknown subcommand", {"chart", "--profile", folder}, 1, "trail: "},
         {"no subcommand", {"--profile", folder}, 1, "trail: A subcommand is required"},
         {"unknown option", {"contacts", "--profil", folder}, 1, "trail: "},
         {"both profile and archive", {"contacts", "--profile", folder, "--archive", archive}, 1,

@@ -11,12 +11,16 @@
 #include "trail/report/report.h"
 
 #include "host/support/archive_file.h"
+#include "host/support/contacts_file.h"
+#include "host/support/file_system.h"
 #include "host/support/text.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <windows.h>
 
+#include <algorithm>
 #include <sstream>
 
 namespace {
@@ -58,14 +62,6 @@ trail_testing::FixtureProfile makeReportProfile(const std::wstring& name)
     return profile;
 }
 
-size_t occurrences(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
-
 TEST(HtmlText, EscapesWhatCouldEndATextOrAnAttribute)
 {
     const struct {
@@ -89,6 +85,217 @@ TEST(HtmlText, EscapesWhatCouldEndATextOrAnAttribute)
         trail::writeHtmlText(out, c.text);
         EXPECT_EQ(out.str(), c.html);
     }
+}
+
+// The fixture with the logins, made once for the tests of this file.
+class TrailReport : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { profile = new trail_testing::FixtureProfile(makeReportProfile(L"report")); }
+    static void TearDownTestSuite() { delete profile; }
+
+    static TrailRun trail(std::vector<std::string> arguments)
+    {
+        arguments.insert(arguments.begin(), {"--profile", utf8(profile->folder)});
+        return runTrail(arguments);
+    }
+
+    static trail_testing::FixtureProfile* profile;
+};
+trail_testing::FixtureProfile* TrailReport::profile = nullptr;
+
+TEST_F(TrailReport, CollapseRepeatedReportsIntoRunsWithTheirCountsAndLogins)
+{
+    const TrailRun history = trail({"history", "Łucja Żmijewska", "--collapse"});
+    EXPECT_EQ(history.exitCode, 0) << history.err;
+    EXPECT_EQ(history.out,
+              "date                 last report          status         reports         description\n"
+              "12:00:00 20.12.2025  14:00:00 20.12.2025  Dostępny       2, 1 at login   Wróciłam z Łodzi\n"
+              "12:00:00 19.12.2025  07:00:00 20.12.2025  Wrócę później  2, 1 at login   Jadę do klienta w ŁODZI\n"
+              "08:15:00 15.12.2025  08:15:00 15.12.2025  Zaraz wracam   2               Zaraz wracam\n"
+              "06:58:00 15.12.2025                       Dostępny       1               Dzień dobry! Żółw śpi na biurku\n");
+
+    // A run ends with its contact's next change, or with the archive.
+    const TrailRun csv = trail({"export", "--collapse", "--contact", "10203040"});
+    EXPECT_EQ(csv.exitCode, 0) << csv.err;
+    EXPECT_EQ(csv.out,
+              "contact_id,network,sid,status_code,status,description,time_utc,time_local,reports,"
+              "last_time_utc,last_time_local,at_login\r\n"
+              "10203040,GG,1,3,Jestem zajęty,\"W biurze, spotkania do 11:00\",2025-12-15T06:58:00Z,"
+              "2025-12-15T06:58:00+00:00,1,2025-12-15T06:58:00Z,2025-12-15T06:58:00+00:00,0\r\n"
+              "10203040,GG,1,7,Niedostępny,,2025-12-15T16:00:00Z,2025-12-15T16:00:00+00:00,3,"
+              "2025-12-20T14:00:02Z,2025-12-20T14:00:02+00:00,2\r\n");
+
+    // Every row of the archive is in exactly one run, and a run is one
+    // contact's unchanged status and description.
+    const TrailRun json = trail({"export", "--collapse", "--format", "json"});
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    const nlohmann::json runs = nlohmann::json::parse(json.out);
+    uint64_t reports = 0, atLogin = 0;
+    for (const nlohmann::json& run : runs) {
+        reports += run["reports"].get<uint64_t>();
+        atLogin += run["at_login"].get<uint64_t>();
+    }
+    EXPECT_EQ(runs.size(), 20u);
+    EXPECT_EQ(reports, trail_testing::fixtureRows.size() + 15);
+    EXPECT_EQ(atLogin, 10u);   // both logins' five reports
+}
+
+TEST_F(TrailReport, CountTimeInEachStatusWithUnknownTimeApart)
+{
+    const TrailRun all = trail({"stats"});
+    EXPECT_EQ(all.exitCode, 0) << all.err;
+    EXPECT_EQ(all.out, R"(period: 06:58:00 15.12.2025 - 18:00:00 20.12.2025 (5 d 11 h 02 min)
+
+Ania Kowalczyk (ania@jabber.example.org, XMPP, sid 3)
+  Dostępny              19 h 02 min       98.8 %
+  Niewidoczny           13 min            1.2 %
+  unknown               4 d 15 h 47 min   not counted
+  changes               4, 0.73 a day
+  available             98.8 % of the known time
+  last seen available   18:00:00 20.12.2025
+
+Kuba z pracy (10203040, GG, sid 1)
+  Jestem zajęty         9 h 02 min        46.9 %
+  Niedostępny           10 h 13 min       53.1 %
+  unknown               4 d 15 h 47 min   not counted
+  changes               4, 0.73 a day
+  available             46.9 % of the known time
+  last seen available   16:00:00 15.12.2025
+
+Łucja Żmijewska (4213377, GG, sid 1)
+  Dostępny              5 h 17 min        27.4 %
+  Zaraz wracam          7 h 45 min        40.3 %
+  Wrócę później         6 h 13 min        32.3 %
+  unknown               4 d 15 h 47 min   not counted
+  changes               7, 1.28 a day
+  available             100.0 % of the known time
+  last seen available   18:00:00 20.12.2025
+
+Marek Wróbel (marek.wrobel, TLEN, sid 2)
+  Dostępny              4 h 00 min        44.4 %
+  Jestem zajęty         5 h 00 min        55.6 %
+  unknown               5 d 2 h 02 min    not counted
+  changes               4, 0.73 a day
+  available             100.0 % of the known time
+  last seen available   18:00:00 20.12.2025
+
+Zofia Ćwiklińska (zosia.c, TLEN, sid 2)
+  Porozmawiajmy         2 h 40 min        29.6 %
+  Niedostępny           6 h 20 min        70.4 %
+  unknown               5 d 2 h 02 min    not counted
+  changes               3, 0.55 a day
+  available             29.6 % of the known time
+  last seen available   09:40:00 20.12.2025
+
+(no contact id) (, , sid 0)
+  Nieznany              19 h 15 min       100.0 %
+  unknown               4 d 15 h 47 min   not counted
+  changes               0, 0.00 a day
+  available             0.0 % of the known time
+  last seen available   never in the period
+
+<b>x</b>" onmouseover="alert(1) (<b>x</b>" onmouseover="alert(1), IRC, sid 4)
+  Dostępny              6 h 00 min        100.0 %
+  unknown               5 d 5 h 02 min    not counted
+  changes               1, 0.18 a day
+  available             100.0 % of the known time
+  last seen available   18:00:00 20.12.2025
+
+intruz (intruz, X, sid 9)
+  Porozmawiajmy         9 h 00 min        100.0 %
+  unknown               5 d 2 h 02 min    not counted
+  changes               1, 0.18 a day
+  available             100.0 % of the known time
+  last seen available   18:00:00 20.12.2025
+
+intruz (intruz, X, sid 2147483647)
+  unknown               5 d 11 h 02 min   not counted
+  changes               0, 0.00 a day
+  available             - of the known time
+  last seen available   never in the period
+)");
+
+    // A period of the user's, and rules of the user's: without the second
+    // login as a burst, the two hours before it are Zofia's offline time.
+    const struct {
+        std::vector<std::string> arguments;
+        const char* out;
+    } cases[] = {
+        {{"stats", "Kuba z pracy", "--since", "2025-12-20"},
+         "period: 00:00:00 20.12.2025 - 18:00:00 20.12.2025 (18 h 00 min)\n\n"
+         "Kuba z pracy (10203040, GG, sid 1)\n"
+         "  Niedostępny           9 h 00 min        100.0 %\n"
+         "  unknown               9 h 00 min        not counted\n"
+         "  changes               2, 2.67 a day\n"
+         "  available             0.0 % of the known time\n"
+         "  last seen available   never in the period\n"},
+        {{"stats", "zosia.c", "--burst-contacts", "6"},
+         "period: 06:58:00 15.12.2025 - 18:00:00 20.12.2025 (5 d 11 h 02 min)\n\n"
+         "Zofia Ćwiklińska (zosia.c, TLEN, sid 2)\n"
+         "  Porozmawiajmy         2 h 40 min        24.2 %\n"
+         "  Niedostępny           8 h 20 min        75.8 %\n"
+         "  unknown               5 d 0 h 02 min    not counted\n"
+         "  changes               3, 0.55 a day\n"
+         "  available             24.2 % of the known time\n"
+         "  last seen available   09:40:00 20.12.2025\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments[1]);
+        const TrailRun run = trail(c.arguments);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out, c.out);
+    }
+}
+
+// The report as one string, written with a budget of kept changes.
+std::string reportWith(const trail_testing::FixtureProfile& profile, int64_t rowBudget)
+{
+    trail::Database database(profile.database);
+    const trail::Snapshot snapshot = trail::takeSnapshot(database);
+    const host_support::ContactsFile known =
+        host_support::readContactsFile(profile.folder + L"contacts.txt", "contacts.txt");
+    trail::ReportRequest request;
+    request.archiveName = "the fixture";
+    request.collapse = true;
+    request.rowBudget = rowBudget;
+    std::ostringstream out;
+    trail::writeReport(out, database, snapshot, known.contacts, request, {});
+    return out.str();
+}
+
+TEST_F(TrailReport, WriteTheSameReportWhetherChangesAreKeptOrStreamed)
+{
+    const std::string kept = reportWith(*profile, 50000);
+    // 2 keeps a few contacts' changes at a time and streams those with more.
+    for (const int64_t budget : {1, 2, 4}) {
+        SCOPED_TRACE(budget);
+        const std::string report = reportWith(*profile, budget);
+        const auto differs = std::mismatch(report.begin(), report.end(), kept.begin(), kept.end());
+        const size_t at = static_cast<size_t>(differs.first - report.begin());
+        EXPECT_EQ(report.size(), kept.size());
+        EXPECT_EQ(report.substr(at, 200), kept.substr(at, 200)) << "from byte " << at;
+    }
+}
+
+TEST_F(TrailReport, EscapeEveryTextOfTheArchive)
+{
+    const std::wstring file = profile->folder + L"report.html";
+    const TrailRun run = trail({"report", "-o", utf8(file)});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string html = trail_testing::readFile(file);
+    // The contact id in an attribute and in text, the description in text
+    // and in a chart's title.
+    EXPECT_EQ(html.find("<script"), std::string::npos);
+    EXPECT_EQ(html.find("<b>"), std::string::npos);
+    EXPECT_EQ(html.find("<narada>"), std::string::npos);
+    EXPECT_NE(html.find("data-contact=\"&lt;b&gt;x&lt;/b&gt;&quot; onmouseover=&quot;alert(1)\""),
+              std::string::npos);
+    EXPECT_NE(html.find("&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt; &amp; &#39; &quot; ]]&gt;"),
+              std::string::npos);
+    EXPECT_NE(html.find("Spotkanie &amp; &lt;narada&gt;"), std::string::npos);
+    // Nothing from elsewhere: no script, style sheet, image or font to fetch.
+    for (const char* fetch : {"<script", "<link", "<img", "src=", "@import", "url(http"})
+        EXPECT_EQ(html.find(fetch), std::string::npos) << fetch;
 }
 
 }  // namespace
