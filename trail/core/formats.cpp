@@ -99,7 +99,8 @@ void ExportWriter::write(const Change& change, const RunColumns* run)
         out_ << "\r\n";
         return;
     }
-    nlohmann::ordered_json row;
+    // One object for every row: its members keep their places and storage.
+    nlohmann::ordered_json& row = jsonRow_;
     row[exportColumns[0]] = change.contactId;
     row[exportColumns[1]] = change.network;
     row[exportColumns[2]] = change.sid;

@@ -4,6 +4,8 @@
 
 #include "trail/core/change.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -56,6 +58,7 @@ private:
     char separator_;
     std::string quoteTriggers_;   // what makes a CSV field quoted
     bool firstRow_ = true;
+    nlohmann::ordered_json jsonRow_;
 };
 
 // The width of a UTF-8 text in a fixed-width console: one per code point.
