@@ -32,11 +32,55 @@ constexpr char batchEndNewestFirst[] =
     "SELECT rowid FROM wtw_desc WHERE rowid BETWEEN ?1 AND ?2 ORDER BY rowid DESC LIMIT 1 "
     "OFFSET ?3";
 
-// A text as the page converts it: up to its zero byte, invalid UTF-8
-// replaced by U+FFFD.
-void readText(const char* value, std::string& out)
+// Whether text is well-formed UTF-8 (no overlong forms, no surrogates,
+// nothing beyond U+10FFFF): then the page's conversion gives it back as
+// it is.
+bool isWellFormedUtf8(const std::string& text)
 {
-    out = host_support::utf8(host_support::wide(value));
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = p + text.size();
+    while (p < end) {
+        if (*p < 0x80) {
+            ++p;
+            continue;
+        }
+        int length = 0;
+        unsigned char low = 0x80, high = 0xBF;   // the second byte's range
+        if (*p >= 0xC2 && *p <= 0xDF) {
+            length = 2;
+        } else if (*p >= 0xE0 && *p <= 0xEF) {
+            length = 3;
+            if (*p == 0xE0)
+                low = 0xA0;
+            if (*p == 0xED)
+                high = 0x9F;
+        } else if (*p >= 0xF0 && *p <= 0xF4) {
+            length = 4;
+            if (*p == 0xF0)
+                low = 0x90;
+            if (*p == 0xF4)
+                high = 0x8F;
+        } else {
+            return false;
+        }
+        if (end - p < length || p[1] < low || p[1] > high)
+            return false;
+        for (int i = 2; i < length; ++i)
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+        p += length;
+    }
+    return true;
+}
+
+// A text as the page converts it: up to its zero byte (where the copy
+// ended), invalid UTF-8 replaced by U+FFFD.
+void readText(const std::string& value, std::string& out)
+{
+    if (isWellFormedUtf8(value))
+        out = value;
+    else
+        out = host_support::utf8(host_support::wide(value));
 }
 
 // A row's values as SQLite handed them over, copied while the statement
@@ -66,11 +110,11 @@ void copyRow(const Statement& row, RawRow& raw)
 void readRow(const RawRow& row, Change& change)
 {
     change.rowid = row.rowid;
-    readText(row.value(0), change.contactId);
-    readText(row.value(1), change.network);
+    readText(row.values[0], change.contactId);
+    readText(row.values[1], change.network);
     change.sid = readSid(row.value(2));
     change.statusCode = readStatusCode(row.value(3));
-    readText(row.value(4), change.description);
+    readText(row.values[4], change.description);
     const char* date = row.value(5);
     change.seconds = readSeconds(date);
     // Also refuses NaN.

@@ -7,6 +7,9 @@
 #include "trail/core/text_match.h"
 #include "trail/tests/trail_fixture.h"
 
+#include "host/support/archive_file.h"
+#include "host/support/text.h"
+
 #include <sqlite3.h>
 #include <windows.h>
 
@@ -209,6 +212,51 @@ TEST(ReadChanges, ReadsHostileRowsAsThePageDoes)
 
     EXPECT_EQ(rows[12].time, 95617584000);
     EXPECT_EQ(rows[12].pageDate, "");
+}
+
+// Texts reach trail as the page's conversion leaves them: well-formed
+// UTF-8 as it is, anything else through Windows' conversion (U+FFFD).
+TEST(ReadChanges, ConvertsTextsAsWindowsDoes)
+{
+    const struct {
+        const char* name;
+        const char* hex;
+    } cases[] = {
+        {"ASCII", "6B6F74"},
+        {"Polish", "C5BCC3B3C582C59B"},
+        {"four bytes", "F09F9880"},
+        {"highest code point", "F48FBFBF"},
+        {"beyond U+10FFFF", "F4908080"},
+        {"overlong two bytes", "C080"},
+        {"overlong three bytes", "E08080"},
+        {"surrogate", "EDA080"},
+        {"cut short", "E282"},
+        {"lone continuation", "80"},
+        {"invalid lead", "F8888080"},
+        {"invalid in the middle", "61FF62"},
+    };
+    const std::wstring folder = trail_testing::makeTempFolder(L"utf8");
+    const std::wstring path = folder + L"database.sq3";
+    std::string sql = "PRAGMA encoding='UTF-8';" + std::string(host_support::archiveTableSql) + ";";
+    for (const auto& c : cases)
+        sql += std::string("INSERT INTO wtw_desc VALUES ('a','GG',1,1,CAST(X'") + c.hex +
+               "' AS TEXT),0);";
+    execSql(path, sql);
+
+    Database database(path);
+    ReadRequest request;
+    request.snapshot = takeSnapshot(database);
+    std::vector<std::string> descriptions;
+    readChanges(database, request,
+                [&](const Change& change) { descriptions.push_back(change.description); });
+    ASSERT_EQ(descriptions.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        std::string bytes;
+        for (const char* h = cases[i].hex; h[0] && h[1]; h += 2)
+            bytes += static_cast<char>(std::stoi(std::string(h, 2), nullptr, 16));
+        EXPECT_EQ(descriptions[i], host_support::utf8(host_support::wide(bytes)));
+    }
 }
 
 // The batch's statement has ended before its rows are handed on: the
