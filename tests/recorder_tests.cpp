@@ -62,6 +62,8 @@ TEST_F(Recorder, LeavesEveryOtherEventUntouched)
                                               reinterpret_cast<LPARAM>(guardPage)),
                   0);
     }
+    // No event record at all.
+    EXPECT_EQ(standin::raiseProtocolEvent(0, reinterpret_cast<LPARAM>(guardPage)), 0);
     VirtualFree(guardPage, 0, MEM_RELEASE);
     EXPECT_TRUE(standin::hostCalls().empty()) << "no log line, no profile directory asked for";
     EXPECT_TRUE(readRows(database).empty());
