@@ -126,7 +126,7 @@ bool OutputFile::close()
     if (!isOpen())
         return false;
     stream_.flush();
-    buffer_.pubsync();
+    buffer_.flushAll();
     if (!CloseHandle(handle_))
         failed_ = true;
     handle_ = INVALID_HANDLE_VALUE;

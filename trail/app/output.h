@@ -23,6 +23,10 @@ public:
     TextSinkBuffer(const TextSinkBuffer&) = delete;
     TextSinkBuffer& operator=(const TextSinkBuffer&) = delete;
 
+    // Hands on everything held, a cut sequence at the end too (the text is
+    // over); false when it could not be written.
+    bool flushAll() { return flushWhole(true); }
+
 protected:
     int_type overflow(int_type c) override;
     int sync() override;

@@ -3,6 +3,8 @@
 // input table, and the archive left exactly as it was.
 #include "trail/tests/trail_fixture.h"
 
+#include "trail/app/output.h"
+
 #include "host/support/archive_file.h"
 #include "host/support/text.h"
 
@@ -12,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <sstream>
 
 namespace {
 
@@ -398,6 +402,66 @@ TEST_F(TrailCommands, GiveUpOnAnArchiveLockedPastTheTimeOut)
                               "the messenger is not writing\n");
     EXPECT_GE(waited, 900u);
     EXPECT_EQ(GetFileAttributesW(output.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// The output stream hands the console only whole UTF-8 sequences, however
+// the text falls on its buffer's end, and a file gets every byte.
+TEST(Output, HandsOnWholeUtf8SequencesAndEveryByte)
+{
+    std::string text;
+    for (int i = 0; text.size() < 300000; ++i)
+        text += i % 3 == 0 ? "ż" : i % 3 == 1 ? "a\xF0\x9F\x98\x80" : "\xE2\x82\xAC";   // ż, a😀, €
+    struct Chunks {
+        std::vector<std::string> all;
+    } chunks;
+    {
+        trail::TextSinkBuffer buffer(
+            [](void* context, const char* data, size_t size) {
+                static_cast<Chunks*>(context)->all.emplace_back(data, size);
+                return true;
+            },
+            &chunks);
+        std::ostream out(&buffer);
+        // In pieces of odd sizes, so that sequences are cut everywhere.
+        for (size_t at = 0; at < text.size(); at += 7)
+            out.write(text.data() + at, static_cast<std::streamsize>(std::min<size_t>(7, text.size() - at)));
+        out.flush();
+    }
+    ASSERT_GT(chunks.all.size(), 2u);
+    std::string joined;
+    for (const std::string& chunk : chunks.all) {
+        std::wstring units;
+        EXPECT_TRUE(host_support::wideFromUtf8(chunk, units)) << "a chunk of " << chunk.size();
+        joined += chunk;
+    }
+    EXPECT_EQ(joined, text);
+
+    const std::wstring path = makeTempFolder(L"output") + L"wynik.txt";
+    {
+        trail::OutputFile file(path);
+        ASSERT_TRUE(file.isOpen());
+        file.stream() << text << "\xC5";   // ends in a cut sequence: written all the same
+        EXPECT_TRUE(file.close());
+    }
+    EXPECT_EQ(readFile(path), text + "\xC5");
+
+    // A progress bar redraws in place as the share grows and clears itself.
+    std::ostringstream err;
+    {
+        trail::ProgressBar bar(err, true);
+        bar.show(0.0);
+        bar.show(0.004);   // still 0 %: nothing drawn again
+        bar.show(0.5);
+    }
+    const std::string empty(40, '.');
+    EXPECT_EQ(err.str(), "\r[" + empty + "] 0 %\r[" + std::string(20, '#') + std::string(20, '.') +
+                             "] 50 %\r" + std::string(60, ' ') + "\r");
+    std::ostringstream quiet;
+    {
+        trail::ProgressBar bar(quiet, false);
+        bar.show(0.5);
+    }
+    EXPECT_EQ(quiet.str(), "");
 }
 
 }  // namespace
