@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 namespace {
@@ -169,6 +170,43 @@ TEST(ReadChanges, ReadsEveryRowInBatchesOfAnySize)
                 });
             EXPECT_EQ(rowids, c.rowids);
             EXPECT_DOUBLE_EQ(lastShare, 1.0);
+        }
+    }
+}
+
+// Rowids at both ends of 64 bits and far apart (a table edited by hand):
+// no batch bound overflows, no gap is walked.
+TEST(ReadChanges, ReadsRowidsAtTheEndsOf64Bits)
+{
+    const std::wstring path = trail_testing::makeTempFolder(L"rowids") + L"database.sq3";
+    execSql(path, std::string(host_support::archiveTableSql) +
+                      ";INSERT INTO wtw_desc(rowid,contact_id) VALUES (-9223372036854775808,'a'),"
+                      "(-5,'b'),(0,'a'),(7,'b'),(9223372036854775807,'a')");
+    Database database(path);
+    const Snapshot snapshot = takeSnapshot(database);
+    EXPECT_EQ(snapshot.firstRowid, INT64_MIN);
+    EXPECT_EQ(snapshot.lastRowid, INT64_MAX);
+    const std::vector<int64_t> all = {INT64_MIN, -5, 0, 7, INT64_MAX};
+    const std::vector<int64_t> ofA = {INT64_MIN, 0, INT64_MAX};
+    for (const int batch : {1, 2, 4096}) {
+        for (const bool newestFirst : {false, true}) {
+            for (const bool onlyA : {false, true}) {
+                SCOPED_TRACE("batch " + std::to_string(batch) + (newestFirst ? ", newest first" : "") +
+                             (onlyA ? ", one contact" : ""));
+                ReadRequest request;
+                request.snapshot = snapshot;
+                request.order = newestFirst ? ReadOrder::newestFirst : ReadOrder::recorded;
+                request.batchRows = batch;
+                if (onlyA)
+                    request.contactId = "a";
+                std::vector<int64_t> rowids;
+                readChanges(database, request,
+                            [&](const Change& change) { rowids.push_back(change.rowid); });
+                std::vector<int64_t> expected = onlyA ? ofA : all;
+                if (newestFirst)
+                    std::reverse(expected.begin(), expected.end());
+                EXPECT_EQ(rowids, expected);
+            }
         }
     }
 }
