@@ -178,7 +178,6 @@ struct ChildRun {
     DWORD exitCode = 0;
     size_t peakWorkingSet = 0;   // bytes; 0 when not watched
     size_t peakPagefile = 0;
-    bool countersAfterExit = false;   // the counters were still there once it ended
 };
 
 // Runs program with arguments, standard input and output on NUL and
@@ -230,7 +229,6 @@ ChildRun runChild(const std::wstring& program, const std::vector<std::wstring>& 
         // ran stand.
         PROCESS_MEMORY_COUNTERS counters = {};
         if (GetProcessMemoryInfo(process.hProcess, &counters, sizeof counters)) {
-            run.countersAfterExit = counters.PeakWorkingSetSize > 0 && counters.PeakPagefileUsage > 0;
             run.peakWorkingSet = std::max(run.peakWorkingSet, counters.PeakWorkingSetSize);
             run.peakPagefile = std::max(run.peakPagefile, counters.PeakPagefileUsage);
         }
@@ -390,6 +388,12 @@ void benchReport(const Sizes& sizes)
     DeleteFileW(archive.c_str());
 }
 
+// Wine's ntdll exports its version; Windows' does not.
+bool runningUnderWine()
+{
+    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
 double megabytes(size_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
 
 // This program as a child that touches megabytes of fresh memory and ends:
@@ -424,10 +428,10 @@ void benchMemory(const Sizes& sizes)
                                                              idle.peakWorkingSet)),
                 megabytes(touching.peakPagefile - std::min(touching.peakPagefile,
                                                            idle.peakPagefile)),
-                touching.countersAfterExit
-                    ? ""
-                    : "\n         (Wine keeps no counters of an ended process: each peak is the "
-                      "last read while it ran, every 5 ms)");
+                runningUnderWine()
+                    ? "\n         (Wine keeps no counters of an ended process: each peak is the "
+                      "last read while it ran, every 5 ms)"
+                    : "");
 
     const int rows[] = {sizes.memoryRows, sizes.memoryRows * memoryGrowth};
     ChildRun runs[2];
