@@ -38,28 +38,27 @@ struct ExclusiveLock {
 
 // What a writer logs once its turn is over, in order: no host call is made
 // while it holds the turn.
-struct PendingLine {
-    const wchar_t* pattern;
-    int32_t code;
-    std::wstring text;
+struct DroppedChange {
+    int32_t statusCode;
+    std::wstring description;
 };
 struct WriterLog {
     std::vector<ArchiveFailure> failures;
-    std::vector<PendingLine> dropped;
+    std::vector<DroppedChange> dropped;
 };
 
 void writeLog(const WriterLog& log)
 {
     for (const ArchiveFailure& failure : log.failures)
         logArchiveFailure(failure);
-    for (const PendingLine& line : log.dropped)
-        logMessage(hostFunctions, logLevel, texts::logTag, line.pattern, line.code,
-                   line.text.c_str());
+    for (const DroppedChange& change : log.dropped)
+        logMessage(hostFunctions, logLevel, texts::logTag, texts::logKeptChangeDropped,
+                   change.statusCode, change.description.c_str());
 }
 
 void noteDropped(const ArchiveRow& row, WriterLog& log)
 {
-    log.dropped.push_back({texts::logKeptChangeDropped, row.statusCode, row.description});
+    log.dropped.push_back({row.statusCode, row.description});
 }
 
 // Drops the oldest kept changes beyond the bound. Under keptLock.
