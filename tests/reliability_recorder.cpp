@@ -68,11 +68,20 @@ protected:
         execSql(database, reliability::hostTableSql);
     }
 
+    // Whether a change may find the archive busy (and be kept for the
+    // next): beside the host's writes and the page's reads a writer can
+    // spend its budget on a loaded machine; among the plug-in's own
+    // writers alone, taking turns, it never does.
+    enum class Busy { never, mayBeKept };
+
     // Eight host threads raise their changes, while the host writes rows
     // of its own if hostWrites; whileRecording runs on this thread, again
-    // and again, until they are done. Then every change, and every host
-    // row, must be there exactly once, and nothing may have failed.
-    void recordFromEightThreads(const std::function<void()>& whileRecording, bool hostWrites = true)
+    // and again, until they are done. Then one more change stores any
+    // that were kept, and every change, and every host row, must be there
+    // exactly once, each thread's in its order. Returns how many changes
+    // found the archive busy at first.
+    size_t recordFromEightThreads(const std::function<void()>& whileRecording, bool hostWrites,
+                                  Busy busy)
     {
         std::unique_ptr<reliability::HostWriter> host;
         if (hostWrites)
@@ -98,26 +107,48 @@ protected:
         for (std::thread& thread : threads)
             thread.join();
         EXPECT_EQ(nonZeroResults, 0);
-        EXPECT_EQ(failureLines(), std::vector<std::wstring>{});
+        const std::vector<std::wstring> failures = failureLines();
+        if (busy == Busy::never) {
+            EXPECT_EQ(failures, std::vector<std::wstring>{});
+        }
+        for (const std::wstring& failure : failures)
+            EXPECT_EQ(failure, L"sqlite3_exec error 5 database is locked");
+        if (!failures.empty())
+            std::printf("%zu of %d changes found the archive busy and were kept\n", failures.size(),
+                        threadCount * changesPerThread);
         if (host) {
             const int64_t hostRows = host->stop();
             EXPECT_EQ(host->error(), "");
             EXPECT_GT(hostRows, 0) << "the host never got to write";
             EXPECT_EQ(reliability::checkHostMessages(database, hostRows), "");
         }
+        record(L"ostatni", L"GG", 0, 1, L"po wszystkich", 1);
+        EXPECT_EQ(failureLines(), failures) << "the last change found the archive busy";
 
         // Each change exactly once, every value as it was raised.
         std::map<std::pair<int, int>, int> seen;
-        for (const StoredRow& row : readRows(database)) {
-            ASSERT_EQ(row.size(), 6u);
-            if (row[0].text.rfind(L"stały-", 0) == 0)
+        std::map<int, int> lastOfThread;
+        const std::vector<StoredRow> rows = readRows(database);
+        EXPECT_FALSE(rows.empty() || rows.back()[0].text != L"ostatni") << "the last change is last";
+        for (const StoredRow& row : rows) {
+            EXPECT_EQ(row.size(), 6u);
+            if (row.size() != 6u)
+                return failures.size();
+            if (row[0].text.rfind(L"stały-", 0) == 0 || row[0].text == L"ostatni")
                 continue;
             const int t = row[2].integer;
             const int64_t time = row[5].integer;
-            ASSERT_EQ(time >> 33, 1) << "change_date " << time;
+            EXPECT_EQ(time >> 33, 1) << "change_date " << time;
+            if (time >> 33 != 1)
+                return failures.size();
             const int i = static_cast<int>((time & 0xffffffff) - t * 1000);
             SCOPED_TRACE("thread " + std::to_string(t) + " change " + std::to_string(i));
-            ASSERT_TRUE(t >= 0 && t < threadCount && i >= 0 && i < changesPerThread);
+            EXPECT_TRUE(t >= 0 && t < threadCount && i >= 0 && i < changesPerThread);
+            if (!(t >= 0 && t < threadCount && i >= 0 && i < changesPerThread))
+                return failures.size();
+            EXPECT_TRUE(lastOfThread.count(t) == 0 || lastOfThread[t] < i)
+                << "stored after change " << lastOfThread[t];
+            lastOfThread[t] = i;
             EXPECT_EQ(row[0].text, L"wątek-" + std::to_wstring(t));
             EXPECT_EQ(row[1].text, L"GG");
             EXPECT_EQ(row[3].integer, i % 8 + 1);
@@ -127,6 +158,7 @@ protected:
         EXPECT_EQ(seen.size(), size_t{threadCount * changesPerThread});
         for (const auto& [change, count] : seen)
             EXPECT_EQ(count, 1) << "thread " << change.first << " change " << change.second;
+        return failures.size();
     }
 };
 
@@ -139,8 +171,10 @@ TEST_F(RecorderUnderLoad, EveryChangeFromEightThreadsIsStoredOnce)
         SCOPED_TRACE(hostWrites ? "beside the host's writes" : "alone");
         standin::clearRecords();
         execSql(database, "DELETE FROM wtw_desc; DELETE FROM host_messages");
-        recordFromEightThreads([] { std::this_thread::sleep_for(10ms); }, hostWrites);
-        EXPECT_EQ(standin::logMessages().size(), size_t{threadCount * changesPerThread});
+        const size_t kept = recordFromEightThreads([] { std::this_thread::sleep_for(10ms); },
+                                                   hostWrites, hostWrites ? Busy::mayBeKept
+                                                                          : Busy::never);
+        EXPECT_EQ(standin::logMessages().size(), size_t{threadCount * changesPerThread} + kept + 1);
     }
 }
 
@@ -195,7 +229,7 @@ TEST_F(RecorderUnderLoad, EveryChangeIsStoredWhileThePageShowsContacts)
             pageAction(archPageActions::destroy);
             pageAction(archPageActions::create);
         }
-    });
+    }, true, Busy::mayBeKept);
     pageAction(archPageActions::destroy);
     std::printf("%d selections while the threads recorded\n", selections);
     EXPECT_GE(selections, 5) << "the window's thread hardly got to the archive";
