@@ -11,9 +11,23 @@
 
 namespace {
 
-// The page generation whose list the running selection fills. A selection
-// run from inside a host call of another one puts the outer one's back.
+// Which selection's rows arrive now (runningSelection, with the page
+// generation it began on) and which selection last emptied the list. A
+// selection run from inside a host call of another one puts the outer
+// one's values back when it ends; the outer one's rows are then no longer
+// the list's, nor are they once its page is gone.
+uint32_t selectionCount = 0;
+uint32_t runningSelection = 0;
+uint32_t listSelection = 0;
 uint32_t shownPage = 0;
+
+// Rows handed over outside any selection (the handler used on its own) go
+// to the list as they come.
+bool rowsAreTheLists()
+{
+    return runningSelection == 0 ||
+           (runningSelection == listSelection && shownPage == pageGeneration);
+}
 
 // Reads column 1 of row into buffer; true when the list gave the text,
 // which is then at item.pszText.
@@ -42,7 +56,9 @@ void setColumnText(int row, int column, wchar_t* text)
 
 void showContactHistory(const wchar_t* contactId)
 {
-    const uint32_t outerSelection = shownPage;
+    const uint32_t outerSelection = runningSelection;
+    const uint32_t outerPage = shownPage;
+    runningSelection = listSelection = ++selectionCount;
     shownPage = pageGeneration;
     {
         const SuspendedRedraw redraw(historyList);
@@ -50,15 +66,16 @@ void showContactHistory(const wchar_t* contactId)
         runArchiveStatement(statements::selectContactHistory, {textValue(contactId)},
                             addHistoryRow);
     }
-    shownPage = outerSelection;
+    runningSelection = outerSelection;
+    shownPage = outerPage;
 }
 
 int addHistoryRow(void* /*context*/, int columnCount, char** columnValues, char** /*columnNames*/)
 {
     // The rows arrive after the host was asked for the profile directory;
-    // if it closed the page or opened it anew meanwhile, they are not this
-    // list's any more.
-    if (columnCount != 3 || !columnValues || shownPage != pageGeneration)
+    // if it closed the page, opened it anew or had another contact shown
+    // meanwhile, they are not this list's any more.
+    if (columnCount != 3 || !columnValues || !rowsAreTheLists())
         return 0;
     const int32_t code = readStatusCode(columnValues[0]);
 

@@ -16,7 +16,8 @@ inline constexpr size_t descriptionCapacity = 1024;   // UTF-16 code units, term
 // Replaces the list's rows with every recorded change of contactId, which
 // is read after the host has been called: it must not live in anything the
 // page's actions free (pass a copy of an entry's id, not the entry's own).
-// Shows nothing when the host closes the page or opens it anew meanwhile.
+// Shows nothing when the host closes the page or opens it anew meanwhile;
+// a contact shown from inside the host's call keeps the list to itself.
 void showContactHistory(const wchar_t* contactId);
 
 // The history query's row handler: status_code, desc_text, change_date.

@@ -733,6 +733,19 @@ TEST_F(ArchPage, FillOfAPageOpenedAnewFromInsideFndContactStopsThere)
     EXPECT_EQ(callCount(L"WTW/CTL/GetContact"), 2u);
 }
 
+TEST_F(ArchPage, ContactChosenFromInsideASelectionKeepsTheListToItself)
+{
+    send(1);
+    HWND contacts = tree();
+    // While the first selection asks for the profile directory, the user
+    // chooses another contact in the host's message loop.
+    actInsideFirstCall(L"WTW/Info/GetProfileDir",
+                       [this, contacts] { notifySelection(contacts, 1); });
+    EXPECT_EQ(notifySelection(contacts, 0), 0);
+    EXPECT_EQ(listColumn(list(), 1), std::vector<std::wstring>{L"Piszę pracę"})
+        << "the rows of the contact chosen last, and only those";
+}
+
 TEST_F(ArchPage, PageClosedOrOpenedAnewFromInsideTheProfileDirectoryCall)
 {
     struct Case {
