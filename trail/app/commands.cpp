@@ -281,12 +281,17 @@ DurationRules durationRules(const DurationOptions& options)
 }
 
 // An output file of the user's, or standard output without -o; an export
-// or report that fails on the way leaves no file behind.
-std::unique_ptr<OutputFile> openOutput(const std::string& output)
+// or report that fails on the way leaves no file behind. Never the archive
+// or its journal: making the output empties the file first.
+std::unique_ptr<OutputFile> openOutput(const std::string& output, const std::wstring& archive)
 {
     if (output.empty())
         return nullptr;
     const std::wstring path = host_support::fullPath(host_support::wide(output));
+    if (isArchiveFile(path, archive))
+        throw Failure{exitCannotWrite, host_support::utf8(path) +
+                                           ": is the archive itself (or its journal); "
+                                           "write the output elsewhere"};
     auto file = std::make_unique<OutputFile>(path);
     if (!file->isOpen())
         throw Failure{exitCannotWrite, host_support::utf8(path) + ": cannot be written"};
@@ -486,7 +491,7 @@ void runExport(const Sources& sources, const ExportOptions& options, const Filte
     request.contactId = contactId;
     const Snapshot& snapshot = request.snapshot;
 
-    std::unique_ptr<OutputFile> file = openOutput(options.output);
+    std::unique_ptr<OutputFile> file = openOutput(options.output, sources.database);
     std::ostream& out = file ? file->stream() : streams.out;
     const ExportFormat format = options.format == "json"     ? ExportFormat::json
                                 : options.format == "ndjson" ? ExportFormat::ndjson
@@ -583,7 +588,7 @@ void runReport(const Sources& sources, const ReportOptions& options, const Filte
     request.collapse = options.collapse;
     const Snapshot snapshot = takeSnapshot(*database);
 
-    std::unique_ptr<OutputFile> file = openOutput(options.output);
+    std::unique_ptr<OutputFile> file = openOutput(options.output, sources.database);
     std::ostream& out = file ? file->stream() : streams.out;
     ProgressBar progress(streams.err, wantsProgress(streams, snapshot));
     writeOutput(file, options.output, progress, [&] {

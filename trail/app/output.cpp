@@ -95,6 +95,46 @@ bool standardErrorIsConsole()
     return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
 }
 
+namespace {
+
+// The volume and file index of an existing file; false when it cannot be
+// opened to ask.
+bool fileIdentity(const std::wstring& path, BY_HANDLE_FILE_INFORMATION& info)
+{
+    HANDLE file = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    const bool known = GetFileInformationByHandle(file, &info) != 0;
+    CloseHandle(file);
+    return known;
+}
+
+bool samePath(const std::wstring& a, const std::wstring& b)
+{
+    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
+                                static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+}  // namespace
+
+bool isArchiveFile(const std::wstring& path, const std::wstring& archive)
+{
+    for (const wchar_t* suffix : {L"", L"-journal", L"-wal", L"-shm"}) {
+        const std::wstring name = archive + suffix;
+        if (samePath(path, name))
+            return true;
+        BY_HANDLE_FILE_INFORMATION mine = {};
+        BY_HANDLE_FILE_INFORMATION theirs = {};
+        if (fileIdentity(path, mine) && fileIdentity(name, theirs) &&
+            mine.dwVolumeSerialNumber == theirs.dwVolumeSerialNumber &&
+            mine.nFileIndexHigh == theirs.nFileIndexHigh && mine.nFileIndexLow == theirs.nFileIndexLow)
+            return true;
+    }
+    return false;
+}
+
 OutputFile::OutputFile(const std::wstring& path)
     : path_(path),
       handle_(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,

@@ -44,6 +44,11 @@ std::ostream& standardError();
 // Whether standard error is a console (GetConsoleMode succeeds on it).
 bool standardErrorIsConsole();
 
+// Whether path names the archive database file or one of SQLite's files
+// beside it (-journal, -wal, -shm): the same file however it is spelt
+// (case, short names, links), or the same full path.
+bool isArchiveFile(const std::wstring& path, const std::wstring& archive);
+
 // A file of the user's, made anew (or emptied). Removed again by discard().
 class OutputFile {
 public:

@@ -133,6 +133,14 @@ std::vector<std::string> jsonRow(const nlohmann::json& object)
     return row;
 }
 
+std::string upperCase(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
 class TrailCommands : public ::testing::Test {
 protected:
     void SetUp() override
@@ -367,10 +375,18 @@ TEST_F(TrailCommands, RefuseBadInputWithOneLineAndItsExitCode)
         {"malformed contacts file",
          {"contacts", "--profile", folder, "--contacts", otherFolder + "contacts.txt"}, 9,
          "trail: " + otherFolder + "contacts.txt:2: expected: contact id, network, sid, display name"},
+        {"output onto the archive", {"export", "-o", archive, "--profile", folder}, 10,
+         "trail: " + archive + ": is the archive itself"},
+        {"output onto the archive, spelt otherwise",
+         {"export", "--format", "json", "-o", upperCase(archive), "--archive", archive}, 10,
+         "trail: " + upperCase(archive) + ": is the archive itself"},
+        {"output onto the journal", {"report", "-o", archive + "-journal", "--profile", folder}, 10,
+         "trail: " + archive + "-journal: is the archive itself (or its journal)"},
         {"output into no folder",
          {"export", "-o", otherFolder + "brak\\eksport.csv", "--profile", folder}, 10,
          "trail: " + otherFolder + "brak\\eksport.csv: cannot be written"},
     };
+    const std::string before = readFile(profile.database);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const TrailRun result = runTrail(c.arguments);
@@ -380,6 +396,7 @@ TEST_F(TrailCommands, RefuseBadInputWithOneLineAndItsExitCode)
         EXPECT_EQ(result.err.back(), '\n');
         EXPECT_EQ(result.out, "");
     }
+    EXPECT_EQ(readFile(profile.database), before) << "bad input changed the archive";
 }
 
 // A writer that keeps its lock past the busy time-out: trail gives up
