@@ -80,12 +80,13 @@ constexpr char unknownTimeHelp[] =
     "shows the messenger running: from one recorded change (of any contact) to the next, when "
     "they are at most --gap-hours apart (default 12: a running messenger sees someone change "
     "within hours, so a longer silence of the whole archive is the messenger closed, most often "
-    "overnight), and not from the last change before a login burst to the burst. A login burst "
-    "is --burst-contacts or more different contacts (default 5) changing within --burst-seconds "
-    "(default 30): the messenger connecting and reporting everyone's status at once. Before a "
-    "contact's first change nothing is known of it, nor after the archive's last change; a "
-    "change dated more than a day after now takes no part. Unknown time is shown apart and left "
-    "out of every share. Available: statuses 1 to 5 (6 Niewidoczny and 7 Niedostępny are not).";
+    "overnight), and not from the last change before a login burst to the burst's end. A login "
+    "burst is --burst-contacts or more different contacts (default 5) changing within "
+    "--burst-seconds (default 30): the messenger connecting and reporting everyone's status at "
+    "once. Before a contact's first change nothing is known of it, nor after the archive's last "
+    "change; a change dated more than a day after now takes no part. Unknown time is shown apart "
+    "and left out of every share. Available: statuses 1 to 5 (6 Niewidoczny and 7 Niedostępny "
+    "are not).";
 
 constexpr char collapseHelp[] =
     "show a run of reports of an unchanged status and description by one contact (id, network, "
@@ -257,7 +258,7 @@ void addDurationOptions(CLI::App& command, DurationOptions& options)
     command.add_option("--gap-hours", options.gapHours,
                        "a silence of the whole archive longer than this is unknown time (default 12)")
         ->type_name("HOURS")
-        ->check(CLI::PositiveNumber);
+        ->check(CLI::Range(0.1, 8760.0));
     command.add_option("--burst-contacts", options.burstContacts,
                        "contacts changing together that make a login burst (default 5)")
         ->type_name("N")
@@ -265,7 +266,7 @@ void addDurationOptions(CLI::App& command, DurationOptions& options)
     command.add_option("--burst-seconds", options.burstSeconds,
                        "within how many seconds they change (default 30)")
         ->type_name("SECONDS")
-        ->check(CLI::PositiveNumber);
+        ->check(CLI::Range(1.0, 86400.0));
 }
 
 DurationRules durationRules(const DurationOptions& options)

@@ -115,8 +115,11 @@ constexpr size_t timeWidth = 18;
 
 void writeStats(std::ostream& out, const std::vector<ContactReport>& contacts, const Period& period)
 {
-    out << "period: " << pageDateText(period.start) << " - " << pageDateText(period.end) << " ("
-        << durationText(period.end - period.start) << ")\n";
+    if (period.end > period.start)
+        out << "period: " << pageDateText(period.start) << " - " << pageDateText(period.end) << " ("
+            << durationText(period.end - period.start) << ")\n";
+    else
+        out << "period: none (the archive shows the messenger running at no time of it)\n";
     for (const ContactReport& contact : contacts) {
         const ContactSummary& summary = contact.summary;
         const ContactTime& time = contact.time;
