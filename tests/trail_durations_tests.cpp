@@ -239,7 +239,6 @@ TEST(Calendar, FindsTheLocalDayAndHour)
     EXPECT_EQ(local.hour, 0);
     EXPECT_DOUBLE_EQ(localDayStart(moment), monday + 23 * hour);
     EXPECT_DOUBLE_EQ(nextLocalDay(monday + 23 * hour), monday + 47 * hour);
-    EXPECT_DOUBLE_EQ(nextLocalHour(moment + 0.5), monday + day);
 }
 
 }  // namespace

@@ -408,7 +408,7 @@ void runHistory(const Sources& sources, const std::string& argument, const Filte
     // Login bursts are the whole archive's: a first pass finds them.
     MessengerSessions sessions;
     if (collapse)
-        sessions = scanSessions(*database, request.snapshot, *collapse, {});
+        sessions = readSessions(*database, request.snapshot, *collapse, false, {}).sessions;
     // The table waits for the first row: an unknown contact shows nothing.
     std::string lines = padded("date", dateWidth) +
                         (collapse ? padded("last report", dateWidth) : std::string()) +
@@ -505,7 +505,7 @@ void runExport(const Sources& sources, const ExportOptions& options, const Filte
         // their first reports. Each contact has one run open at a time.
         MessengerSessions sessions;
         if (collapse)
-            sessions = scanSessions(*database, snapshot, *collapse, {});
+            sessions = readSessions(*database, snapshot, *collapse, false, {}).sessions;
         using Key = std::tuple<std::string, std::string, int32_t>;
         std::map<Key, Collapser> open;
         const auto writeRun = [&](const RepeatGroup& run) {
@@ -567,11 +567,14 @@ void runStats(const Sources& sources, const StatsOptions& options, const Filter&
     const auto database = openArchive(sources);
     const Snapshot snapshot = takeSnapshot(*database);
     ProgressBar progress(streams.err, wantsProgress(streams, snapshot));
-    const auto pass = [&](int done) { return [&, done](double share) { progress.show((done + share) / 3); }; };
-    const MessengerSessions sessions = scanSessions(*database, snapshot, question.rules, pass(0));
-    const Period range = periodOf(question, sessions);
-    const std::vector<ContactReport> contacts = reportContacts(
-        *database, snapshot, sources.contacts, question, sessions, range, pass(1), pass(2));
+    const auto pass = [&](int done) {
+        return [&, done](double share) { progress.show((done + share) / 2); };
+    };
+    FirstPass first = readSessions(*database, snapshot, question.rules, true, pass(0));
+    const Period range = periodOf(question, first.sessions);
+    std::vector<ContactReport> contacts =
+        reportContacts(std::move(first.summaries), sources.contacts, question, false);
+    countContactTime(*database, snapshot, question, first.sessions, range, contacts, {}, pass(1));
     progress.finish();
     if (question.contactId && contacts.empty())
         throw Failure{exitUnknownContact,

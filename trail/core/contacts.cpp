@@ -10,37 +10,50 @@
 
 namespace trail {
 
+void countChange(SummaryCount& count, const Change& change)
+{
+    const std::tuple<std::string_view, std::string_view, int32_t> key(change.contactId,
+                                                                      change.network, change.sid);
+    auto found = count.contacts.find(key);
+    if (found == count.contacts.end())
+        found = count.contacts.emplace(std::make_tuple(change.contactId, change.network, change.sid),
+                                       ContactSummary{})
+                    .first;
+    ContactSummary& contact = found->second;
+    if (contact.changes == 0) {
+        contact.contactId = change.contactId;
+        contact.network = change.network;
+        contact.sid = change.sid;
+        contact.first = change;
+    }
+    ++contact.changes;
+    contact.last = change;
+    const bool available = isAvailable(change.statusCode);
+    // A change without a date to show moves nothing.
+    if ((available || contact.available) && !change.pageDate.empty())
+        contact.lastSeenAvailable = change.pageDate;
+    contact.available = available;
+}
+
+std::vector<ContactSummary> takeSummaries(SummaryCount& count)
+{
+    std::vector<ContactSummary> summaries;
+    summaries.reserve(count.contacts.size());
+    for (auto& entry : count.contacts)
+        summaries.push_back(std::move(entry.second));
+    count.contacts.clear();
+    return summaries;
+}
+
 std::vector<ContactSummary> summarizeContacts(const Database& database, const Snapshot& snapshot,
                                               const std::function<void(double)>& progress)
 {
-    using Key = std::tuple<std::string, std::string, int32_t>;
-    std::map<Key, ContactSummary> contacts;
+    SummaryCount count;
     ReadRequest request;
     request.snapshot = snapshot;
     readChanges(
-        database, request,
-        [&](const Change& change) {
-            ContactSummary& contact = contacts[Key(change.contactId, change.network, change.sid)];
-            if (contact.changes == 0) {
-                contact.contactId = change.contactId;
-                contact.network = change.network;
-                contact.sid = change.sid;
-                contact.first = change;
-            }
-            ++contact.changes;
-            contact.last = change;
-            const bool available = isAvailable(change.statusCode);
-            // A change without a date to show moves nothing.
-            if ((available || contact.available) && !change.pageDate.empty())
-                contact.lastSeenAvailable = change.pageDate;
-            contact.available = available;
-        },
-        progress);
-    std::vector<ContactSummary> summaries;
-    summaries.reserve(contacts.size());
-    for (auto& entry : contacts)
-        summaries.push_back(std::move(entry.second));
-    return summaries;
+        database, request, [&](const Change& change) { countChange(count, change); }, progress);
+    return takeSummaries(count);
 }
 
 void addDisplayNames(std::vector<ContactSummary>& summaries,

@@ -9,9 +9,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 namespace trail {
@@ -39,6 +41,15 @@ struct ContactSummary {
 // (bytewise, as SQLite orders texts). Reads in batches like readChanges.
 std::vector<ContactSummary> summarizeContacts(const Database& database, const Snapshot& snapshot,
                                               const std::function<void(double)>& progress = {});
+
+// The summaries in the making, for a pass over the archive that reads it
+// for more than them: each change counted in recorded order, then the
+// summaries taken in summarizeContacts' order.
+struct SummaryCount {
+    std::map<std::tuple<std::string, std::string, int32_t>, ContactSummary, std::less<>> contacts;
+};
+void countChange(SummaryCount& count, const Change& change);
+std::vector<ContactSummary> takeSummaries(SummaryCount& count);
 
 // Gives each summary the display name the contacts file has for its id,
 // network and sid.

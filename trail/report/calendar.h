@@ -29,8 +29,13 @@ bool localMoment(double seconds, LocalMoment& moment);
 double localDayStart(double seconds);
 double nextLocalDay(double dayStart);
 
-// The first local full hour after the moment.
-double nextLocalHour(double seconds);
+// The local clock's distance from UTC at the moment, in seconds (3600 in
+// CET); false when the moment is not representable.
+bool utcOffset(double seconds, double& offset);
+
+// The local calendar day and hour of a moment given the clock's offset
+// from UTC: arithmetic, no time zone rules.
+void dayAndHour(double seconds, double offset, int& weekday, int& hour);
 
 // "hh:mm:ss dd.mm.yyyy" in local time, as the page writes a date; empty
 // when the moment is not representable.

@@ -2,6 +2,8 @@
 
 #include "trail/report/calendar.h"
 
+#include <cmath>
+
 namespace trail {
 
 namespace {
@@ -135,18 +137,32 @@ bool inLoginBurst(const MessengerSessions& sessions, double time)
 
 namespace {
 
+void addToHour(WeekHours& week, int weekday, int hour, double seconds, bool available)
+{
+    week.known[weekday][hour] += seconds;
+    if (available)
+        week.available[weekday][hour] += seconds;
+}
+
+// Spreads [start, end) over the local hours of the week. Local time is
+// slow to compute: where the clock's offset from UTC is the same at both
+// ends (no clock change between), the hours follow from the offset.
 void countWeekHours(WeekHours& week, double start, double end, bool available)
 {
+    double offset = 0, endOffset = 0;
+    if (!utcOffset(start, offset) || !utcOffset(end, endOffset))
+        return;
+    const bool steady = offset == endOffset && end - start < 180 * 86400.0;
     for (double at = start; at < end;) {
-        LocalMoment moment;
-        if (!localMoment(at, moment))
+        if (!steady && !utcOffset(at, offset))
             return;
-        const double next = std::min(end, nextLocalHour(at));
+        const double wall = at + offset;
+        const double next = std::min(end, at + (std::floor(wall / 3600) + 1) * 3600 - wall);
         if (!(next > at))
             return;
-        week.known[moment.weekday][moment.hour] += next - at;
-        if (available)
-            week.available[moment.weekday][moment.hour] += next - at;
+        int weekday = 0, hour = 0;
+        dayAndHour(at, offset, weekday, hour);
+        addToHour(week, weekday, hour, next - at, available);
         at = next;
     }
 }

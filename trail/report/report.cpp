@@ -27,16 +27,48 @@ std::optional<std::string> readingId(const ContactSummary& contact)
     return contact.contactId;
 }
 
+// Contacts whose sections are written together, [first, end); a streamed
+// one is alone, and its changes are read for it, not kept.
+struct Batch {
+    size_t first, end;
+    bool streamed;
+};
+
+// The changes of a batch's contacts, kept while a pass reads the archive.
+struct KeptChanges {
+    ContactIndex place;   // the contact's place in the batch
+    std::vector<std::vector<Change>> changes;
+};
+
+KeptChanges keptChanges(const std::vector<ContactReport>& contacts, const Batch& batch)
+{
+    KeptChanges kept;
+    for (size_t i = batch.first; i < batch.end; ++i) {
+        const ContactSummary& summary = contacts[i].summary;
+        kept.place[ContactIndex::key_type(summary.contactId, summary.network, summary.sid)] =
+            i - batch.first;
+    }
+    kept.changes.resize(batch.end - batch.first);
+    return kept;
+}
+
+void keep(KeptChanges& kept, const Change& change)
+{
+    const auto found = kept.place.find(contactOf(change));
+    if (found != kept.place.end())
+        kept.changes[found->second].push_back(change);
+}
+
 // Writes one contact's section. eachChange(visit, newestFirst) hands the
 // contact's changes to visit in recorded order or newest first.
 template <class EachChange>
 void writeSection(std::ostream& out, size_t index, const ContactReport& contact,
-                  const MessengerSessions& sessions, const Period& period, const Filter& shown,
-                  bool collapse, EachChange eachChange)
+                  const MessengerSessions& sessions, const Period& period, LocalDays& days,
+                  const Filter& shown, bool collapse, EachChange eachChange)
 {
     writeContactStart(out, index, contact, period);
     TimelineState timeline;
-    beginTimeline(out, timeline, sessions, period);
+    beginTimeline(out, timeline, sessions, period, days);
     eachChange([&](const Change& change) { timelineChange(out, timeline, change); }, false);
     endTimeline(out, timeline);
     writeWeekChart(out, *contact.week);
@@ -67,7 +99,7 @@ void writeReport(std::ostream& out, const Database& database, const Snapshot& sn
                  const PassProgress& progress)
 {
     const TimeQuestion& question = request.question;
-    int passes = 4;   // sessions, summaries, time, at least one pass of sections
+    int passes = 2;   // the sessions and summaries, the time (and the first batch)
     int pass = 0;
     const auto step = [&] {
         const int current = pass++;
@@ -77,18 +109,14 @@ void writeReport(std::ostream& out, const Database& database, const Snapshot& sn
         };
     };
 
-    const MessengerSessions sessions = scanSessions(database, snapshot, question.rules, step());
+    FirstPass first = readSessions(database, snapshot, question.rules, true, step());
+    const MessengerSessions& sessions = first.sessions;
     const Period period = periodOf(question, sessions);
-    const auto summaryProgress = step();
     std::vector<ContactReport> contacts =
-        reportContacts(database, snapshot, known, question, sessions, period, summaryProgress, step());
+        reportContacts(std::move(first.summaries), known, question, true);
 
     // The batches: consecutive contacts of at most rowBudget changes
     // together; a bigger contact alone, streamed in two passes.
-    struct Batch {
-        size_t first, end;
-        bool streamed;
-    };
     std::vector<Batch> batches;
     for (size_t i = 0; i < contacts.size();) {
         if (contacts[i].summary.changes > request.rowBudget) {
@@ -104,9 +132,17 @@ void writeReport(std::ostream& out, const Database& database, const Snapshot& sn
         batches.push_back({i, end, false});
         i = end;
     }
-    passes = 3;
-    for (const Batch& batch : batches)
-        passes += batch.streamed ? 2 : 1;
+    for (size_t i = 0; i < batches.size(); ++i)
+        passes += batches[i].streamed ? 2 : i == 0 ? 0 : 1;
+
+    // The pass that counts the time keeps the first batch's changes.
+    KeptChanges kept;
+    if (!batches.empty() && !batches.front().streamed)
+        kept = keptChanges(contacts, batches.front());
+    countContactTime(database, snapshot, question, sessions, period, contacts,
+                     kept.place.empty() ? std::function<void(const Change&)>()
+                                        : [&](const Change& change) { keep(kept, change); },
+                     step());
 
     ReportHead head;
     head.archive = request.archiveName;
@@ -121,12 +157,14 @@ void writeReport(std::ostream& out, const Database& database, const Snapshot& sn
     Filter shown;
     shown.since = question.since;
     shown.until = question.until;
-    for (const Batch& batch : batches) {
+    LocalDays days;
+    for (size_t b = 0; b < batches.size(); ++b) {
+        const Batch& batch = batches[b];
         if (batch.streamed) {
             const ContactReport& contact = contacts[batch.first];
             const auto recorded = step();
             const auto newestFirst = step();
-            writeSection(out, batch.first, contact, sessions, period, shown, request.collapse,
+            writeSection(out, batch.first, contact, sessions, period, days, shown, request.collapse,
                          [&](const auto& visit, bool newest) {
                              ReadRequest read;
                              read.snapshot = snapshot;
@@ -142,28 +180,17 @@ void writeReport(std::ostream& out, const Database& database, const Snapshot& sn
                          });
             continue;
         }
-        using Key = std::tuple<std::string, std::string, int32_t>;
-        std::map<Key, size_t> place;
-        for (size_t i = batch.first; i < batch.end; ++i) {
-            const ContactSummary& summary = contacts[i].summary;
-            place[Key(summary.contactId, summary.network, summary.sid)] = i - batch.first;
+        if (b > 0) {
+            kept = keptChanges(contacts, batch);
+            ReadRequest read;
+            read.snapshot = snapshot;
+            if (batch.end - batch.first == 1)
+                read.contactId = readingId(contacts[batch.first].summary);
+            readChanges(database, read, [&](const Change& change) { keep(kept, change); }, step());
         }
-        std::vector<std::vector<Change>> kept(batch.end - batch.first);
-        ReadRequest read;
-        read.snapshot = snapshot;
-        if (batch.end - batch.first == 1)
-            read.contactId = readingId(contacts[batch.first].summary);
-        readChanges(
-            database, read,
-            [&](const Change& change) {
-                const auto found = place.find(Key(change.contactId, change.network, change.sid));
-                if (found != place.end())
-                    kept[found->second].push_back(change);
-            },
-            step());
         for (size_t i = batch.first; i < batch.end; ++i) {
-            std::vector<Change>& changes = kept[i - batch.first];
-            writeSection(out, i, contacts[i], sessions, period, shown, request.collapse,
+            std::vector<Change>& changes = kept.changes[i - batch.first];
+            writeSection(out, i, contacts[i], sessions, period, days, shown, request.collapse,
                          [&](const auto& visit, bool newest) {
                              if (newest)
                                  for (auto change = changes.rbegin(); change != changes.rend(); ++change)

@@ -6,6 +6,7 @@
 #include "trail/report/statistics.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -71,11 +72,36 @@ a { color: #1864ab; }
 
 void text(std::ostream& out, std::string_view value) { writeHtmlText(out, value); }
 
+// The page's name of a status, made once for every code's low four bits.
+const std::string& statusLabel(int32_t statusCode)
+{
+    static const auto names = [] {
+        std::array<std::string, statusSlots> all;
+        for (int slot = 0; slot < statusSlots; ++slot)
+            all[static_cast<size_t>(slot)] = statusText(slot);
+        return all;
+    }();
+    return names[static_cast<size_t>(statusSlot(statusCode))];
+}
+
+// A coordinate with one decimal, "332.9": what the charts write most.
 void number(std::ostream& out, double value)
 {
+    const long long tenths = std::llround(value * 10);
+    const long long whole = (tenths < 0 ? -tenths : tenths) / 10;
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.1f", value);
-    out << buffer;
+    char* end = buffer + sizeof buffer;
+    char* at = end;
+    *--at = static_cast<char>('0' + (tenths < 0 ? -tenths : tenths) % 10);
+    *--at = '.';
+    long long rest = whole;
+    do {
+        *--at = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    } while (rest > 0);
+    if (tenths < 0)
+        *--at = '-';
+    out.write(at, end - at);
 }
 
 std::string twoDigits(int value)
@@ -93,21 +119,30 @@ std::string dayText(const LocalMoment& moment)
     return buffer;
 }
 
+// "hh:mm" of a moment of the day [dayStart, dayEnd), "24:00" at its end.
+// On a day of 24 hours the clock is the time since midnight; on the day of
+// a clock change only local time knows it.
 std::string clockText(double seconds, double dayStart, double dayEnd)
 {
     if (seconds >= dayEnd)
         return "24:00";
-    LocalMoment moment;
-    if (seconds <= dayStart || !localMoment(seconds, moment))
-        return "00:00";
-    return twoDigits(moment.hour) + ":" + twoDigits(moment.minute);
+    int hour = 0, minute = 0;
+    if (dayEnd - dayStart == 86400) {
+        const int since = static_cast<int>(seconds - dayStart) / 60;
+        hour = since / 60;
+        minute = since % 60;
+    } else if (LocalMoment moment; seconds > dayStart && localMoment(seconds, moment)) {
+        hour = moment.hour;
+        minute = moment.minute;
+    }
+    return twoDigits(hour) + ":" + twoDigits(minute);
 }
 
 void statusCell(std::ostream& out, int32_t statusCode)
 {
-    out << "<td class=\"status\"><span class=\"swatch\" style=\"background:"
-        << statusColours[colourIndex(statusSlot(statusCode))] << "\"></span>";
-    text(out, statusText(statusCode));
+    out << "<td class=\"status\"><span class=\"swatch w" << colourIndex(statusSlot(statusCode))
+        << "\"></span>";
+    text(out, statusLabel(statusCode));
     out << "</td>";
 }
 
@@ -115,12 +150,12 @@ void legend(std::ostream& out)
 {
     out << "<ul class=\"legend\">";
     for (int slot = 1; slot <= 7; ++slot) {
-        out << "<li><span class=\"swatch\" style=\"background:" << statusColours[slot] << "\"></span>";
-        text(out, statusText(slot));
+        out << "<li><span class=\"swatch w" << slot << "\"></span>";
+        text(out, statusLabel(slot));
         out << (isAvailableSlot(slot) ? " (available)" : "") << "</li>";
     }
-    out << "<li><span class=\"swatch\" style=\"background:" << statusColours[0] << "\"></span>";
-    text(out, statusText(0));
+    out << "<li><span class=\"swatch w0\"></span>";
+    text(out, statusLabel(0));
     out << "</li><li><span class=\"swatch unknown\"></span>" << unknownName << ": " << unknownMeaning
         << "</li></ul>\n";
 }
@@ -134,7 +169,12 @@ void writeReportStart(std::ostream& out, const ReportHead& head, size_t contacts
            "<title>"
         << reportTitle << ": ";
     text(out, head.archive);
-    out << "</title>\n<style>" << styles << "</style>\n</head>\n<body>\n"
+    out << "</title>\n<style>" << styles;
+    // The timeline's colours, by the page's names of the statuses.
+    for (int slot = 0; slot < 8; ++slot)
+        out << "svg .s" << slot << " { fill: " << statusColours[slot] << "; }\n.w" << slot
+            << " { background: " << statusColours[slot] << "; }\n";
+    out << "</style>\n</head>\n<body>\n"
         // The hatching of unknown time, shared by every chart.
         << "<svg width=\"0\" height=\"0\" style=\"position:absolute\" aria-hidden=\"true\" focusable=\"false\">"
            "<defs><pattern id=\"unknown-hatch\" width=\"4\" height=\"4\" patternUnits=\"userSpaceOnUse\" "
@@ -255,6 +295,22 @@ void writeContactStart(std::ostream& out, size_t index, const ContactReport& con
 // ---------------------------------------------------------------------------
 // The timeline.
 
+TimeRange localDayOf(LocalDays& days, double at, const LocalMoment** date)
+{
+    auto after = days.starts.upper_bound(at);
+    if (after == days.starts.begin() || !(at < std::prev(after)->second.end)) {
+        const double start = localDayStart(at);
+        LocalDay day;
+        day.end = nextLocalDay(start);
+        localMoment(start, day.start);
+        after = std::next(days.starts.emplace(start, day).first);
+    }
+    const auto day = std::prev(after);
+    if (date)
+        *date = &day->second.start;
+    return {day->first, day->second.end};
+}
+
 namespace {
 
 constexpr double labelWidth = 96;
@@ -283,13 +339,11 @@ void writeGap(std::ostream& out, uint64_t days)
 
 void writeBand(std::ostream& out, const TimelineState& timeline)
 {
-    LocalMoment day;
-    localMoment(timeline.dayStart, day);
+    const LocalMoment& day = *timeline.date;
     const double length = timeline.dayEnd - timeline.dayStart;
     out << "<svg class=\"day\" data-day=\"" << day.year << '-' << twoDigits(day.month) << '-'
         << twoDigits(day.day) << "\" width=\"" << labelWidth + plotWidth + 8 << "\" height=\""
-        << dayHeight << "\" role=\"img\" aria-label=\"" << weekdayLong[day.weekday] << ' '
-        << dayText(day) << "\"><title>" << weekdayLong[day.weekday] << ' ' << dayText(day)
+        << dayHeight << "\" role=\"img\"><title>" << weekdayLong[day.weekday] << ' ' << dayText(day)
         << "</title><text x=\"0\" y=\"14\">" << weekdayShort[day.weekday] << ' '
         << twoDigits(day.day) << '.' << twoDigits(day.month) << "</text><rect class=\"band\" x=\""
         << labelWidth << "\" y=\"2\" width=\"" << plotWidth << "\" height=\"" << bandHeight
@@ -298,10 +352,9 @@ void writeBand(std::ostream& out, const TimelineState& timeline)
         const double x = labelWidth + plotWidth * (piece.start - timeline.dayStart) / length;
         const double width = std::max(0.5, plotWidth * (piece.end - piece.start) / length);
         if (piece.slot < 0)
-            out << "<rect class=\"segment unknown\" data-status=\"unknown\"";
+            out << "<rect class=\"unknown\"";
         else
-            out << "<rect class=\"segment\" data-status=\"" << piece.slot << "\" fill=\""
-                << statusColours[colourIndex(piece.slot)] << '"';
+            out << "<rect class=\"s" << colourIndex(piece.slot) << '"';
         out << " x=\"";
         number(out, x);
         out << "\" y=\"2\" width=\"";
@@ -310,7 +363,7 @@ void writeBand(std::ostream& out, const TimelineState& timeline)
         if (piece.slot < 0)
             out << unknownName;
         else
-            text(out, statusText(piece.slot));
+            text(out, statusLabel(piece.slot));
         out << ", " << clockText(piece.start, timeline.dayStart, timeline.dayEnd) << "&ndash;"
             << clockText(piece.end, timeline.dayStart, timeline.dayEnd) << " (";
         text(out, durationText(piece.end - piece.start));
@@ -351,8 +404,9 @@ void endDay(std::ostream& out, TimelineState& timeline)
 
 void startDay(TimelineState& timeline, double at)
 {
-    timeline.dayStart = localDayStart(at);
-    timeline.dayEnd = nextLocalDay(timeline.dayStart);
+    const TimeRange day = localDayOf(*timeline.days, at, &timeline.date);
+    timeline.dayStart = day.start;
+    timeline.dayEnd = day.end;
     timeline.inDay = true;
 }
 
@@ -377,7 +431,7 @@ void addPiece(std::ostream& out, TimelineState& timeline, double start, double e
         endDay(out, timeline);
         // Whole days of unknown time are counted, not walked through.
         if (slot < 0) {
-            const double lastDay = localDayStart(end);
+            const double lastDay = localDayOf(*timeline.days, end).start;
             if (lastDay > start) {
                 timeline.gapDays += static_cast<uint64_t>(std::llround((lastDay - start) / 86400));
                 start = lastDay;
@@ -399,10 +453,11 @@ void addSpan(std::ostream& out, TimelineState& timeline, double start, double en
 }  // namespace
 
 void beginTimeline(std::ostream& out, TimelineState& timeline, const MessengerSessions& sessions,
-                   const Period& period)
+                   const Period& period, LocalDays& days)
 {
     timeline = TimelineState{};
     timeline.sessions = &sessions;
+    timeline.days = &days;
     timeline.period = period;
     out << "<h3>Timeline</h3>\n<div class=\"timeline\" role=\"group\" aria-label=\"Timeline, a band per day\">\n";
     writeHourAxis(out);

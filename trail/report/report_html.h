@@ -16,10 +16,12 @@
 
 #include "trail/core/change.h"
 #include "trail/core/contacts.h"
+#include "trail/report/calendar.h"
 #include "trail/report/collapse.h"
 #include "trail/report/durations.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -31,7 +33,7 @@ namespace trail {
 struct ContactReport {
     ContactSummary summary;
     ContactTime time;
-    std::unique_ptr<WeekHours> week = std::make_unique<WeekHours>();
+    std::unique_ptr<WeekHours> week;   // for the report
 };
 
 struct ReportHead {
@@ -49,11 +51,24 @@ void writeOverview(std::ostream& out, const std::vector<ContactReport>& contacts
 void writeContactStart(std::ostream& out, size_t index, const ContactReport& contact,
                        const Period& period);
 
+// The local days the timelines have met, by their start: every contact's
+// timeline walks the same days, and local time is slow to compute.
+struct LocalDay {
+    double end = 0;
+    LocalMoment start;   // its date
+};
+struct LocalDays {
+    std::map<double, LocalDay> starts;
+};
+// The day that holds the moment, [start, end), and its date.
+TimeRange localDayOf(LocalDays& days, double at, const LocalMoment** date = nullptr);
+
 // One contact's timeline: a band per local day from its first day with
 // known time to its last, each coloured by status with unknown time
 // hatched; days without any known time in between are one line of text.
 struct TimelineState {
     const MessengerSessions* sessions = nullptr;
+    LocalDays* days = nullptr;
     Period period;
     bool started = false;   // a change has been seen
     double since = 0;       // the status now, since when, and its description
@@ -67,13 +82,14 @@ struct TimelineState {
     };
     bool inDay = false;
     double dayStart = 0, dayEnd = 0;
+    const LocalMoment* date = nullptr;   // the day's
     std::vector<Piece> day;
     bool anyBand = false;
     uint64_t gapDays = 0;   // days without known time since the last band
     uint64_t bands = 0;
 };
 void beginTimeline(std::ostream& out, TimelineState& timeline, const MessengerSessions& sessions,
-                   const Period& period);
+                   const Period& period, LocalDays& days);
 void timelineChange(std::ostream& out, TimelineState& timeline, const Change& change);
 void endTimeline(std::ostream& out, TimelineState& timeline);
 

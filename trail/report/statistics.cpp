@@ -11,20 +11,23 @@
 
 namespace trail {
 
-MessengerSessions scanSessions(const Database& database, const Snapshot& snapshot,
-                               const DurationRules& rules, const std::function<void(double)>& progress)
+FirstPass readSessions(const Database& database, const Snapshot& snapshot, const DurationRules& rules,
+                       bool summaries, const std::function<void(double)>& progress)
 {
     SessionScan scan;
     scan.rules = rules;
+    SummaryCount count;
     ReadRequest request;
     request.snapshot = snapshot;
     readChanges(
         database, request,
         [&](const Change& change) {
             scanChange(scan, change.seconds, contactKey(change.contactId, change.network, change.sid));
+            if (summaries)
+                countChange(count, change);
         },
         progress);
-    return std::move(scan.sessions);
+    return {std::move(scan.sessions), takeSummaries(count)};
 }
 
 Period periodOf(const TimeQuestion& question, const MessengerSessions& sessions)
@@ -38,14 +41,10 @@ Period periodOf(const TimeQuestion& question, const MessengerSessions& sessions)
     return period;
 }
 
-std::vector<ContactReport> reportContacts(const Database& database, const Snapshot& snapshot,
+std::vector<ContactReport> reportContacts(std::vector<ContactSummary> summaries,
                                           const std::vector<host_support::Contact>& known,
-                                          const TimeQuestion& question,
-                                          const MessengerSessions& sessions, const Period& period,
-                                          const std::function<void(double)>& summaryProgress,
-                                          const std::function<void(double)>& timeProgress)
+                                          const TimeQuestion& question, bool weekHours)
 {
-    std::vector<ContactSummary> summaries = summarizeContacts(database, snapshot, summaryProgress);
     addDisplayNames(summaries, known);
     if (question.contactId)
         summaries.erase(std::remove_if(summaries.begin(), summaries.end(),
@@ -73,30 +72,44 @@ std::vector<ContactReport> reportContacts(const Database& database, const Snapsh
     });
 
     std::vector<ContactReport> contacts(named.size());
-    using Key = std::tuple<std::string, std::string, int32_t>;
-    std::map<Key, size_t> index;
     for (size_t i = 0; i < named.size(); ++i) {
         contacts[i].summary = std::move(named[i].summary);
-        contacts[i].time.week = contacts[i].week.get();
-        const ContactSummary& summary = contacts[i].summary;
-        index[Key(summary.contactId, summary.network, summary.sid)] = i;
+        if (weekHours) {
+            contacts[i].week = std::make_unique<WeekHours>();
+            contacts[i].time.week = contacts[i].week.get();
+        }
     }
+    return contacts;
+}
 
+void countContactTime(const Database& database, const Snapshot& snapshot, const TimeQuestion& question,
+                      const MessengerSessions& sessions, const Period& period,
+                      std::vector<ContactReport>& contacts,
+                      const std::function<void(const Change&)>& alsoVisit,
+                      const std::function<void(double)>& progress)
+{
+    ContactIndex index;
+    for (size_t i = 0; i < contacts.size(); ++i) {
+        const ContactSummary& summary = contacts[i].summary;
+        index[ContactIndex::key_type(summary.contactId, summary.network, summary.sid)] = i;
+    }
     ReadRequest request;
     request.snapshot = snapshot;
-    request.contactId = question.contactId;
+    if (!alsoVisit)
+        request.contactId = question.contactId;
     readChanges(
         database, request,
         [&](const Change& change) {
-            const auto found = index.find(Key(change.contactId, change.network, change.sid));
+            const auto found = index.find(contactOf(change));
             if (found != index.end())
                 addChange(contacts[found->second].time, sessions, period, change.seconds,
                           change.statusCode);
+            if (alsoVisit)
+                alsoVisit(change);
         },
-        timeProgress);
+        progress);
     for (ContactReport& contact : contacts)
         finishContactTime(contact.time, sessions, period);
-    return contacts;
 }
 
 std::string shownName(const ContactSummary& summary)

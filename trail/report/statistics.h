@@ -11,12 +11,23 @@
 #include "host/support/contacts_file.h"
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 namespace trail {
+
+// Contacts by id, network and sid, found by a change's values without
+// copying them.
+using ContactIndex = std::map<std::tuple<std::string, std::string, int32_t>, size_t, std::less<>>;
+inline std::tuple<std::string_view, std::string_view, int32_t> contactOf(const Change& change)
+{
+    return {change.contactId, change.network, change.sid};
+}
 
 // What `trail stats` and `trail report` are asked for.
 struct TimeQuestion {
@@ -30,21 +41,34 @@ struct TimeQuestion {
 // share of it done.
 using PassProgress = std::function<void(int pass, int passes, double share)>;
 
-MessengerSessions scanSessions(const Database& database, const Snapshot& snapshot,
-                               const DurationRules& rules, const std::function<void(double)>& progress);
+// The first pass: the messenger's sessions from every change, and the
+// contacts' summaries.
+struct FirstPass {
+    MessengerSessions sessions;
+    std::vector<ContactSummary> summaries;
+};
+FirstPass readSessions(const Database& database, const Snapshot& snapshot, const DurationRules& rules,
+                       bool summaries, const std::function<void(double)>& progress);
 
+// The period asked for; by default where the messenger is known to run
+// (knownSpan).
 Period periodOf(const TimeQuestion& question, const MessengerSessions& sessions);
 
-// Every contact (or the asked one) with its time over the period: those
+// The contacts of the summaries (or the asked one), to be counted: those
 // with a display name first, each group by the name shown as the page
-// sorts it (case and diacritics ignored). Two passes: the summaries, then
-// the time.
-std::vector<ContactReport> reportContacts(const Database& database, const Snapshot& snapshot,
+// sorts it (case and diacritics ignored). weekHours: their hours of the
+// week are counted too.
+std::vector<ContactReport> reportContacts(std::vector<ContactSummary> summaries,
                                           const std::vector<host_support::Contact>& known,
-                                          const TimeQuestion& question,
-                                          const MessengerSessions& sessions, const Period& period,
-                                          const std::function<void(double)>& summaryProgress,
-                                          const std::function<void(double)>& timeProgress);
+                                          const TimeQuestion& question, bool weekHours);
+
+// The second pass: each contact's time over the period. alsoVisit, when
+// given, sees every change of the pass as well.
+void countContactTime(const Database& database, const Snapshot& snapshot, const TimeQuestion& question,
+                      const MessengerSessions& sessions, const Period& period,
+                      std::vector<ContactReport>& contacts,
+                      const std::function<void(const Change&)>& alsoVisit,
+                      const std::function<void(double)>& progress);
 
 // The name a contact goes by: its display name, else its id.
 std::string shownName(const ContactSummary& summary);
