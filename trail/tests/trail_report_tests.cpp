@@ -247,6 +247,26 @@ intruz (intruz, X, sid 2147483647)
     }
 }
 
+// An archive without a change shows no period and no contact, and still a
+// whole report.
+TEST(TrailReportOfNothing, SaysSo)
+{
+    const std::wstring folder = trail_testing::makeTempFolder(L"empty");
+    CreateDirectoryW(host_support::archiveFolder(folder).c_str(), nullptr);
+    trail_testing::execSql(host_support::archivePath(folder), host_support::archiveTableSql);
+    const std::string profile = utf8(folder);
+
+    const TrailRun stats = runTrail({"--profile", profile, "stats"});
+    EXPECT_EQ(stats.exitCode, 0) << stats.err;
+    EXPECT_EQ(stats.out, "period: none (the archive shows the messenger running at no time of it)\n");
+
+    const TrailRun report = runTrail({"--profile", profile, "report", "-o", utf8(folder + L"r.html")});
+    EXPECT_EQ(report.exitCode, 0) << report.err;
+    const std::string html = trail_testing::readFile(folder + L"r.html");
+    EXPECT_NE(html.find("0 contacts, 0 changes."), std::string::npos);
+    EXPECT_NE(html.find("</html>"), std::string::npos);
+}
+
 // The report as one string, written with a budget of kept changes.
 std::string reportWith(const trail_testing::FixtureProfile& profile, int64_t rowBudget)
 {
