@@ -430,7 +430,7 @@ void benchMemory(const Sizes& sizes)
                                                            idle.peakPagefile)),
                 runningUnderWine()
                     ? "\n         (Wine keeps no counters of an ended process: each peak is the "
-                      "last read while it ran, every 5 ms)"
+                      "highest read while it ran, every 5 ms)"
                     : "");
 
     const int rows[] = {sizes.memoryRows, sizes.memoryRows * memoryGrowth};
