@@ -49,6 +49,40 @@ ArchiveRow row(const std::wstring& id, const std::wstring& network, const std::s
     return r;
 }
 
+// Sends action to the page callback for a page in parent, 600 x 400 at
+// its corner, as the host does.
+intptr_t sendPageAction(ArchPageCallback callback, HWND parent, int32_t action)
+{
+    ArchPageEvent event = {};
+    event.action = action;
+    event.parent = parent;
+    event.width = 600;
+    event.height = 400;
+    return callback(&event);
+}
+
+// The page's controls in parent, as the host finds them.
+HWND pageTree(HWND parent)
+{
+    return FindWindowExW(parent, nullptr, WC_TREEVIEWW, L"ArchDescCntsTree");
+}
+HWND pageList(HWND parent)
+{
+    return FindWindowExW(parent, nullptr, WC_LISTVIEWW, L"ArchDescList");
+}
+
+// Asks window for row's info tip as list would, into text of capacity units.
+LRESULT notifyInfoTip(HWND window, HWND list, int row, wchar_t* text, int capacity)
+{
+    NMLVGETINFOTIPW tip = {};
+    tip.hdr.hwndFrom = list;
+    tip.hdr.code = LVN_GETINFOTIPW;
+    tip.pszText = text;
+    tip.cchTextMax = capacity;
+    tip.iItem = row;
+    return sendNotify(window, tip.hdr);
+}
+
 class ArchPage : public PluginTest {
 protected:
     void SetUp() override
@@ -90,14 +124,8 @@ protected:
         return callback(&poisoned.event);
     }
 
-    HWND tree() const
-    {
-        return FindWindowExW(window.hwnd(), nullptr, WC_TREEVIEWW, L"ArchDescCntsTree");
-    }
-    HWND list() const
-    {
-        return FindWindowExW(window.hwnd(), nullptr, WC_LISTVIEWW, L"ArchDescList");
-    }
+    HWND tree() const { return pageTree(window.hwnd()); }
+    HWND list() const { return pageList(window.hwnd()); }
 
     HTREEITEM itemWithText(const std::wstring& text) const { return findTreeItem(tree(), text); }
 
@@ -466,13 +494,7 @@ TEST_F(ArchPage, InfoTipAndCopyGoThroughThePageWindow)
     MessageSpy spy(window);
     wchar_t tipText[64];
     std::fill(std::begin(tipText), std::end(tipText), L'#');
-    NMLVGETINFOTIPW tip = {};
-    tip.hdr.hwndFrom = list();
-    tip.hdr.code = LVN_GETINFOTIPW;
-    tip.pszText = tipText;
-    tip.cchTextMax = 10;
-    tip.iItem = 0;
-    EXPECT_EQ(sendNotify(window.hwnd(), tip.hdr), 0);
+    EXPECT_EQ(notifyInfoTip(window.hwnd(), list(), 0, tipText, 10), 0);
     EXPECT_EQ(std::wstring(tipText), L"Zaraz wra");
     EXPECT_EQ(tipText[10], L'#');
 
@@ -539,14 +561,9 @@ TEST_F(ArchPage, ControlsOfAnAnsiHostWindowNotifyInUnicode)
     AnsiPageWindow host;
     ASSERT_FALSE(IsWindowUnicode(host.hwnd()));
     ASSERT_EQ(SendMessageA(host.hwnd(), WM_NOTIFYFORMAT, 0, NF_QUERY), NFR_ANSI);
-    ArchPageEvent event = {};
-    event.action = archPageActions::create;
-    event.parent = host.hwnd();
-    event.width = 600;
-    event.height = 400;
-    callback(&event);
-    HWND contacts = FindWindowExW(host.hwnd(), nullptr, WC_TREEVIEWW, L"ArchDescCntsTree");
-    HWND history = FindWindowExW(host.hwnd(), nullptr, WC_LISTVIEWW, L"ArchDescList");
+    sendPageAction(callback, host.hwnd(), archPageActions::create);
+    HWND contacts = pageTree(host.hwnd());
+    HWND history = pageList(host.hwnd());
     ASSERT_NE(contacts, nullptr);
     ASSERT_NE(history, nullptr);
 
@@ -579,18 +596,11 @@ TEST_F(ArchPage, ControlsOfAnAnsiHostWindowNotifyInUnicode)
     EXPECT_FALSE(host.received(LVN_GETDISPINFOA));
 
     wchar_t tipText[64] = {};
-    NMLVGETINFOTIPW tip = {};
-    tip.hdr.hwndFrom = history;
-    tip.hdr.code = LVN_GETINFOTIPW;
-    tip.pszText = tipText;
-    tip.cchTextMax = 64;
-    tip.iItem = 1;
-    EXPECT_EQ(sendNotify(host.hwnd(), tip.hdr), 0);
+    EXPECT_EQ(notifyInfoTip(host.hwnd(), history, 1, tipText, 64), 0);
     EXPECT_EQ(std::wstring(tipText), L"pierwszy");
     EXPECT_FALSE(host.received(LVN_GETINFOTIPW)) << "handled by the page";
 
-    event.action = archPageActions::destroy;
-    callback(&event);
+    sendPageAction(callback, host.hwnd(), archPageActions::destroy);
     EXPECT_TRUE(childWindows(host.hwnd()).empty());
 }
 
@@ -1011,18 +1021,12 @@ TEST_F(PageLifecycle, LoadAndUnloadRunInFullOrder)
     HWND page = window.hwnd();
     standin::setServiceObserver([&seen, page](const standin::HostCall& call) {
         if (call.service == L"WTW/AddArchPage") {
-            ArchPageEvent event = {};
-            event.action = 1;
-            event.parent = page;
-            event.width = 600;
-            event.height = 400;
-            standin::archPageCallback()(&event);
-            HWND tree = FindWindowExW(page, nullptr, WC_TREEVIEWW, nullptr);
+            sendPageAction(standin::archPageCallback(), page, archPageActions::create);
+            HWND tree = pageTree(page);
             seen.images =
                 reinterpret_cast<HIMAGELIST>(SendMessageW(tree, TVM_GETIMAGELIST, TVSIL_NORMAL, 0));
             seen.imagesAtRegistration = ImageList_GetImageCount(seen.images);
-            event.action = 2;
-            standin::archPageCallback()(&event);
+            sendPageAction(standin::archPageCallback(), page, archPageActions::destroy);
         } else if (call.service == L"WTW/RemoveArchPages") {
             seen.destroyedAtRemoval = destroyedImageLists;
             seen.hooksAtRemoval = standin::hookedHandlerCount();
@@ -1081,14 +1085,9 @@ TEST_F(PageLifecycle, UnloadWithThePageOpenClosesItFirst)
 {
     plugin.pluginLoad(0, standin::hostTable());
     ArchPageCallback callback = standin::archPageCallback();
-    ArchPageEvent event = {};
-    event.action = archPageActions::create;
-    event.parent = window.hwnd();
-    event.width = 600;
-    event.height = 400;
-    callback(&event);
-    HWND tree = FindWindowExW(window.hwnd(), nullptr, WC_TREEVIEWW, L"ArchDescCntsTree");
-    HWND list = FindWindowExW(window.hwnd(), nullptr, WC_LISTVIEWW, L"ArchDescList");
+    sendPageAction(callback, window.hwnd(), archPageActions::create);
+    HWND tree = pageTree(window.hwnd());
+    HWND list = pageList(window.hwnd());
     ASSERT_TRUE(IsWindow(tree));
     ASSERT_TRUE(IsWindow(list));
     ASSERT_NE(window.procedure(), RecordingWindow::ownProcedure());
@@ -1126,8 +1125,7 @@ TEST_F(PageLifecycle, UnloadWithThePageOpenClosesItFirst)
     // A destroy the host sends afterwards finds nothing to do.
     standin::setServiceObserver(nullptr);
     standin::clearRecords();
-    event.action = archPageActions::destroy;
-    EXPECT_EQ(callback(&event), 0);
+    EXPECT_EQ(sendPageAction(callback, window.hwnd(), archPageActions::destroy), 0);
     EXPECT_EQ(window.procedure(), RecordingWindow::ownProcedure());
     EXPECT_TRUE(standin::hostCalls().empty());
 
@@ -1147,15 +1145,10 @@ TEST_F(PageLifecycle, MenuIsReleasedAtUnload)
 {
     plugin.pluginLoad(0, standin::hostTable());
     ArchPageCallback callback = standin::archPageCallback();
-    ArchPageEvent event = {};
-    event.action = 1;
-    event.parent = window.hwnd();
-    event.width = 600;
-    event.height = 400;
-    callback(&event);
+    sendPageAction(callback, window.hwnd(), archPageActions::create);
     window.onEnterIdle = closeMenuWhenIdle;
     NMHDR click = {};
-    click.hwndFrom = FindWindowExW(window.hwnd(), nullptr, WC_LISTVIEWW, nullptr);
+    click.hwndFrom = pageList(window.hwnd());
     click.code = NM_RCLICK;
     {
         Watchdog watchdog(std::chrono::seconds(20), "the history list's popup menu");
@@ -1163,8 +1156,7 @@ TEST_F(PageLifecycle, MenuIsReleasedAtUnload)
     }
     ASSERT_EQ(window.initMenuPopups.size(), 1u);
     EXPECT_TRUE(IsMenu(window.initMenuPopups[0]));
-    event.action = 2;
-    callback(&event);
+    sendPageAction(callback, window.hwnd(), archPageActions::destroy);
     EXPECT_TRUE(IsMenu(window.initMenuPopups[0])) << "the menu lives from load to unload";
     plugin.pluginUnload(0);
     EXPECT_FALSE(IsMenu(window.initMenuPopups[0]));
