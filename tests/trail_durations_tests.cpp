@@ -183,6 +183,20 @@ TEST(Durations, TakeNoPartForTimesTheCalendarCannotShowOrStillToCome)
     EXPECT_DOUBLE_EQ(time.seconds[1], hour);
 }
 
+// A period up to the last change holds it; one up to a --until (the first
+// moment after the period) does not hold a change at that moment.
+TEST(Durations, CountTheChangesOfThePeriod)
+{
+    page_support::ScopedTimeZone utc("UTC");
+    const std::vector<Event> events = {{8 * hour, "a", 1}, {9 * hour, "a", 7}};
+    const MessengerSessions sessions = sessionsOf(events);
+    Period untilLast{monday + 8 * hour, monday + 9 * hour};
+    EXPECT_EQ(timeOf(events, "a", sessions, untilLast).changes, 2u);
+    Period untilOption = untilLast;
+    untilOption.endIncluded = false;
+    EXPECT_EQ(timeOf(events, "a", sessions, untilOption).changes, 1u);
+}
+
 // A lone change far from the rest (a row dated 1970, say) widens the
 // archive, not the span where the messenger is known to run.
 TEST(Durations, KnowTheMessengerRunningOnlyAmongChangesCloseTogether)

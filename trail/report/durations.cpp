@@ -197,7 +197,7 @@ void addChange(ContactTime& contact, const MessengerSessions& sessions, const Pe
 {
     if (!takesPart(sessions, time))
         return;
-    if (time >= period.start && time <= period.end)
+    if (time >= period.start && (time < period.end || (period.endIncluded && time == period.end)))
         ++contact.changes;
     if (contact.started) {
         time = std::max(time, contact.since);

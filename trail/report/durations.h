@@ -112,7 +112,8 @@ inline bool isAvailableSlot(int slot) { return slot >= 1 && slot <= 5; }
 
 struct Period {
     double start = 0;   // durations count within [start, end),
-    double end = 0;     // changes within [start, end]
+    double end = 0;     // changes within [start, end), or [start, end]
+    bool endIncluded = true;   // when end is the last change, not a --until
 };
 
 // The known seconds of each hour of the week (Monday first) and how many

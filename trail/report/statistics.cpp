@@ -36,6 +36,7 @@ Period periodOf(const TimeQuestion& question, const MessengerSessions& sessions)
     Period period;
     period.start = question.since ? static_cast<double>(*question.since) : known.start;
     period.end = question.until ? static_cast<double>(*question.until) : known.end;
+    period.endIncluded = !question.until;   // --until names the first moment after
     if (period.end < period.start)
         period.end = period.start;
     return period;
