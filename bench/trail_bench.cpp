@@ -16,7 +16,7 @@
 // program's folder. The archives live below the temporary folder and are
 // removed at the end.
 #include "bench/bench_timing.h"
-#include "host/support/command_line.h"
+#include "host/support/child_process.h"
 #include "host/support/file_system.h"
 #include "host/support/text.h"
 #include "plugin/texts.h"
@@ -172,7 +172,7 @@ std::wstring makeArchive(int rows)
 // ---------------------------------------------------------------------------
 // Child processes
 
-// One argument as the C runtime's command-line parser reads it back.
+// One run of a child program: how long it took, how it ended, its memory.
 struct ChildRun {
     double ms = 0;
     DWORD exitCode = 0;
@@ -187,40 +187,25 @@ struct ChildRun {
 ChildRun runChild(const std::wstring& program, const std::vector<std::wstring>& arguments,
                   bool watchMemory)
 {
-    std::wstring commandLine = host_support::commandLine(program, arguments);
-
-    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-    HANDLE nul = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
-                             nullptr);
     const std::wstring errorPath = workFolder() + L"child-stderr.txt";
-    HANDLE errors = CreateFileW(errorPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
-                                CREATE_ALWAYS, 0, nullptr);
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = nul;
-    startup.hStdOutput = nul;
-    startup.hStdError = errors;
-    PROCESS_INFORMATION process = {};
-
     ChildRun run;
     const double start = nowMs();
-    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                        nullptr, &startup, &process))
+    HANDLE process = host_support::startProgram(program, arguments,
+                                                host_support::ChildConsole::inherited, errorPath);
+    if (!process)
         fail("cannot start " + utf8(program) + " (error " + std::to_string(GetLastError()) + ")");
     if (watchMemory) {
         // The peak only grows: the last reading while it runs is the peak
         // but for the last few milliseconds.
         PROCESS_MEMORY_COUNTERS counters = {};
-        while (WaitForSingleObject(process.hProcess, 5) == WAIT_TIMEOUT) {
-            if (GetProcessMemoryInfo(process.hProcess, &counters, sizeof counters)) {
+        while (WaitForSingleObject(process, 5) == WAIT_TIMEOUT) {
+            if (GetProcessMemoryInfo(process, &counters, sizeof counters)) {
                 run.peakWorkingSet = std::max(run.peakWorkingSet, counters.PeakWorkingSetSize);
                 run.peakPagefile = std::max(run.peakPagefile, counters.PeakPagefileUsage);
             }
         }
     } else {
-        WaitForSingleObject(process.hProcess, INFINITE);
+        WaitForSingleObject(process, INFINITE);
     }
     run.ms = nowMs() - start;
     if (watchMemory) {
@@ -228,16 +213,12 @@ ChildRun runChild(const std::wstring& program, const std::vector<std::wstring>& 
         // (or only some) once it has ended, and the readings taken while it
         // ran stand.
         PROCESS_MEMORY_COUNTERS counters = {};
-        if (GetProcessMemoryInfo(process.hProcess, &counters, sizeof counters)) {
+        if (GetProcessMemoryInfo(process, &counters, sizeof counters)) {
             run.peakWorkingSet = std::max(run.peakWorkingSet, counters.PeakWorkingSetSize);
             run.peakPagefile = std::max(run.peakPagefile, counters.PeakPagefileUsage);
         }
     }
-    GetExitCodeProcess(process.hProcess, &run.exitCode);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    CloseHandle(nul);
-    CloseHandle(errors);
+    run.exitCode = host_support::waitForExitCode(process);
     if (run.exitCode != 0) {
         std::string message;
         FILE* file = _wfopen(errorPath.c_str(), L"rb");
@@ -338,25 +319,9 @@ bool trailKnows(const std::wstring& archive, const std::vector<std::wstring>& ar
 {
     std::vector<std::wstring> all = {L"--archive", archive};
     all.insert(all.end(), arguments.begin(), arguments.end());
-    std::wstring commandLine = host_support::commandLine(trailProgram(), all);
-    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-    HANDLE nul = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
-                             nullptr);
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = startup.hStdOutput = startup.hStdError = nul;
-    PROCESS_INFORMATION process = {};
-    DWORD exitCode = 1;
-    if (CreateProcessW(trailProgram().c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
-                       nullptr, nullptr, &startup, &process)) {
-        WaitForSingleObject(process.hProcess, INFINITE);
-        GetExitCodeProcess(process.hProcess, &exitCode);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-    }
-    CloseHandle(nul);
+    HANDLE process =
+        host_support::startProgram(trailProgram(), all, host_support::ChildConsole::inherited);
+    const DWORD exitCode = process ? host_support::waitForExitCode(process) : 1;
     return exitCode != 1;
 }
 

@@ -2,6 +2,7 @@
 // lines, the contacts file and the making of an archive, as presence-host,
 // the tests, the benchmarks and trail rely on them.
 #include "host/support/archive_file.h"
+#include "host/support/child_process.h"
 #include "host/support/command_line.h"
 #include "host/support/contacts_file.h"
 #include "host/support/text.h"
@@ -69,6 +70,61 @@ TEST(HostCommandLine, EveryArgumentComesBackAsItWasGiven)
     for (size_t i = 0; i < arguments.size(); ++i) {
         SCOPED_TRACE(utf8(arguments[i]));
         EXPECT_EQ(back[i + 1], arguments[i]) << utf8(line);
+    }
+}
+
+namespace {
+
+// The system's command interpreter as a child that writes to both streams
+// and ends with a code of its own.
+std::wstring commandInterpreter()
+{
+    wchar_t system[MAX_PATH] = {};
+    GetSystemDirectoryW(system, MAX_PATH);
+    return std::wstring(system) + L"\\cmd.exe";
+}
+
+}  // namespace
+
+TEST(HostChildProcess, GivesTheChildNulAndTheErrorFileAndReadsItsExitCode)
+{
+    const std::wstring folder = makeTempFolder(L"child");
+    const auto hidden = host_support::ChildConsole::hidden;
+    const std::vector<std::wstring> script = {L"/c", L"echo out& echo err>&2& exit 3"};
+    const std::wstring errorFile = folder + L"stderr.txt";
+    writeFile(errorFile, "an earlier run's errors");
+
+    HANDLE process = host_support::startProgram(commandInterpreter(), script, hidden, errorFile);
+    ASSERT_NE(process, nullptr) << GetLastError();
+    EXPECT_EQ(host_support::waitForExitCode(process), 3u);
+    EXPECT_EQ(readFile(errorFile), "err\r\n");   // made anew; standard output went to NUL
+
+    // Without an error file, both streams go to NUL.
+    process = host_support::startProgram(commandInterpreter(), script, hidden);
+    ASSERT_NE(process, nullptr) << GetLastError();
+    EXPECT_EQ(host_support::waitForExitCode(process), 3u);
+}
+
+TEST(HostChildProcess, SaysWhyAProgramCannotStart)
+{
+    const std::wstring folder = makeTempFolder(L"child-fails");
+    const auto hidden = host_support::ChildConsole::hidden;
+    struct Case {
+        const char* name;
+        std::wstring program;
+        std::wstring errorFile;
+        DWORD error;
+    } cases[] = {
+        {"no such program", folder + L"missing.exe", L"", ERROR_FILE_NOT_FOUND},
+        {"no folder for the error file", commandInterpreter(),
+         folder + L"missing\\stderr.txt", ERROR_PATH_NOT_FOUND},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetLastError(0xdeadbeef);
+        EXPECT_EQ(host_support::startProgram(c.program, {L"/c", L"exit 0"}, hidden, c.errorFile),
+                  nullptr);
+        EXPECT_EQ(GetLastError(), c.error);
     }
 }
 

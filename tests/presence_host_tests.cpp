@@ -2,6 +2,7 @@
 // its standard output and error, its exit code, and the profile it leaves.
 #include "host/presence_host/archive_window.h"
 #include "host/presence_host/replay.h"
+#include "host/support/child_process.h"
 #include "host/support/command_line.h"
 #include "host/support/text_records.h"
 #include "tests/support/test_support.h"
@@ -34,9 +35,6 @@ std::string readAll(HANDLE pipe)
 HostRun runHost(const std::vector<std::wstring>& args, const wchar_t* tz = L"UTC")
 {
     HostRun run;
-    std::wstring commandLine =
-        host_support::commandLine(standin::programDirectory() + L"presence-host.exe", args);
-
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
     HANDLE outRead = nullptr, outWrite = nullptr, errRead = nullptr, errWrite = nullptr;
     if (!CreatePipe(&outRead, &outWrite, &inherit, 0) || !CreatePipe(&errRead, &errWrite, &inherit, 0)) {
@@ -47,27 +45,19 @@ HostRun runHost(const std::vector<std::wstring>& args, const wchar_t* tz = L"UTC
     SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
 
     SetEnvironmentVariableW(L"TZ", tz);
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = outWrite;
-    startup.hStdError = errWrite;
-    PROCESS_INFORMATION process = {};
-    const BOOL started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE,
-                                        CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process);
+    const std::wstring program = standin::programDirectory() + L"presence-host.exe";
+    HANDLE process =
+        host_support::startProgram(program, args, host_support::ChildConsole::hidden,
+                                   GetStdHandle(STD_INPUT_HANDLE), outWrite, errWrite);
     CloseHandle(outWrite);
     CloseHandle(errWrite);
-    if (started) {
+    if (process) {
         std::thread errReader([&] { run.err = readAll(errRead); });
         run.out = readAll(outRead);
         errReader.join();
-        WaitForSingleObject(process.hProcess, INFINITE);
-        GetExitCodeProcess(process.hProcess, &run.exitCode);
-        CloseHandle(process.hProcess);
-        CloseHandle(process.hThread);
+        run.exitCode = host_support::waitForExitCode(process);
     } else {
-        ADD_FAILURE() << "cannot start " << utf8(commandLine);
+        ADD_FAILURE() << "cannot start " << utf8(host_support::commandLine(program, args));
     }
     CloseHandle(outRead);
     CloseHandle(errRead);

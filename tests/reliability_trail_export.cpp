@@ -3,7 +3,7 @@
 // through the real DLL into the same file. trail's short read-only
 // statements must not cost the plug-in a single change, and the export must
 // hold every row that was there when it began, each once.
-#include "host/support/command_line.h"
+#include "host/support/child_process.h"
 #include "tests/support/test_support.h"
 
 #include <nlohmann/json.hpp>
@@ -62,35 +62,6 @@ void fillArchive(const std::wstring& database)
     closeDatabase(db);
 }
 
-// trail.exe from the program's folder, started with the arguments, its
-// standard error into errorFile; null when it cannot start.
-HANDLE startTrail(const std::vector<std::wstring>& args, const std::wstring& errorFile)
-{
-    std::wstring commandLine =
-        host_support::commandLine(standin::programDirectory() + L"trail.exe", args);
-    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-    HANDLE nul = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
-                             nullptr);
-    HANDLE errors = CreateFileW(errorFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
-                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = nul;
-    startup.hStdOutput = nul;
-    startup.hStdError = errors;
-    PROCESS_INFORMATION process = {};
-    const BOOL started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE,
-                                        CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process);
-    CloseHandle(nul);
-    CloseHandle(errors);
-    if (!started)
-        return nullptr;
-    CloseHandle(process.hThread);
-    return process.hProcess;
-}
-
 class ExportBesideTheRecorder : public PluginTest {};
 
 TEST_F(ExportBesideTheRecorder, EveryChangeIsStoredAndTheExportHoldsEveryEarlierRowOnce)
@@ -127,9 +98,10 @@ TEST_F(ExportBesideTheRecorder, EveryChangeIsStoredAndTheExportHoldsEveryEarlier
     for (int t = 0; t < threadCount; ++t)
         storedBefore[t] = perThread[t];
     const int recordedBefore = recorded;
-    HANDLE trail = startTrail({L"--profile", profile, L"export", L"--format", L"ndjson", L"-o",
-                               exportFile},
-                              errorFile);
+    HANDLE trail = host_support::startProgram(
+        standin::programDirectory() + L"trail.exe",
+        {L"--profile", profile, L"export", L"--format", L"ndjson", L"-o", exportFile},
+        host_support::ChildConsole::hidden, errorFile);
     ASSERT_NE(trail, nullptr) << "cannot start trail.exe";
     const auto started = std::chrono::steady_clock::now();
     WaitForSingleObject(trail, INFINITE);
@@ -138,9 +110,7 @@ TEST_F(ExportBesideTheRecorder, EveryChangeIsStoredAndTheExportHoldsEveryEarlier
     exportEnded = true;
     for (std::thread& thread : threads)
         thread.join();
-    DWORD exitCode = 0xdeadbeef;
-    GetExitCodeProcess(trail, &exitCode);
-    CloseHandle(trail);
+    const DWORD exitCode = host_support::waitForExitCode(trail);
     std::printf("the export took %lld ms; %d changes were recorded meanwhile\n",
                 static_cast<long long>(
                     std::chrono::duration_cast<std::chrono::milliseconds>(exportTime).count()),

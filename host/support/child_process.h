@@ -1,0 +1,38 @@
+// Programs a host-side program starts (presence-host, trail.exe, SQLite's
+// shell): their command line, their standard handles, their exit code.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace host_support {
+
+// The console a console program started gets.
+enum class ChildConsole {
+    // The caller's, as a benchmark wants it: no console is made for each run.
+    inherited,
+    // One of its own without a window, as tests want it: nothing shows
+    // where the caller has no console (Windows would open a window then).
+    hidden,
+};
+
+// Starts program (a path) with the arguments, quoted as its C runtime
+// splits them again, and the given standard handles, which the caller made
+// inheritable and keeps. Returns the process's handle, which the caller
+// waits for and closes, or null when the program cannot start
+// (GetLastError says why).
+HANDLE startProgram(const std::wstring& program, const std::vector<std::wstring>& arguments,
+                    ChildConsole console, HANDLE input, HANDLE output, HANDLE error);
+
+// The same with standard input and output on NUL and standard error into
+// errorFile, made anew, or on NUL too when errorFile is empty.
+HANDLE startProgram(const std::wstring& program, const std::vector<std::wstring>& arguments,
+                    ChildConsole console, const std::wstring& errorFile = {});
+
+// Waits until the process has ended, closes its handle and returns its
+// exit code (0xffffffff when that cannot be read).
+DWORD waitForExitCode(HANDLE process);
+
+}  // namespace host_support
