@@ -3,6 +3,7 @@
 // the tests, the benchmarks and trail rely on them.
 #include "host/support/archive_file.h"
 #include "host/support/child_process.h"
+#include "host/support/civil_date.h"
 #include "host/support/command_line.h"
 #include "host/support/contacts_file.h"
 #include "host/support/text.h"
@@ -125,6 +126,28 @@ TEST(HostChildProcess, SaysWhyAProgramCannotStart)
         EXPECT_EQ(host_support::startProgram(c.program, {L"/c", L"exit 0"}, hidden, c.errorFile),
                   nullptr);
         EXPECT_EQ(GetLastError(), c.error);
+    }
+}
+
+TEST(HostCivilDate, CountsDaysFromTheEpochAcrossLeapYearsAndCenturies)
+{
+    struct Case {
+        const char* name;
+        int64_t year;
+        int month, day;
+        int64_t days;
+    } cases[] = {
+        {"the epoch", 1970, 1, 1, 0},
+        {"the day before", 1969, 12, 31, -1},
+        {"a leap day", 2024, 2, 29, 19782},
+        {"after a leap day", 2024, 3, 1, 19783},
+        {"a century that is a leap year", 2000, 2, 29, 11016},
+        {"a century that is not", 2100, 3, 1, 47541},
+        {"before the year 0", -1, 1, 1, -719893},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(host_support::daysFromCivil(c.year, c.month, c.day), c.days);
     }
 }
 

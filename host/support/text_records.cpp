@@ -1,5 +1,6 @@
 #include "host/support/text_records.h"
 
+#include "host/support/civil_date.h"
 #include "host/support/file_system.h"
 
 #include <limits>
@@ -26,17 +27,6 @@ int digitsAt(const std::string& text, size_t from, size_t count)
     for (size_t i = from; i < from + count; ++i)
         value = value * 10 + (text[i] - '0');
     return value;
-}
-
-// Days from 1970-01-01 to the given date of the proleptic Gregorian calendar.
-int64_t daysFromCivil(int64_t year, int month, int day)
-{
-    year -= month <= 2;
-    const int64_t era = (year >= 0 ? year : year - 399) / 400;
-    const int64_t yearOfEra = year - era * 400;
-    const int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + dayOfEra - 719468;
 }
 
 int daysInMonth(int year, int month)

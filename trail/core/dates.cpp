@@ -1,5 +1,7 @@
 #include "trail/core/dates.h"
 
+#include "host/support/civil_date.h"
+
 #include <cstdio>
 #include <ctime>
 
@@ -7,18 +9,9 @@ namespace trail {
 
 namespace {
 
-constexpr int64_t secondsPerDay = 86400;
+using host_support::daysFromCivil;
 
-// Days since 1970-01-01 of a date of the proleptic Gregorian calendar.
-int64_t daysFromCivil(int64_t year, int month, int day)
-{
-    year -= month <= 2;
-    const int64_t era = (year >= 0 ? year : year - 399) / 400;
-    const int64_t yearOfEra = year - era * 400;
-    const int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + dayOfEra - 719468;
-}
+constexpr int64_t secondsPerDay = 86400;
 
 struct CivilTime {
     int64_t year;

@@ -1,5 +1,7 @@
 #include "trail/report/calendar.h"
 
+#include "host/support/civil_date.h"
+
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -62,28 +64,14 @@ double localDayStart(double seconds)
 // A local day lasts 23 to 25 hours, so 30 hours on is always the next day.
 double nextLocalDay(double dayStart) { return localDayStart(dayStart + 30 * 3600.0); }
 
-namespace {
-
-// Days from 1970-01-01 to a date of the proleptic Gregorian calendar.
-long long daysFromCivil(long long year, int month, int day)
-{
-    year -= month <= 2;
-    const long long era = (year >= 0 ? year : year - 399) / 400;
-    const long long yearOfEra = year - era * 400;
-    const long long dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const long long dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + dayOfEra - 719468;
-}
-
-}  // namespace
-
 bool utcOffset(double seconds, double& offset)
 {
     LocalMoment moment;
     if (!localMoment(seconds, moment))
         return false;
-    const double wall = static_cast<double>(daysFromCivil(moment.year, moment.month, moment.day)) * 86400 +
-                        moment.hour * 3600.0 + moment.minute * 60.0 + moment.second;
+    const int64_t days = host_support::daysFromCivil(moment.year, moment.month, moment.day);
+    const double wall = static_cast<double>(days) * 86400 + moment.hour * 3600.0 +
+                        moment.minute * 60.0 + moment.second;
     offset = wall - seconds;
     return true;
 }
