@@ -240,7 +240,8 @@ TEST(Durations, SpreadAvailableTimeOverTheHoursOfTheWeek)
         EXPECT_DOUBLE_EQ(week.known[c.weekday][c.hour], 30 * minute);
         EXPECT_DOUBLE_EQ(week.available[nextDay][next], 30 * minute);
         EXPECT_DOUBLE_EQ(week.known[nextDay][next], hour);
-        EXPECT_DOUBLE_EQ(time.lastAvailable, monday + 9 * hour + 30 * minute);
+        // Its last change, to an available status, is the last moment seen.
+        EXPECT_DOUBLE_EQ(time.lastAvailable, monday + 10 * hour + 30 * minute);
     }
 }
 

@@ -167,6 +167,12 @@ void countWeekHours(WeekHours& week, double start, double end, bool available)
     }
 }
 
+void seeAvailable(ContactTime& contact, double at)
+{
+    contact.lastAvailable = contact.availableSeen ? std::max(contact.lastAvailable, at) : at;
+    contact.availableSeen = true;
+}
+
 // The contact held status `slot` over [start, end) (slot < 0: nothing is
 // known of it); counted within the period, known where the messenger ran.
 void countSpan(ContactTime& contact, const MessengerSessions& sessions, const Period& period,
@@ -181,10 +187,8 @@ void countSpan(ContactTime& contact, const MessengerSessions& sessions, const Pe
         }
         contact.seconds[slot] += to - from;
         const bool available = isAvailableSlot(slot);
-        if (available) {
-            contact.availableSeen = true;
-            contact.lastAvailable = std::max(contact.lastAvailable, to);
-        }
+        if (available)
+            seeAvailable(contact, to);
         if (contact.week)
             countWeekHours(*contact.week, from, to, available);
     });
@@ -197,8 +201,11 @@ void addChange(ContactTime& contact, const MessengerSessions& sessions, const Pe
 {
     if (!takesPart(sessions, time))
         return;
-    if (time >= period.start && (time < period.end || (period.endIncluded && time == period.end)))
+    if (time >= period.start && (time < period.end || (period.endIncluded && time == period.end))) {
         ++contact.changes;
+        if (isAvailableSlot(statusSlot(statusCode)))
+            seeAvailable(contact, time);
+    }
     if (contact.started) {
         time = std::max(time, contact.since);
         countSpan(contact, sessions, period, contact.since, time, contact.slot);

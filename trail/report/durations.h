@@ -127,8 +127,12 @@ struct ContactTime {
     double seconds[statusSlots] = {};   // known time in each status
     double unknownSeconds = 0;
     uint64_t changes = 0;               // changes within the period
+    // "Last seen available": the end of the contact's last known time in
+    // an available status within the period, or the moment of its last
+    // change there to one, if later (a change is the messenger running and
+    // seeing the contact, also at the archive's end or before a silence).
     bool availableSeen = false;
-    double lastAvailable = 0;           // end of the last known available time
+    double lastAvailable = 0;
     WeekHours* week = nullptr;          // counted when given
 
     // The status now and since when (the second pass's state).
