@@ -7,6 +7,7 @@
 #include "trail/core/dates.h"
 #include "trail/core/filter.h"
 #include "trail/core/formats.h"
+#include "trail/report/calendar.h"
 #include "trail/report/collapse.h"
 #include "trail/report/report.h"
 #include "trail/report/statistics.h"
@@ -86,7 +87,8 @@ constexpr char unknownTimeHelp[] =
     "once. Before a contact's first change nothing is known of it, nor after the archive's last "
     "change; a change dated more than a day after now takes no part. Unknown time is shown apart "
     "and left out of every share. Available: statuses 1 to 5 (6 Niewidoczny and 7 Niedostępny "
-    "are not).";
+    "are not). Last seen available: the end of the last known time in an available status, or "
+    "the contact's last change to one if that is later (contacts, stats and the report alike).";
 
 constexpr char collapseHelp[] =
     "show a run of reports of an unchanged status and description by one contact (id, network, "
@@ -358,24 +360,46 @@ std::string resolveContact(const std::string& argument, const Sources& sources)
 
 // ---------------------------------------------------------------------------
 
-void runContacts(const Sources& sources, const Streams& streams)
+TimeQuestion timeQuestion(const Filter& period, const DurationOptions& durations)
 {
+    TimeQuestion question;
+    question.since = period.since;
+    question.until = period.until;
+    question.rules = durationRules(durations);
+    return question;
+}
+
+// Each contact's summary, and when it was last seen available as stats has
+// it over where the archive shows the messenger running: two passes, the
+// sessions and summaries, then the contacts' time.
+void runContacts(const Sources& sources, const DurationOptions& durations, const Streams& streams)
+{
+    const TimeQuestion question = timeQuestion(Filter{}, durations);
     const auto database = openArchive(sources);
     const Snapshot snapshot = takeSnapshot(*database);
-    ProgressBar progress(streams.err, streams.progress && !snapshot.empty &&
-                                          snapshot.lastRowid - snapshot.firstRowid >= progressRows);
-    std::vector<ContactSummary> summaries =
-        summarizeContacts(*database, snapshot, [&](double share) { progress.show(share); });
+    ProgressBar progress(streams.err, wantsProgress(streams, snapshot));
+    const auto pass = [&](int done) {
+        return [&, done](double share) { progress.show((done + share) / 2); };
+    };
+    FirstPass first = readSessions(*database, snapshot, question.rules, true, pass(0));
+    const Period whole = periodOf(question, first.sessions);
+    addDisplayNames(first.summaries, sources.contacts);
+    std::vector<ContactReport> contacts(first.summaries.size());
+    for (size_t i = 0; i < contacts.size(); ++i)
+        contacts[i].summary = std::move(first.summaries[i]);
+    countContactTime(*database, snapshot, question, first.sessions, whole, contacts, {}, pass(1));
     progress.finish();
-    addDisplayNames(summaries, sources.contacts);
 
     std::vector<std::vector<std::string>> rows;
-    for (const ContactSummary& contact : summaries)
+    for (const ContactReport& each : contacts) {
+        const ContactSummary& contact = each.summary;
         rows.push_back({contact.contactId, contact.network, std::to_string(contact.sid),
                         contact.displayName, std::to_string(contact.changes),
                         contact.first.pageDate, contact.last.pageDate,
-                        statusText(contact.last.statusCode), contact.lastSeenAvailable,
+                        statusText(contact.last.statusCode),
+                        each.time.availableSeen ? pageDateText(each.time.lastAvailable) : "",
                         oneLine(contact.last.description)});
+    }
     writeTable(streams.out,
                {"contact", "network", "sid", "name", "changes", "first change", "last change",
                 "last status", "last seen available", "last description"},
@@ -549,15 +573,6 @@ void runExport(const Sources& sources, const ExportOptions& options, const Filte
     });
 }
 
-TimeQuestion timeQuestion(const Filter& period, const DurationOptions& durations)
-{
-    TimeQuestion question;
-    question.since = period.since;
-    question.until = period.until;
-    question.rules = durationRules(durations);
-    return question;
-}
-
 void runStats(const Sources& sources, const StatsOptions& options, const Filter& period,
               const DurationOptions& durations, const Streams& streams)
 {
@@ -626,7 +641,11 @@ int runTrail(const std::vector<std::string>& arguments, const Streams& streams)
 
     CLI::App* contacts = app.add_subcommand(
         "contacts", "every archived contact: its changes, first and last change, last status "
-                    "and description, and when it was last seen available (statuses 1-5)");
+                    "and description, and when it was last seen available (statuses 1-5), as "
+                    "stats has it: the end of its last known time available");
+    contacts->footer(unknownTimeHelp);
+    DurationOptions contactsDurations;
+    addDurationOptions(*contacts, contactsDurations);
 
     CLI::App* history =
         app.add_subcommand("history", "one contact's changes, newest first, as the page shows them");
@@ -713,7 +732,7 @@ int runTrail(const std::vector<std::string>& arguments, const Streams& streams)
 
     try {
         if (*contacts) {
-            runContacts(locateSources(common), streams);
+            runContacts(locateSources(common), contactsDurations, streams);
         } else if (*history) {
             const Filter filter = makeFilter(historyFilter);
             runHistory(locateSources(common), contactArgument, filter,

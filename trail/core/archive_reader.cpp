@@ -176,12 +176,6 @@ double share(int64_t from, int64_t to, int64_t first, int64_t last)
 
 }  // namespace
 
-bool isAvailable(int32_t statusCode)
-{
-    const uint32_t status = static_cast<uint32_t>(statusCode) & 15u;
-    return status >= 1 && status <= 5;
-}
-
 std::string statusText(int32_t statusCode)
 {
     static const auto names = [] {

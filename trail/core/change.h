@@ -28,10 +28,6 @@ struct Change {
     std::string pageDate;
 };
 
-// Statuses 1 to 5 by the code's low four bits are "available";
-// 6 (invisible) and 7 (offline) and every unknown code are not.
-bool isAvailable(int32_t statusCode);
-
 // The page's name of the status, UTF-8.
 std::string statusText(int32_t statusCode);
 

@@ -28,11 +28,6 @@ void countChange(SummaryCount& count, const Change& change)
     }
     ++contact.changes;
     contact.last = change;
-    const bool available = isAvailable(change.statusCode);
-    // A change without a date to show moves nothing.
-    if ((available || contact.available) && !change.pageDate.empty())
-        contact.lastSeenAvailable = change.pageDate;
-    contact.available = available;
 }
 
 std::vector<ContactSummary> takeSummaries(SummaryCount& count)
@@ -43,17 +38,6 @@ std::vector<ContactSummary> takeSummaries(SummaryCount& count)
         summaries.push_back(std::move(entry.second));
     count.contacts.clear();
     return summaries;
-}
-
-std::vector<ContactSummary> summarizeContacts(const Database& database, const Snapshot& snapshot,
-                                              const std::function<void(double)>& progress)
-{
-    SummaryCount count;
-    ReadRequest request;
-    request.snapshot = snapshot;
-    readChanges(
-        database, request, [&](const Change& change) { countChange(count, change); }, progress);
-    return takeSummaries(count);
 }
 
 void addDisplayNames(std::vector<ContactSummary>& summaries,

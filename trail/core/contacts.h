@@ -8,7 +8,6 @@
 #include "host/support/contacts_file.h"
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -28,23 +27,12 @@ struct ContactSummary {
     int64_t changes = 0;
     Change first;              // the first and last change recorded
     Change last;
-    // The page date of the last moment the contact was seen available: the
-    // last change to an available status if it is the contact's last
-    // change, else the change that ended the last available stretch; of
-    // those, the last with a date the page can show. Empty when never
-    // available.
-    std::string lastSeenAvailable;
-    bool available = false;    // the status of the last change counted so far
 };
-
-// Every contact of the snapshot, ordered by contact id, network and sid
-// (bytewise, as SQLite orders texts). Reads in batches like readChanges.
-std::vector<ContactSummary> summarizeContacts(const Database& database, const Snapshot& snapshot,
-                                              const std::function<void(double)>& progress = {});
 
 // The summaries in the making, for a pass over the archive that reads it
 // for more than them: each change counted in recorded order, then the
-// summaries taken in summarizeContacts' order.
+// summaries taken ordered by contact id, network and sid (bytewise, as
+// SQLite orders texts).
 struct SummaryCount {
     std::map<std::tuple<std::string, std::string, int32_t>, ContactSummary, std::less<>> contacts;
 };

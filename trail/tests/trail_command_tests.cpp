@@ -173,7 +173,7 @@ TEST_F(TrailCommands, ShowTheArchiveAsThePageDoes)
          "contact                 network sid        name            changes first change        last change         last status   last seen available last description\n"
          "                                0                          1       00:00:00 01.01.1970 00:00:00 01.01.1970 Nieznany\n"
          "10203040                GG      1          Kuba z pracy    2       06:58:00 15.12.2025 16:00:00 15.12.2025 Niedostępny   16:00:00 15.12.2025\n"
-         "4213377                 GG      1          Łucja Żmijewska 4       06:58:00 15.12.2025 12:00:00 19.12.2025 Wrócę później 12:00:00 19.12.2025 Jadę do klienta w ŁODZI\n"
+         "4213377                 GG      1          Łucja Żmijewska 4       06:58:00 15.12.2025 12:00:00 19.12.2025 Wrócę później 13:13:20 19.12.2025 Jadę do klienta w ŁODZI\n"
          "ania@jabber.example.org XMPP    3          Ania Kowalczyk  2       06:58:01 15.12.2025 13:00:00 19.12.2025 Niewidoczny   13:00:00 19.12.2025 =SUMA(A1); \"cytat\", przecinek  druga linia\n"
          "intruz                  X       9                          3       13:13:20 19.12.2025                     Niedostępny   13:13:20 19.12.2025 rok 5000\n"
          "intruz                  X       2147483647                 1                                               Nieznany                          przed rokiem 1970\n"},
@@ -274,6 +274,69 @@ TEST_F(TrailCommands, ExportEveryRowThatParsersReadBack)
     // An export with nothing to write is still valid JSON.
     const TrailRun none = run({"export", "--format", "json", "--grep", "nic takiego"});
     EXPECT_EQ(none.out, "[]\n");
+}
+
+// "Last seen available" is the end of the last known time available, in
+// contacts as in stats: where the messenger was closed while the contact
+// was available, not the change that ended the stretch in a later session.
+// Contact "a" is the one asked about; 1765785600 is 15.12.2025 08:00 UTC.
+TEST(TrailLastSeenAvailable, IsTheSameKnownMomentInContactsAndStats)
+{
+    const struct {
+        const char* name;
+        const char* rows;   // contact id, status, seconds after 15.12.2025 08:00
+        const char* lastSeen;   // empty: never
+    } cases[] = {
+        {"offline in the same session", "('a',1,0),('a',6,5400),('b',7,7200)", "09:30:00 15.12.2025"},
+        {"messenger closed while available, offline in the next session",
+         "('a',1,0),('b',7,3600),('a',7,75600),('b',1,75610)", "09:00:00 15.12.2025"},
+        {"still available at the archive's end", "('a',1,0),('b',3,7200)", "10:00:00 15.12.2025"},
+        {"offline at a login after a short silence",
+         "('a',2,0),('b',1,3600),('a',7,14400),('b',7,14401),('c',1,14402),('d',1,14403),"
+         "('e',1,14404)",
+         "09:00:00 15.12.2025"},
+        {"available from its change right before a silence",
+         "('b',7,-3600),('a',1,0),('b',1,72000)", "08:00:00 15.12.2025"},
+        {"never available", "('a',7,0),('b',1,3600)", ""},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring folder = makeTempFolder(L"last-seen-" + std::to_wstring(index++));
+        const std::string archive = utf8(folder) + "database.sq3";
+        trail_testing::execSql(
+            host_support::wide(archive),
+            std::string(host_support::archiveTableSql) +
+                ";CREATE TEMP TABLE changes (id, status, after);INSERT INTO changes VALUES " +
+                c.rows +
+                ";INSERT INTO wtw_desc SELECT id, 'GG', 1, status, '', 1765785600 + after "
+                "FROM changes ORDER BY rowid;");
+
+        const TrailRun contacts = runTrail({"--archive", archive, "contacts"});
+        ASSERT_EQ(contacts.exitCode, 0) << contacts.err;
+        std::istringstream table(contacts.out);
+        std::string header, line;
+        std::getline(table, header);
+        // The table's columns line up by characters, not bytes.
+        const std::wstring headerText = host_support::wide(header);
+        const size_t column = headerText.find(L"last seen available");
+        ASSERT_NE(column, std::wstring::npos);
+        while (std::getline(table, line) && line.rfind("a ", 0) != 0) {
+        }
+        const std::wstring row = host_support::wide(line);
+        std::string shown = column < row.size() ? utf8(row.substr(column, 19)) : "";
+        shown.erase(shown.find_last_not_of(' ') + 1);
+        EXPECT_EQ(shown, c.lastSeen);
+
+        const TrailRun stats = runTrail({"--archive", archive, "stats", "a"});
+        ASSERT_EQ(stats.exitCode, 0) << stats.err;
+        const std::string label = "  last seen available   ";
+        const size_t at = stats.out.find(label);
+        ASSERT_NE(at, std::string::npos) << stats.out;
+        const std::string stated =
+            stats.out.substr(at + label.size(), stats.out.find('\n', at) - at - label.size());
+        EXPECT_EQ(stated, *c.lastSeen ? c.lastSeen : "never in the period");
+    }
 }
 
 // With neither --profile nor --archive: the current folder as a profile,
