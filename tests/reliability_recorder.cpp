@@ -19,6 +19,7 @@
 
 using namespace testing_support;
 using namespace std::chrono_literals;
+using reliability::failureLines;
 using testing_support::Watchdog;
 
 namespace {
@@ -26,15 +27,6 @@ namespace {
 long long milliseconds(std::chrono::steady_clock::duration duration)
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(duration).count();
-}
-
-std::vector<std::wstring> failureLines()
-{
-    std::vector<std::wstring> failures;
-    for (const std::wstring& line : standin::logMessages())
-        if (line.rfind(L"sqlite3_", 0) == 0)
-            failures.push_back(line);
-    return failures;
 }
 
 // Wine maps the read-only attribute to the Unix file mode, which root

@@ -4,6 +4,7 @@
 // statements must not cost the plug-in a single change, and the export must
 // hold every row that was there when it began, each once.
 #include "host/support/child_process.h"
+#include "tests/support/reliability_support.h"
 #include "tests/support/test_support.h"
 
 #include <nlohmann/json.hpp>
@@ -16,6 +17,7 @@
 
 using namespace testing_support;
 using namespace std::chrono_literals;
+using reliability::failureLines;
 
 namespace {
 
@@ -24,15 +26,6 @@ constexpr int threadCount = 4;
 // Each thread records at least this many changes before the export starts
 // and goes on until it has ended.
 constexpr int changesBeforeExport = 5;
-
-std::vector<std::wstring> failureLines()
-{
-    std::vector<std::wstring> failures;
-    for (const std::wstring& line : standin::logMessages())
-        if (line.rfind(L"sqlite3_", 0) == 0)
-            failures.push_back(line);
-    return failures;
-}
 
 // The archive's earlier rows: "stały-<n % 50>", description "wiersz <n>",
 // in one transaction, as a long-used profile holds them.

@@ -9,6 +9,15 @@
 
 namespace reliability {
 
+std::vector<std::wstring> failureLines()
+{
+    std::vector<std::wstring> failures;
+    for (const std::wstring& line : standin::logMessages())
+        if (line.rfind(L"sqlite3_", 0) == 0)
+            failures.push_back(line);
+    return failures;
+}
+
 std::wstring hostMessageBody(int64_t id)
 {
     return L"wiadomość hosta nr " + std::to_wstring(id) + L" – 'ż\"; \\";

@@ -1,6 +1,6 @@
-// What the reliability tests share: the host's own writer on the archive
-// file, guarded records with canaries, and the process's object and memory
-// counters.
+// What the reliability tests share: the plug-in's failures in the host's
+// log, the host's own writer on the archive file, guarded records with
+// canaries, and the process's object and memory counters.
 #pragma once
 
 #include <windows.h>
@@ -18,6 +18,10 @@
 struct sqlite3;
 
 namespace reliability {
+
+// The lines of the host's log in which the plug-in reported a failed
+// SQLite call ("sqlite3_..."), in the order it logged them.
+std::vector<std::wstring> failureLines();
 
 // The host's own use of the archive file: a table of its own beside
 // wtw_desc, written by a connection of its own in short transactions.
