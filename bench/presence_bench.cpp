@@ -64,13 +64,6 @@ constexpr Sizes smokeSizes = {5, 20, 400, 40, 2, 1, 1};
     std::exit(1);
 }
 
-void exec(sqlite3* db, const char* sql)
-{
-    char* error = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK)
-        fail(std::string(sql) + ": " + (error ? error : "?"));
-}
-
 // A profile folder with an archive that holds the table; with a trailing
 // backslash. Made anew on every call; removeTree takes it away again.
 std::wstring makeProfile(const std::wstring& name)
@@ -171,38 +164,23 @@ void benchRecorder(const Sizes& sizes)
 // spread evenly, and "kontakt0000" holding selectedRows of them.
 void fillArchive(const std::wstring& database, int contacts, int rows, int selectedRows)
 {
-    sqlite3* db = nullptr;
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_open16(database.c_str(), &db) != SQLITE_OK)
-        fail("cannot open " + utf8(database));
-    exec(db, "BEGIN");
-    if (sqlite3_prepare_v2(db, "INSERT INTO wtw_desc VALUES (?,?,?,?,?,?)", -1, &stmt, nullptr) !=
-        SQLITE_OK)
-        fail(sqlite3_errmsg(db));
     static const char* const networks[] = {"GG", "TLEN", "XMPP", "IRC"};
-    char contact[32];
-    char description[96];
-    for (int row = 0; row < rows; ++row) {
+    std::string problem;
+    const bool filled = host_support::appendArchiveRows(database, rows, [&](int row) {
         // The selected contact's rows are spread through the table.
         const bool selected = row % (rows / selectedRows) == 0 && row / (rows / selectedRows) <
                                                                      selectedRows;
         const int index = selected ? 0 : 1 + row % (contacts - 1);
+        char contact[32];
+        char description[96];
         std::snprintf(contact, sizeof contact, "kontakt%04d", index);
         std::snprintf(description, sizeof description, "Opis %d: zajęty, wrócę później (%d)", row,
                       index);
-        sqlite3_bind_text(stmt, 1, contact, -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(stmt, 2, networks[index % 4], -1, SQLITE_STATIC);
-        sqlite3_bind_int(stmt, 3, index % 4 + 1);
-        sqlite3_bind_int(stmt, 4, row % 7 + 1);
-        sqlite3_bind_text(stmt, 5, description, -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int64(stmt, 6, 1600000000 + int64_t{row} * 37);
-        if (sqlite3_step(stmt) != SQLITE_DONE)
-            fail(sqlite3_errmsg(db));
-        sqlite3_reset(stmt);
-    }
-    sqlite3_finalize(stmt);
-    exec(db, "COMMIT");
-    sqlite3_close(db);
+        return host_support::ArchiveRow{contact, networks[index % 4], index % 4 + 1, row % 7 + 1,
+                                        description, 1600000000 + int64_t{row} * 37};
+    }, problem);
+    if (!filled)
+        fail(problem);
 }
 
 // The host's window that holds the archive pages.

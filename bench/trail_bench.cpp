@@ -16,6 +16,7 @@
 // program's folder. The archives live below the temporary folder and are
 // removed at the end.
 #include "bench/bench_timing.h"
+#include "host/support/archive_file.h"
 #include "host/support/child_process.h"
 #include "host/support/file_system.h"
 #include "host/support/text.h"
@@ -122,13 +123,8 @@ std::wstring makeArchive(int rows)
     sqlite3* db = nullptr;
     if (sqlite3_open16(path.c_str(), &db) != SQLITE_OK)
         fail("cannot create " + utf8(path));
-    exec(db, "CREATE TABLE wtw_desc (contact_id TEXT, contact_net TEXT, contact_net_sid INTEGER, "
-             "status_code INTEGER, desc_text TEXT, change_date INTEGER)");
-    exec(db, "BEGIN");
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, "INSERT INTO wtw_desc VALUES (?,?,?,?,?,?)", -1, &stmt, nullptr) !=
-        SQLITE_OK)
-        fail(sqlite3_errmsg(db));
+    exec(db, host_support::archiveTableSql);
+    sqlite3_close(db);
     static const char* const networks[] = {"GG", "TLEN", "XMPP", "IRC"};
     static const char* const descriptions[] = {
         "",
@@ -142,30 +138,21 @@ std::wstring makeArchive(int rows)
         "ale jego ostatni bigos przeszedł do legendy rodzinnej",
     };
     constexpr int contacts = 300;
-    char contact[48];
-    char description[256];
-    for (int row = 0; row < rows; ++row) {
+    std::string problem;
+    const bool filled = host_support::appendArchiveRows(path, rows, [&](int row) {
         const int index = row * 7919 % contacts;
+        char contact[48];
         if (index % 4 == 2)
             std::snprintf(contact, sizeof contact, "kontakt%03d@jabber.example.org", index);
         else
             std::snprintf(contact, sizeof contact, "%d", 4200000 + index * 131);
-        std::snprintf(description, sizeof description, "%s", descriptions[row % 8]);
-        if (row % 8 == 6)
-            std::snprintf(description, sizeof description, "Na spotkaniu nr %d", row);
-        sqlite3_bind_text(stmt, 1, contact, -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(stmt, 2, networks[index % 4], -1, SQLITE_STATIC);
-        sqlite3_bind_int(stmt, 3, index % 4 + 1);
-        sqlite3_bind_int(stmt, 4, row % 7 + 1);
-        sqlite3_bind_text(stmt, 5, description, -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int64(stmt, 6, 1735689600 + int64_t{row} * 157);
-        if (sqlite3_step(stmt) != SQLITE_DONE)
-            fail(sqlite3_errmsg(db));
-        sqlite3_reset(stmt);
-    }
-    sqlite3_finalize(stmt);
-    exec(db, "COMMIT");
-    sqlite3_close(db);
+        const std::string description =
+            row % 8 == 6 ? "Na spotkaniu nr " + std::to_string(row) : descriptions[row % 8];
+        return host_support::ArchiveRow{contact, networks[index % 4], index % 4 + 1, row % 7 + 1,
+                                        description, 1735689600 + int64_t{row} * 157};
+    }, problem);
+    if (!filled)
+        fail(problem);
     return path;
 }
 

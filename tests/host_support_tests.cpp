@@ -258,3 +258,35 @@ TEST(HostArchiveFile, NamesTheFolderItCannotMake)
     EXPECT_EQ(problem, utf8(profile) + ".archive: cannot create the archive folder");
     EXPECT_FALSE(pathExists(host_support::archivePath(profile)));
 }
+
+TEST(HostArchiveFile, AppendsRowsInOneTransactionOrNone)
+{
+    const std::wstring profile = makeTempFolder(L"archive-rows");
+    std::string problem;
+    ASSERT_TRUE(host_support::createArchive(profile, problem)) << problem;
+    const std::wstring database = host_support::archivePath(profile);
+    const auto rowAt = [](int i) {
+        return host_support::ArchiveRow{"kontakt-" + std::to_string(i), "XMPP", 3, i + 1,
+                                        "opis żółwia " + std::to_string(i), 1700000000 + i};
+    };
+
+    ASSERT_TRUE(host_support::appendArchiveRows(database, 3, rowAt, problem)) << problem;
+    const std::vector<StoredRow> rows = readRows(database);
+    ASSERT_EQ(rows.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE("row " + std::to_string(i));
+        EXPECT_EQ(utf8(rows[i][0].text), "kontakt-" + std::to_string(i));
+        EXPECT_EQ(rows[i][1].text, L"XMPP");
+        EXPECT_EQ(rows[i][2].integer, 3);
+        EXPECT_EQ(rows[i][3].integer, i + 1);
+        EXPECT_EQ(utf8(rows[i][4].text), "opis żółwia " + std::to_string(i));
+        EXPECT_EQ(rows[i][5].integer, 1700000000 + i);
+    }
+
+    // A row the database refuses takes the rows before it along.
+    execSql(database, "CREATE TRIGGER refuse BEFORE INSERT ON wtw_desc WHEN NEW.status_code = 3 "
+                      "BEGIN SELECT RAISE(ABORT, 'kod 3'); END");
+    EXPECT_FALSE(host_support::appendArchiveRows(database, 5, rowAt, problem));
+    EXPECT_EQ(problem, utf8(database) + ": cannot write the archive's rows: kod 3");
+    EXPECT_EQ(readRows(database).size(), 3u);
+}

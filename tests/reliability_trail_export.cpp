@@ -3,6 +3,7 @@
 // through the real DLL into the same file. trail's short read-only
 // statements must not cost the plug-in a single change, and the export must
 // hold every row that was there when it began, each once.
+#include "host/support/archive_file.h"
 #include "host/support/child_process.h"
 #include "tests/support/reliability_support.h"
 #include "tests/support/test_support.h"
@@ -31,28 +32,12 @@ constexpr int changesBeforeExport = 5;
 // in one transaction, as a long-used profile holds them.
 void fillArchive(const std::wstring& database)
 {
-    sqlite3* db = openDatabase(database);
-    ASSERT_NE(db, nullptr);
-    ASSERT_EQ(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_stmt* stmt = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO wtw_desc VALUES (?,?,?,?,?,?)", -1, &stmt,
-                                 nullptr),
-              SQLITE_OK);
-    for (int n = 0; n < archivedRows; ++n) {
-        const std::string contact = "stały-" + std::to_string(n % 50);
-        const std::string description = "wiersz " + std::to_string(n);
-        sqlite3_bind_text(stmt, 1, contact.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(stmt, 2, "GG", -1, SQLITE_STATIC);
-        sqlite3_bind_int(stmt, 3, 1);
-        sqlite3_bind_int(stmt, 4, n % 7 + 1);
-        sqlite3_bind_text(stmt, 5, description.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int64(stmt, 6, 1700000000 + n);
-        ASSERT_EQ(sqlite3_step(stmt), SQLITE_DONE);
-        sqlite3_reset(stmt);
-    }
-    sqlite3_finalize(stmt);
-    ASSERT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
-    closeDatabase(db);
+    std::string problem;
+    const bool filled = host_support::appendArchiveRows(database, archivedRows, [](int n) {
+        return host_support::ArchiveRow{"stały-" + std::to_string(n % 50), "GG", 1, n % 7 + 1,
+                                        "wiersz " + std::to_string(n), 1700000000 + n};
+    }, problem);
+    ASSERT_TRUE(filled) << problem;
 }
 
 class ExportBesideTheRecorder : public PluginTest {};

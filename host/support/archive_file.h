@@ -3,6 +3,8 @@
 // declares it. Making the archive is the host's job, never the plug-in's.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 namespace host_support {
@@ -26,5 +28,22 @@ std::wstring archivePath(const std::wstring& profileDirectory);
 // when the folder or the table cannot be made (also when the table is
 // there already).
 bool createArchive(const std::wstring& profileDirectory, std::string& problem);
+
+// One row of wtw_desc, its texts in UTF-8.
+struct ArchiveRow {
+    std::string contactId;
+    std::string network;
+    int networkSid = 0;
+    int statusCode = 0;
+    std::string description;
+    int64_t changeDate = 0;   // seconds since 1970-01-01 00:00 UTC
+};
+
+// Appends count rows to the table wtw_desc of the database, row i as
+// rowAt(i) makes it, in one transaction, as an archive that has been in use
+// for long holds them. False, with problem saying what failed, when the
+// database cannot be opened or a row cannot be written; then none is.
+bool appendArchiveRows(const std::wstring& database, int count,
+                       const std::function<ArchiveRow(int)>& rowAt, std::string& problem);
 
 }  // namespace host_support
