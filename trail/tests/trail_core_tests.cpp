@@ -24,6 +24,16 @@ using namespace trail;
 using trail_testing::execSql;
 using trail_testing::makeFixtureProfile;
 
+// Every change of the archive as it stands, in the order recorded.
+std::vector<Change> readEveryChange(Database& database)
+{
+    ReadRequest request;
+    request.snapshot = takeSnapshot(database);
+    std::vector<Change> changes;
+    readChanges(database, request, [&](const Change& change) { changes.push_back(change); });
+    return changes;
+}
+
 TEST(DateOption, ReadsLocalDatesAndTimesWithOffsets)
 {
     // TZ=UTC: local time is UTC. 1765756800 is 2025-12-15 00:00 UTC.
@@ -216,10 +226,7 @@ TEST(ReadChanges, ReadsHostileRowsAsThePageDoes)
 {
     const auto profile = makeFixtureProfile(L"hostile");
     Database database(profile.database);
-    ReadRequest request;
-    request.snapshot = takeSnapshot(database);
-    std::vector<Change> rows;
-    readChanges(database, request, [&](const Change& change) { rows.push_back(change); });
+    const std::vector<Change> rows = readEveryChange(database);
     ASSERT_EQ(rows.size(), 13u);
 
     const Change& nulls = rows[8];
@@ -282,18 +289,14 @@ TEST(ReadChanges, ConvertsTextsAsWindowsDoes)
     execSql(path, sql);
 
     Database database(path);
-    ReadRequest request;
-    request.snapshot = takeSnapshot(database);
-    std::vector<std::string> descriptions;
-    readChanges(database, request,
-                [&](const Change& change) { descriptions.push_back(change.description); });
-    ASSERT_EQ(descriptions.size(), std::size(cases));
+    const std::vector<Change> rows = readEveryChange(database);
+    ASSERT_EQ(rows.size(), std::size(cases));
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].name);
         std::string bytes;
         for (const char* h = cases[i].hex; h[0] && h[1]; h += 2)
             bytes += static_cast<char>(std::stoi(std::string(h, 2), nullptr, 16));
-        EXPECT_EQ(descriptions[i], host_support::utf8(host_support::wide(bytes)));
+        EXPECT_EQ(rows[i].description, host_support::utf8(host_support::wide(bytes)));
     }
 }
 
@@ -329,10 +332,7 @@ TEST(Filter, KeepsTheChangesItNames)
 {
     const auto profile = makeFixtureProfile(L"filter");
     Database database(profile.database);
-    ReadRequest request;
-    request.snapshot = takeSnapshot(database);
-    std::vector<Change> rows;
-    readChanges(database, request, [&](const Change& change) { rows.push_back(change); });
+    const std::vector<Change> rows = readEveryChange(database);
 
     auto statuses = [](const char* value) {
         std::vector<int32_t> codes;
