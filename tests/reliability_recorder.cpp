@@ -29,6 +29,21 @@ long long milliseconds(std::chrono::steady_clock::duration duration)
     return std::chrono::duration_cast<std::chrono::milliseconds>(duration).count();
 }
 
+// A connection of the host's own on the archive that has run takeLock, the
+// statements that begin its transaction and take the lock; null, with the
+// failure recorded, when it could not. The caller ends the transaction and
+// closes the connection.
+sqlite3* holdLock(const std::wstring& database, const char* takeLock)
+{
+    sqlite3* holder = openDatabase(database);
+    if (holder && sqlite3_exec(holder, takeLock, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        ADD_FAILURE() << takeLock << ": " << sqlite3_errmsg(holder);
+        closeDatabase(holder);
+        return nullptr;
+    }
+    return holder;
+}
+
 // Wine maps the read-only attribute to the Unix file mode, which root
 // (as under CI) may write regardless. Where the file still opens for
 // writing, a handle that denies writing to everyone else keeps it
@@ -248,10 +263,8 @@ TEST_F(RecorderUnderLoad, LockHeldPastTheBusyTimeOutDefersThatChange)
         standin::clearRecords();
         execSql(database, "DELETE FROM wtw_desc; DELETE FROM host_messages");
 
-        sqlite3* holder = openDatabase(database);
+        sqlite3* holder = holdLock(database, c.takeLock);
         ASSERT_NE(holder, nullptr);
-        ASSERT_EQ(sqlite3_exec(holder, c.takeLock, nullptr, nullptr, nullptr), SQLITE_OK)
-            << sqlite3_errmsg(holder);
 
         std::chrono::steady_clock::duration blocked{};
         intptr_t result = -1;
@@ -291,12 +304,9 @@ TEST_F(RecorderUnderLoad, LockHeldPastTheBusyTimeOutDefersThatChange)
 TEST_F(RecorderUnderLoad, LockShorterThanTheBusyTimeOutIsWaitedOut)
 {
     Watchdog watchdog(30s, "a change against a short lock");
-    sqlite3* holder = openDatabase(database);
+    sqlite3* holder = holdLock(database, "BEGIN IMMEDIATE; INSERT INTO wtw_desc VALUES "
+                                         "('host','GG',1,1,'host row',1)");
     ASSERT_NE(holder, nullptr);
-    ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE; INSERT INTO wtw_desc VALUES "
-                                   "('host','GG',1,1,'host row',1)",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
     std::thread releaser([holder] {
         std::this_thread::sleep_for(300ms);
         EXPECT_EQ(sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
@@ -336,10 +346,8 @@ TEST_F(RecorderUnderLoad, EachCallWaitsOneBudgetHoweverManyWaitBesideIt)
         SCOPED_TRACE(c.name);
         standin::clearRecords();
         execSql(database, "DELETE FROM wtw_desc; DELETE FROM host_messages");
-        sqlite3* holder = openDatabase(database);
+        sqlite3* holder = holdLock(database, c.takeLock);
         ASSERT_NE(holder, nullptr);
-        ASSERT_EQ(sqlite3_exec(holder, c.takeLock, nullptr, nullptr, nullptr), SQLITE_OK)
-            << sqlite3_errmsg(holder);
         std::thread releaser([holder, lockHeld] {
             std::this_thread::sleep_for(lockHeld);
             EXPECT_EQ(sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
@@ -442,9 +450,8 @@ TEST_F(RecorderUnderLoad, AHostWritingBackToBackLosesNoChange)
 TEST_F(RecorderUnderLoad, ChangesKeptUntilUnloadAreCountedThen)
 {
     Watchdog watchdog(60s, "changes against a lock held for good");
-    sqlite3* holder = openDatabase(database);
+    sqlite3* holder = holdLock(database, "BEGIN EXCLUSIVE");
     ASSERT_NE(holder, nullptr);
-    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
     record(L"ala", L"GG", 1, 2, L"pierwsza", 1);
     record(L"ala", L"GG", 1, 3, L"druga", 2);
     standin::clearRecords();
