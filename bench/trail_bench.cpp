@@ -140,7 +140,8 @@ std::wstring makeArchive(int rows)
     constexpr int contacts = 300;
     std::string problem;
     const bool filled = host_support::appendArchiveRows(path, rows, [&](int row) {
-        const int index = row * 7919 % contacts;
+        // In 64 bits: row * 7919 leaves int from row 271,189 on.
+        const int index = static_cast<int>(int64_t{row} * 7919 % contacts);
         char contact[48];
         if (index % 4 == 2)
             std::snprintf(contact, sizeof contact, "kontakt%03d@jabber.example.org", index);
