@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -369,26 +370,47 @@ TimeQuestion timeQuestion(const Filter& period, const DurationOptions& durations
     return question;
 }
 
-// Each contact's summary, and when it was last seen available as stats has
-// it over where the archive shows the messenger running: two passes, the
-// sessions and summaries, then the contacts' time.
-void runContacts(const Sources& sources, const DurationOptions& durations, const Streams& streams)
+// The two passes that contacts and stats make over the archive: the
+// messenger's sessions with every contact's summary, then each contact's
+// time over the period asked for. arrange makes the contacts to count of
+// the summaries (names, order, the one contact asked for).
+struct CountedContacts {
+    std::vector<ContactReport> contacts;
+    Period period;
+};
+CountedContacts countContacts(
+    const Database& database, const TimeQuestion& question, const Streams& streams,
+    const std::function<std::vector<ContactReport>(std::vector<ContactSummary>)>& arrange)
 {
-    const TimeQuestion question = timeQuestion(Filter{}, durations);
-    const auto database = openArchive(sources);
-    const Snapshot snapshot = takeSnapshot(*database);
+    const Snapshot snapshot = takeSnapshot(database);
     ProgressBar progress(streams.err, wantsProgress(streams, snapshot));
     const auto pass = [&](int done) {
         return [&, done](double share) { progress.show((done + share) / 2); };
     };
-    FirstPass first = readSessions(*database, snapshot, question.rules, true, pass(0));
-    const Period whole = periodOf(question, first.sessions);
-    addDisplayNames(first.summaries, sources.contacts);
-    std::vector<ContactReport> contacts(first.summaries.size());
-    for (size_t i = 0; i < contacts.size(); ++i)
-        contacts[i].summary = std::move(first.summaries[i]);
-    countContactTime(*database, snapshot, question, first.sessions, whole, contacts, {}, pass(1));
+    FirstPass first = readSessions(database, snapshot, question.rules, true, pass(0));
+    CountedContacts counted{arrange(std::move(first.summaries)),
+                            periodOf(question, first.sessions)};
+    countContactTime(database, snapshot, question, first.sessions, counted.period,
+                     counted.contacts, {}, pass(1));
     progress.finish();
+    return counted;
+}
+
+// Each contact's summary, in the order of contact ids, and when it was
+// last seen available as stats has it.
+void runContacts(const Sources& sources, const DurationOptions& durations, const Streams& streams)
+{
+    const auto database = openArchive(sources);
+    const std::vector<ContactReport> contacts =
+        countContacts(*database, timeQuestion(Filter{}, durations), streams,
+                      [&](std::vector<ContactSummary> summaries) {
+                          addDisplayNames(summaries, sources.contacts);
+                          std::vector<ContactReport> arranged(summaries.size());
+                          for (size_t i = 0; i < arranged.size(); ++i)
+                              arranged[i].summary = std::move(summaries[i]);
+                          return arranged;
+                      })
+            .contacts;
 
     std::vector<std::vector<std::string>> rows;
     for (const ContactReport& each : contacts) {
@@ -580,17 +602,10 @@ void runStats(const Sources& sources, const StatsOptions& options, const Filter&
     if (!options.contact.empty())
         question.contactId = resolveContact(options.contact, sources);
     const auto database = openArchive(sources);
-    const Snapshot snapshot = takeSnapshot(*database);
-    ProgressBar progress(streams.err, wantsProgress(streams, snapshot));
-    const auto pass = [&](int done) {
-        return [&, done](double share) { progress.show((done + share) / 2); };
-    };
-    FirstPass first = readSessions(*database, snapshot, question.rules, true, pass(0));
-    const Period range = periodOf(question, first.sessions);
-    std::vector<ContactReport> contacts =
-        reportContacts(std::move(first.summaries), sources.contacts, question, false);
-    countContactTime(*database, snapshot, question, first.sessions, range, contacts, {}, pass(1));
-    progress.finish();
+    const auto [contacts, range] =
+        countContacts(*database, question, streams, [&](std::vector<ContactSummary> summaries) {
+            return reportContacts(std::move(summaries), sources.contacts, question, false);
+        });
     if (question.contactId && contacts.empty())
         throw Failure{exitUnknownContact,
                       "no changes of the contact \"" + options.contact + "\" in " + database->name()};
