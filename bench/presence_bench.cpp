@@ -200,18 +200,6 @@ HWND createHostWindow()
                            nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
-void sendPageAction(ArchPageCallback page, HWND parent, int32_t action)
-{
-    ArchPageEvent event = {};
-    event.action = action;
-    event.parent = parent;
-    event.x = 0;
-    event.y = 0;
-    event.width = 800;
-    event.height = 600;
-    page(&event);
-}
-
 // What the floor inserts: the texts the page shows, worked out beforehand.
 struct ContactItem {
     std::wstring text;
@@ -396,7 +384,7 @@ PageFigures measurePage(int contacts, int rows, int selectedRows, int samples)
     HWND list = createFloorList(parent);
     for (int sample = 0; sample < samples; ++sample) {
         double start = nowMs();
-        sendPageAction(page, parent, archPageActions::create);
+        standin::sendPageAction(page, parent, archPageActions::create);
         fill.push_back(nowMs() - start);
 
         const PageControlHandles controls = findPageControls(parent);
@@ -409,7 +397,7 @@ PageFigures measurePage(int contacts, int rows, int selectedRows, int samples)
         selection.push_back(nowMs() - start);
         if (SendMessageW(controls.list, LVM_GETITEMCOUNT, 0, 0) != selectedRows)
             fail("the page lists another number of rows");
-        sendPageAction(page, parent, archPageActions::destroy);
+        standin::sendPageAction(page, parent, archPageActions::destroy);
         standin::clearRecords();
 
         fillFloor.push_back(floorFill(parent, database, contactTexts));

@@ -388,6 +388,17 @@ ArchPageCallback archPageCallback()
     return state().archPage;
 }
 
+intptr_t sendPageAction(ArchPageCallback page, HWND parent, int32_t action, int32_t width,
+                        int32_t height)
+{
+    ArchPageEvent event = {};
+    event.action = action;
+    event.parent = parent;
+    event.width = width;
+    event.height = height;
+    return page(&event);
+}
+
 void makeStatusChange(StatusChangeEvent& ev, const std::wstring& contactId,
                       const std::wstring& networkName, int32_t sid, int32_t statusCode,
                       const std::wstring& description, int64_t time)

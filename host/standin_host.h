@@ -86,6 +86,12 @@ size_t hookedHandlerCount();
 // when none is (or after "WTW/RemoveArchPages").
 ArchPageCallback archPageCallback();
 
+// Calls a page callback as the archive window does: a zeroed event with
+// the action, the parent window and the page's area in it. Returns what
+// the callback returns.
+intptr_t sendPageAction(ArchPageCallback page, HWND parent, int32_t action, int32_t width = 800,
+                        int32_t height = 600);
+
 // A status change as the host raises it, with storage for its records.
 struct StatusChangeEvent {
     ProtocolEvent event = {};

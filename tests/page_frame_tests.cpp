@@ -53,12 +53,7 @@ ArchiveRow row(const std::wstring& id, const std::wstring& network, const std::s
 // its corner, as the host does.
 intptr_t sendPageAction(ArchPageCallback callback, HWND parent, int32_t action)
 {
-    ArchPageEvent event = {};
-    event.action = action;
-    event.parent = parent;
-    event.width = 600;
-    event.height = 400;
-    return callback(&event);
+    return standin::sendPageAction(callback, parent, action, 600, 400);
 }
 
 // The page's controls in parent, as the host finds them.

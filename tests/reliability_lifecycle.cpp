@@ -63,12 +63,7 @@ TEST(Lifecycle, TwoHundredCyclesInOneProcessStopGrowingAfterTheFirst)
 
         const ArchPageCallback page = standin::archPageCallback();
         ASSERT_NE(page, nullptr);
-        ArchPageEvent event = {};
-        event.parent = window.hwnd();
-        event.width = 800;
-        event.height = 600;
-        event.action = archPageActions::create;
-        page(&event);
+        standin::sendPageAction(page, window.hwnd(), archPageActions::create);
         HWND tree = FindWindowExW(window.hwnd(), nullptr, WC_TREEVIEWW, L"ArchDescCntsTree");
         HWND list = FindWindowExW(window.hwnd(), nullptr, WC_LISTVIEWW, L"ArchDescList");
         const std::vector<page_support::TreeItem> items = page_support::treeItems(tree);
@@ -78,10 +73,9 @@ TEST(Lifecycle, TwoHundredCyclesInOneProcessStopGrowingAfterTheFirst)
         // The page ends by either destroy action, or every third cycle with
         // the unload itself, as a host that skips the destroy would have it.
         const int ending = cycle % 3;
-        if (ending != 2) {
-            event.action = ending ? archPageActions::destroy : archPageActions::close;
-            page(&event);
-        }
+        if (ending != 2)
+            standin::sendPageAction(page, window.hwnd(),
+                                    ending ? archPageActions::destroy : archPageActions::close);
 
         plugin.pluginUnload(0);
         ASSERT_EQ(standin::hookedHandlerCount(), 0u);

@@ -200,14 +200,7 @@ TEST_F(RecorderUnderLoad, EveryChangeIsStoredWhileThePageShowsContacts)
     const ArchPageCallback page = standin::archPageCallback();
     ASSERT_NE(page, nullptr);
     page_support::RecordingWindow window;
-    auto pageAction = [&](int32_t action) {
-        ArchPageEvent event = {};
-        event.action = action;
-        event.parent = window.hwnd();
-        event.width = 800;
-        event.height = 600;
-        page(&event);
-    };
+    auto pageAction = [&](int32_t action) { standin::sendPageAction(page, window.hwnd(), action); };
 
     int selections = 0;
     int wrongCounts = 0;
@@ -364,16 +357,10 @@ TEST_F(RecorderUnderLoad, EachCallWaitsOneBudgetHoweverManyWaitBesideIt)
             });
         }
         page_support::RecordingWindow window;
-        ArchPageEvent event = {};
-        event.action = archPageActions::create;
-        event.parent = window.hwnd();
-        event.width = 800;
-        event.height = 600;
         const auto pageStart = std::chrono::steady_clock::now();
-        page(&event);
+        standin::sendPageAction(page, window.hwnd(), archPageActions::create);
         const auto pageOpened = std::chrono::steady_clock::now() - pageStart;
-        event.action = archPageActions::destroy;
-        page(&event);
+        standin::sendPageAction(page, window.hwnd(), archPageActions::destroy);
 
         for (std::thread& thread : threads)
             thread.join();
