@@ -314,7 +314,7 @@ InsertOutcome insertArchiveRows(const std::deque<ArchiveRow>& rows, size_t first
 
     // The write lock first, so that waiting for it is all the waiting
     // there is; then the rows, then one commit.
-    int rc = runPlain(db, "BEGIN IMMEDIATE", outcome.failures);
+    int rc = runPlain(db, statements::beginWrite, outcome.failures);
     bool anyInserted = false;
     if (rc == sqliteCodes::ok) {
         sqlite3_stmt* insert = nullptr;
@@ -335,10 +335,10 @@ InsertOutcome insertArchiveRows(const std::deque<ArchiveRow>& rows, size_t first
         }
         sqlite3_finalize(insert);
         if (rc == sqliteCodes::ok && anyInserted)
-            rc = runPlain(db, "COMMIT", outcome.failures);
+            rc = runPlain(db, statements::commitWrite, outcome.failures);
         if (rc != sqliteCodes::ok || !anyInserted) {
             std::vector<ArchiveFailure> ignored;
-            runPlain(db, "ROLLBACK", ignored);
+            runPlain(db, statements::rollBackWrite, ignored);
         }
     }
     sqlite3_close(db);

@@ -1,4 +1,5 @@
-// The three statements that touch the archive table wtw_desc. Values are
+// Every statement the plug-in runs: the three that touch the archive table
+// wtw_desc, and the recorder's transaction around its inserts. Values are
 // always bound to the '?' parameters: no value ever becomes SQL text.
 // The table itself is the host's; the plug-in never creates or alters it.
 #pragma once
@@ -15,5 +16,11 @@ inline constexpr char selectContacts[] =
 // One bound value: the contact id. Rows come in the order they were stored.
 inline constexpr char selectContactHistory[] =
     "SELECT status_code,desc_text,change_date FROM wtw_desc WHERE contact_id=?";
+
+// The recorder's transaction: the kept changes and the new one go in
+// together, the write lock taken before the first of them.
+inline constexpr char beginWrite[] = "BEGIN IMMEDIATE";
+inline constexpr char commitWrite[] = "COMMIT";
+inline constexpr char rollBackWrite[] = "ROLLBACK";
 
 }  // namespace statements
