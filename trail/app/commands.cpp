@@ -135,13 +135,6 @@ int exitCodeOf(ArchiveProblem problem)
     return exitNotADatabase;
 }
 
-std::wstring withBackslash(std::wstring folder)
-{
-    if (folder.empty() || (folder.back() != L'\\' && folder.back() != L'/'))
-        folder += L'\\';
-    return folder;
-}
-
 std::vector<host_support::Contact> readContacts(const std::wstring& path, bool required)
 {
     const std::string shown = host_support::utf8(path);
@@ -165,7 +158,8 @@ Sources locateSources(const CommonOptions& options)
         if (!host_support::isFile(sources.database))
             throw Failure{exitNoSuchFile, "no archive " + host_support::utf8(sources.database)};
     } else if (!options.profile.empty()) {
-        profile = withBackslash(host_support::fullPath(host_support::wide(options.profile)));
+        profile = host_support::withTrailingBackslash(
+            host_support::fullPath(host_support::wide(options.profile)));
         if (!host_support::isFolder(*profile))
             throw Failure{exitNoSuchFile, "no profile folder " + host_support::utf8(*profile)};
         sources.database = host_support::archivePath(*profile);
@@ -173,7 +167,7 @@ Sources locateSources(const CommonOptions& options)
             throw Failure{exitNoSuchFile, "no archive in the profile: " +
                                               host_support::utf8(sources.database)};
     } else {
-        const std::wstring here = withBackslash(host_support::fullPath(L"."));
+        const std::wstring here = host_support::withTrailingBackslash(host_support::fullPath(L"."));
         const std::wstring asProfile = host_support::archivePath(here);
         const std::wstring inFolder = here + host_support::archiveFileName;
         if (host_support::isFile(asProfile)) {
