@@ -75,6 +75,69 @@ TEST(TrailLanguage, FollowsWindowsPrimaryLanguageAndTheCommandLine)
     }
 }
 
+// --lang on trail's command line: refused in one line in Windows' language
+// with exit code 1, accepted before and after the subcommand.
+TEST(TrailLanguage, LangOptionOnTheCommandLine)
+{
+    const trail_testing::FixtureProfile profile = trail_testing::makeFixtureProfile(L"lang");
+    const std::string folder = trail_testing::utf8(profile.folder);
+    const auto run = [](const std::vector<std::string>& arguments, Language windows) {
+        std::ostringstream out;
+        std::ostringstream err;
+        trail::Desktop desktop;
+        desktop.language = windows;
+        trail_testing::TrailRun result;
+        result.exitCode = trail::runTrail(arguments, trail::Streams{out, err, false}, desktop);
+        result.out = out.str();
+        result.err = err.str();
+        return result;
+    };
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        Language windows;
+        std::string message;
+    } refused[] = {
+        {"unknown, Polish Windows",
+         {"--lang", "de", "contacts", "--profile", folder},
+         Language::polish,
+         "trail: --lang: „de” to nie język trail; trail pisze po polsku (pl) i po angielsku "
+         "(en)\n"},
+        {"unknown, English Windows",
+         {"contacts", "--lang=pl-PL", "--profile", folder},
+         Language::english,
+         "trail: --lang: \"pl-PL\" is no language of trail; it writes Polish (pl) and English "
+         "(en)\n"},
+        {"no value",
+         {"contacts", "--profile", folder, "--lang"},
+         Language::english,
+         "trail: --lang needs a language: pl (Polish) or en (English)\n"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        const trail_testing::TrailRun result = run(c.arguments, c.windows);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err, c.message);
+        EXPECT_EQ(result.out, "");
+    }
+
+    const trail_testing::TrailRun plain = run({"--profile", folder, "contacts"}, Language::english);
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--lang", "pl", "--profile", folder, "contacts"},
+          std::vector<std::string>{"--profile", folder, "contacts", "--lang", "en"}}) {
+        const trail_testing::TrailRun result = run(arguments, Language::polish);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.out, plain.out) << arguments[1];
+    }
+
+    // The help names the option in the language chosen.
+    const trail_testing::TrailRun help = run({"--lang", "pl", "--help"}, Language::english);
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("--lang pl|en"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("język tekstów trail"), std::string::npos) << help.out;
+}
+
 TEST(TrailWords, NumbersAsEachLanguageWritesThem)
 {
     const struct {
