@@ -1,16 +1,22 @@
 // trail.exe started from Explorer, and a path dropped on it, decided in
 // this process over a desktop of the test's: whose console it is, the
 // Documents folder, the opener and the wait for Enter are the test's, so
-// that nothing waits and no browser opens. What only Windows shows: that
-// Explorer gives a double-clicked trail.exe a console of its own in a
-// window (GetConsoleProcessList counting one process), that a dropped path
-// arrives as the one argument, that ShellExecuteW's "open" starts the
-// default browser, and that the window stays until Enter.
+// that nothing waits and no browser opens. Then trail.exe itself in a
+// console of its own, as Explorer starts it, where it says how to use it
+// and waits until Enter is typed into that console. What only Windows
+// shows: that Explorer gives a double-clicked trail.exe such a console,
+// that a dropped path arrives as the one argument, that ShellExecuteW's
+// "open" starts the default browser, and the window on the screen.
+//
+// Run with --type-enter PROCESS-ID, the program is the typist of that
+// test: it joins the console of the process and types Enter until the
+// process ends.
 #include "trail/tests/trail_fixture.h"
 
 #include "trail/app/explorer_start.h"
 
 #include "host/support/archive_file.h"
+#include "host/support/child_process.h"
 #include "host/support/file_system.h"
 #include "host/support/text.h"
 
@@ -18,6 +24,8 @@
 
 #include <windows.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <sstream>
 
@@ -289,6 +297,101 @@ TEST_F(ExplorerStart, ReportOpenOpensTheReport)
     }
 }
 
+std::wstring programFolder()
+{
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder = path;
+    return folder.substr(0, folder.find_last_of(L'\\') + 1);
+}
+
+// The real trail.exe, no arguments, in a console of its own in a folder
+// without an archive (its output into a pipe of the test's, so that the
+// test sees when it waits): it says how to use it, and waits until Enter
+// is typed into that console (consoleOfOurOwn and waitForEnter of
+// desktop.cpp, under Wine).
+TEST_F(ExplorerStart, WaitForEnterInAConsoleOfItsOwn)
+{
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    HANDLE reading = nullptr;
+    HANDLE writing = nullptr;
+    ASSERT_TRUE(CreatePipe(&reading, &writing, &inherit, 0));
+    SetHandleInformation(reading, HANDLE_FLAG_INHERIT, 0);
+    HANDLE nul = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                             OPEN_EXISTING, 0, nullptr);
+    ASSERT_TRUE(SetCurrentDirectoryW((root + L"Pusty").c_str()));
+    HANDLE trail = host_support::startProgram(programFolder() + L"trail.exe", {},
+                                              host_support::ChildConsole::window, nul, writing,
+                                              writing);
+    CloseHandle(writing);
+    CloseHandle(nul);
+    ASSERT_NE(trail, nullptr) << "trail.exe did not start: " << GetLastError();
+
+    // What it says, up to its request for Enter (or its end).
+    std::string said;
+    const auto read = [&] {
+        char chunk[4096];
+        DWORD got = 0;
+        if (!ReadFile(reading, chunk, sizeof chunk, &got, nullptr) || got == 0)
+            return false;
+        said.append(chunk, got);
+        return true;
+    };
+    while (said.find("Enter") == std::string::npos && read()) {
+    }
+    EXPECT_EQ(WaitForSingleObject(trail, 1000), static_cast<DWORD>(WAIT_TIMEOUT))
+        << "trail.exe did not wait for Enter:\n" << said;
+    HANDLE typist = host_support::startProgram(
+        programFolder() + L"trail_explorer_tests.exe",
+        {L"--type-enter", std::to_wstring(GetProcessId(trail))}, host_support::ChildConsole::hidden,
+        root + L"typist.txt");
+    ASSERT_NE(typist, nullptr);
+    const DWORD typed = host_support::waitForExitCode(typist);
+    if (WaitForSingleObject(trail, 30000) != WAIT_OBJECT_0) {
+        TerminateProcess(trail, 99);
+        ADD_FAILURE() << "trail.exe did not end after Enter";
+    }
+    while (read()) {
+    }
+    CloseHandle(reading);
+    EXPECT_EQ(host_support::waitForExitCode(trail), 1u) << said;
+    EXPECT_EQ(typed, 0u) << readFile(root + L"typist.txt");
+    for (const char* words : {"trail.exe", "Pusty", "Enter"})
+        EXPECT_NE(said.find(words), std::string::npos) << "no \"" << words << "\" in:\n" << said;
+}
+
+// The typist: Enter typed into the console of the process until it ends;
+// 0 when it did.
+int typeEnter(DWORD process)
+{
+    HANDLE waiting = OpenProcess(SYNCHRONIZE, FALSE, process);
+    FreeConsole();
+    if (!waiting || !AttachConsole(process)) {
+        fprintf(stderr, "cannot join the console of %lu: %lu\n", process, GetLastError());
+        return 1;
+    }
+    HANDLE input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    INPUT_RECORD enter[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        enter[i].EventType = KEY_EVENT;
+        enter[i].Event.KeyEvent.bKeyDown = i == 0;
+        enter[i].Event.KeyEvent.wRepeatCount = 1;
+        enter[i].Event.KeyEvent.wVirtualKeyCode = VK_RETURN;
+        enter[i].Event.KeyEvent.uChar.UnicodeChar = L'\r';
+    }
+    // trail empties the console's input before it waits: Enter again
+    // until it has ended.
+    for (int i = 0; i < 100 && WaitForSingleObject(waiting, 200) == WAIT_TIMEOUT; ++i) {
+        DWORD written = 0;
+        WriteConsoleInputW(input, enter, 2, &written);
+    }
+    if (WaitForSingleObject(waiting, 0) == WAIT_OBJECT_0)
+        return 0;
+    fprintf(stderr, "Enter did not end the process\n");
+    return 1;
+}
+
 TEST(ExplorerStartNames, ReportFileNames)
 {
     const struct {
@@ -318,8 +421,10 @@ TEST(ExplorerStartNames, ReportFileNames)
 
 }  // namespace
 
-int main(int argc, char** argv)
+int wmain(int argc, wchar_t** argv)
 {
+    if (argc == 3 && std::wstring(argv[1]) == L"--type-enter")
+        return typeEnter(static_cast<DWORD>(std::wcstoul(argv[2], nullptr, 10)));
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new trail_testing::UtcEnvironment);
     return RUN_ALL_TESTS();
