@@ -51,12 +51,11 @@ int hasArchiveTable(const std::wstring& database)
 
 Profile openProfile(const std::wstring& givenFolder)
 {
-    std::wstring folder = fullPath(givenFolder);
-    if (!isFolder(folder))
+    const std::wstring found = fullPath(givenFolder);
+    if (!isFolder(found))
         throw HostFailure(exitProfileMissing,
                           "the profile folder " + utf8(givenFolder) + " does not exist");
-    if (folder.back() != L'\\' && folder.back() != L'/')
-        folder += L'\\';
+    const std::wstring folder = withTrailingBackslash(found);
     return {folder, archivePath(folder)};
 }
 

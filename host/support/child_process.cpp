@@ -15,7 +15,9 @@ HANDLE startProgram(const std::wstring& program, const std::vector<std::wstring>
     startup.hStdOutput = output;
     startup.hStdError = error;
     PROCESS_INFORMATION process = {};
-    const DWORD flags = console == ChildConsole::hidden ? CREATE_NO_WINDOW : 0;
+    const DWORD flags = console == ChildConsole::hidden   ? CREATE_NO_WINDOW
+                        : console == ChildConsole::window ? CREATE_NEW_CONSOLE
+                                                          : 0;
     if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, flags, nullptr,
                         nullptr, &startup, &process))
         return nullptr;

@@ -16,6 +16,9 @@ enum class ChildConsole {
     // One of its own without a window, as tests want it: nothing shows
     // where the caller has no console (Windows would open a window then).
     hidden,
+    // One of its own in a window, as Explorer gives a program it starts
+    // (here with the standard handles given).
+    window,
 };
 
 // Starts program (a path) with the arguments, quoted as its C runtime

@@ -17,6 +17,13 @@ std::wstring fullPath(const std::wstring& path)
     return length && length < needed ? std::wstring(buffer.data(), length) : path;
 }
 
+std::wstring withTrailingBackslash(std::wstring folder)
+{
+    if (folder.empty() || (folder.back() != L'\\' && folder.back() != L'/'))
+        folder += L'\\';
+    return folder;
+}
+
 bool isFolder(const std::wstring& path)
 {
     const DWORD attributes = GetFileAttributesW(path.c_str());

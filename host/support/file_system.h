@@ -8,6 +8,9 @@ namespace host_support {
 // A full Windows path for what the user typed (Unix-style under Wine too);
 // the text itself when Windows cannot make one.
 std::wstring fullPath(const std::wstring& path);
+// A folder's path ending in one separator: a backslash added unless it
+// ends in a backslash or slash already (an empty path gets one too).
+std::wstring withTrailingBackslash(std::wstring folder);
 bool isFolder(const std::wstring& path);
 bool isFile(const std::wstring& path);
 // The file's bytes, all of them. False when it cannot be opened or read

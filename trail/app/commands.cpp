@@ -1,6 +1,7 @@
 #include "trail/app/commands.h"
 
 #include "trail/app/exit_codes.h"
+#include "trail/app/explorer_start.h"
 #include "trail/app/output.h"
 #include "trail/core/archive_reader.h"
 #include "trail/core/contacts.h"
@@ -11,6 +12,7 @@
 #include "trail/report/collapse.h"
 #include "trail/report/report.h"
 #include "trail/report/statistics.h"
+#include "trail/words/words.h"
 
 #include "host/support/archive_file.h"
 #include "host/support/contacts_file.h"
@@ -111,6 +113,7 @@ struct StatsOptions {
 struct ReportOptions {
     std::string output;
     bool collapse = false;
+    bool open = false;
 };
 
 // The archive to read and the contacts known by name.
@@ -133,13 +136,6 @@ int exitCodeOf(ArchiveProblem problem)
         break;
     }
     return exitNotADatabase;
-}
-
-std::wstring withBackslash(std::wstring folder)
-{
-    if (folder.empty() || (folder.back() != L'\\' && folder.back() != L'/'))
-        folder += L'\\';
-    return folder;
 }
 
 std::vector<host_support::Contact> readContacts(const std::wstring& path, bool required)
@@ -165,7 +161,8 @@ Sources locateSources(const CommonOptions& options)
         if (!host_support::isFile(sources.database))
             throw Failure{exitNoSuchFile, "no archive " + host_support::utf8(sources.database)};
     } else if (!options.profile.empty()) {
-        profile = withBackslash(host_support::fullPath(host_support::wide(options.profile)));
+        profile = host_support::withTrailingBackslash(
+            host_support::fullPath(host_support::wide(options.profile)));
         if (!host_support::isFolder(*profile))
             throw Failure{exitNoSuchFile, "no profile folder " + host_support::utf8(*profile)};
         sources.database = host_support::archivePath(*profile);
@@ -173,7 +170,7 @@ Sources locateSources(const CommonOptions& options)
             throw Failure{exitNoSuchFile, "no archive in the profile: " +
                                               host_support::utf8(sources.database)};
     } else {
-        const std::wstring here = withBackslash(host_support::fullPath(L"."));
+        const std::wstring here = host_support::withTrailingBackslash(host_support::fullPath(L"."));
         const std::wstring asProfile = host_support::archivePath(here);
         const std::wstring inFolder = here + host_support::archiveFileName;
         if (host_support::isFile(asProfile)) {
@@ -634,8 +631,21 @@ void runReport(const Sources& sources, const ReportOptions& options, const Filte
 
 }  // namespace
 
-int runTrail(const std::vector<std::string>& arguments, const Streams& streams)
+int runTrail(const std::vector<std::string>& arguments, const Streams& streams,
+             const Desktop& desktop)
 {
+    const LanguageOption language = findLanguageOption(arguments);
+    if (language.given && !language.language) {
+        const Words refusal(desktop.language);
+        streams.err << "trail: "
+                    << refusal(language.hasValue ? Text::languageRefused : Text::languageMissing,
+                               {language.value})
+                    << '\n';
+        streams.err.flush();
+        return exitBadCommandLine;
+    }
+    const Words words(language.language.value_or(desktop.language));
+
     CLI::App app(programDescription, "trail");
     app.footer(exitCodesFooter);
     app.require_subcommand(1);
@@ -653,6 +663,10 @@ int runTrail(const std::vector<std::string>& arguments, const Streams& streams)
                    "display names: lines of contact id, network, sid and name "
                    "(default: the profile's contacts.txt)")
         ->type_name("FILE");
+    std::string languageValue;   // read before the parse, by findLanguageOption
+    app.add_option("--lang", languageValue, words(Text::languageOptionHelp))
+        ->type_name("pl|en")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 
     CLI::App* contacts = app.add_subcommand(
         "contacts", "every archived contact: its changes, first and last change, last status "
@@ -728,10 +742,21 @@ int runTrail(const std::vector<std::string>& arguments, const Streams& streams)
         ->type_name("FILE")
         ->required();
     report->add_flag("--collapse", reportOptions.collapse, collapseHelp);
+    report->add_flag("--open", reportOptions.open, words(Text::openOptionHelp));
     FilterOptions reportPeriod;
     addPeriodOptions(*report, reportPeriod);
     DurationOptions reportDurations;
     addDurationOptions(*report, reportDurations);
+
+    const auto isSubcommand = [&](const std::string& name) {
+        const std::function<bool(const CLI::App*)> named = [&](const CLI::App* each) {
+            return each->check_name(name);
+        };
+        return !static_cast<const CLI::App&>(app).get_subcommands(named).empty();
+    };
+    if (const std::optional<int> started =
+            startFromExplorer(arguments, isSubcommand, words, streams, desktop))
+        return *started;
 
     try {
         std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
@@ -765,6 +790,12 @@ int runTrail(const std::vector<std::string>& arguments, const Streams& streams)
         } else if (*report) {
             const Filter period = makeFilter(reportPeriod);
             runReport(locateSources(common), reportOptions, period, reportDurations, streams);
+            if (reportOptions.open &&
+                !openReport(host_support::fullPath(host_support::wide(reportOptions.output)), words,
+                            streams, desktop)) {
+                streams.err.flush();
+                return exitUnexpected;
+            }
         }
     } catch (const Failure& failure) {
         streams.out.flush();

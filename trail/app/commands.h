@@ -3,6 +3,8 @@
 // one line on the error stream and an exit code.
 #pragma once
 
+#include "trail/app/desktop.h"
+
 #include <ostream>
 #include <string>
 #include <vector>
@@ -15,8 +17,10 @@ struct Streams {
     bool progress;       // err is a console: a progress bar for long reads
 };
 
-// Runs trail with its arguments (UTF-8, without the program's name);
-// returns the exit code (exit_codes.h).
-int runTrail(const std::vector<std::string>& arguments, const Streams& streams);
+// Runs trail with its arguments (UTF-8, without the program's name) on the
+// user's desktop (by default none: English, nothing opened, no start from
+// Explorer); returns the exit code (exit_codes.h).
+int runTrail(const std::vector<std::string>& arguments, const Streams& streams,
+             const Desktop& desktop = Desktop());
 
 }  // namespace trail

@@ -3,9 +3,12 @@
 #include "trail/app/exit_codes.h"
 #include "trail/app/output.h"
 
+#include "host/support/file_system.h"
 #include "host/support/text.h"
 
+#include <cstdlib>
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,7 +20,15 @@ int wmain(int argc, wchar_t** argv)
             arguments.push_back(host_support::utf8(argv[i]));
         const trail::Streams streams{trail::standardOutput(), trail::standardError(),
                                      trail::standardErrorIsConsole()};
-        return trail::runTrail(arguments, streams);
+        trail::Desktop desktop = trail::windowsDesktop();
+#ifdef TRAIL_TEST_DOCUMENTS_VARIABLE
+        // The tests' build only: a Documents folder of the test's choosing.
+        if (const wchar_t* documents = _wgetenv(TRAIL_TEST_DOCUMENTS_VARIABLE))
+            desktop.documentsFolder = [folder = host_support::fullPath(documents)] {
+                return std::optional<std::wstring>(folder);
+            };
+#endif
+        return trail::runTrail(arguments, streams, desktop);
     } catch (const std::exception& e) {
         trail::standardError() << "trail: " << e.what() << '\n' << std::flush;
     } catch (...) {
