@@ -415,6 +415,11 @@ void addPiece(std::ostream& out, TimelineState& timeline, double start, double e
               const std::string& description)
 {
     while (start < end) {
+        // A day whose last piece ended at its very end is over: the next
+        // piece begins the next day (a first change at midnight draws no
+        // band for the day before).
+        if (timeline.inDay && start >= timeline.dayEnd)
+            endDay(out, timeline);
         if (!timeline.inDay)
             startDay(timeline, start);
         const double pieceEnd = std::min(end, timeline.dayEnd);

@@ -267,6 +267,37 @@ TEST(TrailReportOfNothing, SaysSo)
     EXPECT_NE(html.find("</html>"), std::string::npos);
 }
 
+// A local day's band holds the time of that day alone: a status that
+// begins at midnight begins the next day's band, and the day before gets
+// no band of its own for the unknown time before it.
+TEST(TrailReportTimeline, BeginsEachDayAtItsMidnight)
+{
+    constexpr double midnight = 1765756800;   // 15.12.2025 00:00 UTC
+    constexpr double hour = 3600;
+    const struct {
+        const char* name;
+        std::vector<trail_testing::PlainChange> changes;
+        std::vector<std::string> days;
+        std::vector<std::string> pieces;
+    } cases[] = {
+        {"the contact's first change at midnight",
+         {{midnight - 4 * hour, "b", 1}, {midnight, "a", 1}, {midnight + 3 * hour, "b", 7},
+          {midnight + 6 * hour, "a", 7}},
+         {"2025-12-15"},
+         {"Dostępny, 00:00–06:00 (6 h 00 min)"}},
+        {"a status from midnight after one up to it",
+         {{midnight - 4 * hour, "a", 1}, {midnight, "a", 3}, {midnight + 2 * hour, "a", 7}},
+         {"2025-12-14", "2025-12-15"},
+         {"Dostępny, 20:00–24:00 (4 h 00 min)", "Jestem zajęty, 00:00–02:00 (2 h 00 min)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const trail_testing::DrawnTimeline drawn = trail_testing::drawTimeline(c.changes, "a");
+        EXPECT_EQ(drawn.days, c.days) << drawn.html;
+        EXPECT_EQ(drawn.pieces, c.pieces);
+    }
+}
+
 // The report as one string, written with a budget of kept changes.
 std::string reportWith(const trail_testing::FixtureProfile& profile, int64_t rowBudget)
 {
