@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -212,7 +210,7 @@ TEST(Durations, KnowTheMessengerRunningOnlyAmongChangesCloseTogether)
 }
 
 // Hours of the week by the local clock: Monday first, and a zone's offset
-// moves the cells.
+// moves the cells (across a clock change: warsaw_time_tests).
 TEST(Durations, SpreadAvailableTimeOverTheHoursOfTheWeek)
 {
     const struct {
@@ -243,42 +241,6 @@ TEST(Durations, SpreadAvailableTimeOverTheHoursOfTheWeek)
         // Its last change, to an available status, is the last moment seen.
         EXPECT_DOUBLE_EQ(time.lastAvailable, monday + 10 * hour + 30 * minute);
     }
-}
-
-// The night the clock goes forward (in the CRT's rule for "CET-1CEST",
-// 9 March 2025 at 02:00): six hours of time fill six local hours, and the
-// hour the clock skips gets nothing. The C runtime keeps a year's clock
-// changes once worked out, whatever TZ says later, so this runs in a
-// process of its own, whose first zone is this one.
-void spreadOverTheNightTheClockGoesForward()
-{
-    page_support::ScopedTimeZone zone("CET-1CEST");
-    const double saturday2200 = 1741471200;   // 23:00 local time
-    SessionScan scan;
-    for (const double at : {saturday2200, saturday2200 + 3 * hour, saturday2200 + 6 * hour})
-        scanChange(scan, at, "b");
-    WeekHours week;
-    ContactTime time;
-    time.week = &week;
-    const Period period{saturday2200, saturday2200 + 6 * hour};
-    addChange(time, scan.sessions, period, saturday2200, 1);
-    addChange(time, scan.sessions, period, saturday2200 + 6 * hour, 7);
-    finishContactTime(time, scan.sessions, period);
-
-    constexpr int saturday = 5, sunday = 6;
-    bool spread = week.available[saturday][23] == hour && week.known[sunday][2] == 0 &&
-                  week.known[sunday][6] == 0;
-    for (const int local : {0, 1, 3, 4, 5})
-        spread = spread && week.available[sunday][local] == hour;
-    std::fprintf(stderr, spread ? "spread as the clock shows\n" : "spread wrongly\n");
-    std::exit(spread ? 0 : 1);
-}
-
-TEST(Durations, SpreadTimeOverTheHoursOfANightWhenTheClockGoesForward)
-{
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(spreadOverTheNightTheClockGoesForward(), ::testing::ExitedWithCode(0),
-                "spread as the clock shows");
 }
 
 TEST(Calendar, FindsTheLocalDayAndHour)
