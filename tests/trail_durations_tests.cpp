@@ -3,10 +3,12 @@
 // plain (seconds, contact, status) triples: no database.
 #include "trail/report/calendar.h"
 #include "trail/report/durations.h"
+#include "trail/report/statistics.h"
 #include "tests/support/page_support.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -181,18 +183,33 @@ TEST(Durations, TakeNoPartForTimesTheCalendarCannotShowOrStillToCome)
     EXPECT_DOUBLE_EQ(time.seconds[1], hour);
 }
 
-// A period up to the last change holds it; one up to a --until (the first
-// moment after the period) does not hold a change at that moment.
+// The period's changes: without --since and --until every change, also
+// one far from the others, outside the known time; --until names the first
+// moment after the period.
 TEST(Durations, CountTheChangesOfThePeriod)
 {
     page_support::ScopedTimeZone utc("UTC");
-    const std::vector<Event> events = {{8 * hour, "a", 1}, {9 * hour, "a", 7}};
+    const std::vector<Event> events = {{8 * hour, "a", 1}, {9 * hour, "a", 7}, {3 * day, "a", 1}};
     const MessengerSessions sessions = sessionsOf(events);
-    Period untilLast{monday + 8 * hour, monday + 9 * hour};
-    EXPECT_EQ(timeOf(events, "a", sessions, untilLast).changes, 2u);
-    Period untilOption = untilLast;
-    untilOption.endIncluded = false;
-    EXPECT_EQ(timeOf(events, "a", sessions, untilOption).changes, 1u);
+    const auto at = [](double seconds) { return static_cast<int64_t>(monday + seconds); };
+    const struct {
+        const char* name;
+        std::optional<int64_t> since, until;
+        uint64_t changes;
+    } cases[] = {
+        {"the whole archive", {}, {}, 3},
+        {"--until the second change's moment", {}, at(9 * hour), 1},
+        {"--since the second change's moment", at(9 * hour), {}, 2},
+        {"both", at(8 * hour), at(3 * day), 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TimeQuestion question;
+        question.since = c.since;
+        question.until = c.until;
+        const Period period = periodOf(question, sessions);
+        EXPECT_EQ(timeOf(events, "a", sessions, period).changes, c.changes);
+    }
 }
 
 // A lone change far from the rest (a row dated 1970, say) widens the

@@ -401,7 +401,7 @@ CountedContacts countContacts(
 void runContacts(const Sources& sources, const DurationOptions& durations, const Streams& streams)
 {
     const auto database = openArchive(sources);
-    const std::vector<ContactReport> contacts =
+    const CountedContacts counted =
         countContacts(*database, timeQuestion(Filter{}, durations), streams,
                       [&](std::vector<ContactSummary> summaries) {
                           addDisplayNames(summaries, sources.contacts);
@@ -409,17 +409,16 @@ void runContacts(const Sources& sources, const DurationOptions& durations, const
                           for (size_t i = 0; i < arranged.size(); ++i)
                               arranged[i].summary = std::move(summaries[i]);
                           return arranged;
-                      })
-            .contacts;
+                      });
 
     std::vector<std::vector<std::string>> rows;
-    for (const ContactReport& each : contacts) {
+    for (const ContactReport& each : counted.contacts) {
         const ContactSummary& contact = each.summary;
         rows.push_back({contact.contactId, contact.network, std::to_string(contact.sid),
                         contact.displayName, std::to_string(contact.changes),
                         contact.first.pageDate, contact.last.pageDate,
                         statusText(contact.last.statusCode),
-                        each.time.availableSeen ? pageDateText(each.time.lastAvailable) : "",
+                        lastSeenText(each.time, counted.period),
                         oneLine(contact.last.description)});
     }
     writeTable(streams.out,

@@ -202,7 +202,8 @@ void writeReportStart(std::ostream& out, const ReportHead& head, size_t contacts
     out << "<p class=\"note\">" << rules << "</p>\n";
 }
 
-void writeOverview(std::ostream& out, const std::vector<ContactReport>& contacts)
+void writeOverview(std::ostream& out, const std::vector<ContactReport>& contacts,
+                   const Period& period)
 {
     out << "<h2 id=\"contacts\">Contacts</h2>\n<table class=\"overview\">\n<thead><tr>"
            "<th>Contact</th><th>Network</th><th class=\"number\">Changes</th><th>Last change</th>"
@@ -224,8 +225,7 @@ void writeOverview(std::ostream& out, const std::vector<ContactReport>& contacts
         out << "</td><td class=\"number\">";
         text(out, durationText(contact.time.unknownSeconds));
         out << "</td><td class=\"date\">";
-        if (contact.time.availableSeen)
-            text(out, pageDateText(contact.time.lastAvailable));
+        text(out, lastSeenText(contact.time, period));
         out << "</td></tr>\n";
     }
     out << "</tbody>\n</table>\n<p class=\"note\">Available: the share of the known time in statuses "
@@ -281,10 +281,7 @@ void writeContactStart(std::ostream& out, size_t index, const ContactReport& con
     out << " of ";
     text(out, durationText(known));
     out << ")</dd><dt>Last seen available</dt><dd>";
-    if (time.availableSeen)
-        text(out, pageDateText(time.lastAvailable));
-    else
-        out << "never in the period";
+    text(out, lastSeenText(time, period));
     out << "</dd><dt>First and last change</dt><dd>";
     text(out, summary.first.pageDate);
     out << " &ndash; ";

@@ -144,7 +144,7 @@ TEST_F(TrailReport, CountTimeInEachStatusWithUnknownTimeApart)
 {
     const TrailRun all = trail({"stats"});
     EXPECT_EQ(all.exitCode, 0) << all.err;
-    EXPECT_EQ(all.out, R"(period: 06:58:00 15.12.2025 - 18:00:00 20.12.2025 (5 d 11 h 02 min)
+    EXPECT_EQ(all.out, R"(period: the whole archive, 06:58:00 15.12.2025 - 18:00:00 20.12.2025 (5 d 11 h 02 min)
 
 Ania Kowalczyk (ania@jabber.example.org, XMPP, sid 3)
   Dostępny              19 h 02 min       98.8 %
@@ -190,9 +190,9 @@ Zofia Ćwiklińska (zosia.c, TLEN, sid 2)
 (no contact id) (, , sid 0)
   Nieznany              19 h 15 min       100.0 %
   unknown               4 d 15 h 47 min   not counted
-  changes               0, 0.00 a day
+  changes               1, 0.18 a day
   available             0.0 % of the known time
-  last seen available   never in the period
+  last seen available   never
 
 <b>x</b>" onmouseover="alert(1) (<b>x</b>" onmouseover="alert(1), IRC, sid 4)
   Dostępny              6 h 00 min        100.0 %
@@ -212,7 +212,7 @@ intruz (intruz, X, sid 2147483647)
   unknown               5 d 11 h 02 min   not counted
   changes               0, 0.00 a day
   available             - of the known time
-  last seen available   never in the period
+  last seen available   never
 )");
 
     // A period of the user's, and rules of the user's: without the second
@@ -230,7 +230,7 @@ intruz (intruz, X, sid 2147483647)
          "  available             0.0 % of the known time\n"
          "  last seen available   never in the period\n"},
         {{"stats", "zosia.c", "--burst-contacts", "6"},
-         "period: 06:58:00 15.12.2025 - 18:00:00 20.12.2025 (5 d 11 h 02 min)\n\n"
+         "period: the whole archive, 06:58:00 15.12.2025 - 18:00:00 20.12.2025 (5 d 11 h 02 min)\n\n"
          "Zofia Ćwiklińska (zosia.c, TLEN, sid 2)\n"
          "  Porozmawiajmy         2 h 40 min        24.2 %\n"
          "  Niedostępny           8 h 20 min        75.8 %\n"
@@ -258,7 +258,7 @@ TEST(TrailReportOfNothing, SaysSo)
 
     const TrailRun stats = runTrail({"--profile", profile, "stats"});
     EXPECT_EQ(stats.exitCode, 0) << stats.err;
-    EXPECT_EQ(stats.out, "period: none (the archive shows the messenger running at no time of it)\n");
+    EXPECT_EQ(stats.out, "period: the whole archive, in which the messenger is known to run at no time\n");
 
     const TrailRun report = runTrail({"--profile", profile, "report", "-o", utf8(folder + L"r.html")});
     EXPECT_EQ(report.exitCode, 0) << report.err;
