@@ -168,13 +168,13 @@ void writeStats(std::ostream& out, const std::vector<ContactReport>& contacts, c
                     << padded(durationText(seconds[slot]), timeWidth)
                     << shareText(seconds[slot], known) << '\n';
         }
-        out << "  " << padded("unknown", nameWidth) << padded(durationText(time.unknownSeconds), timeWidth)
+        out << "  " << padded("unknown time", nameWidth) << padded(durationText(time.unknownSeconds), timeWidth)
             << "not counted\n"
             << "  " << padded("changes", nameWidth) << time.changes << ", "
             << perDayText(time.changes, period.end - period.start) << " a day\n"
-            << "  " << padded("available", nameWidth) << shareText(availableSeconds(time), known)
+            << "  " << padded("online", nameWidth) << shareText(availableSeconds(time), known)
             << " of the known time\n"
-            << "  " << padded("last seen available", nameWidth)
+            << "  " << padded("last seen online", nameWidth)
             << lastSeenText(time, period) << '\n';
     }
 }

@@ -172,7 +172,7 @@ TEST_F(TrailCommands, ShowTheArchiveAsThePageDoes)
     } cases[] = {
         {"contacts",
          {"contacts"},
-         "contact                 network sid        name            changes first change        last change         last status   last seen available last description\n"
+         "contact                 network sid        name            changes first change        last change         last status   last seen online    last description\n"
          "                                0                          1       00:00:00 01.01.1970 00:00:00 01.01.1970 Nieznany      never\n"
          "10203040                GG      1          Kuba z pracy    2       06:58:00 15.12.2025 16:00:00 15.12.2025 Niedostępny   16:00:00 15.12.2025\n"
          "4213377                 GG      1          Łucja Żmijewska 4       06:58:00 15.12.2025 12:00:00 19.12.2025 Wrócę później 13:13:20 19.12.2025 Jadę do klienta w ŁODZI\n"
@@ -279,7 +279,7 @@ TEST_F(TrailCommands, ExportEveryRowThatParsersReadBack)
 }
 
 // What contacts, stats and the report say of each contact: its changes
-// and when it was last seen available, by contact id.
+// and when it was last seen online, by contact id.
 struct ContactFacts {
     std::string changes;
     std::string lastSeen;
@@ -315,7 +315,7 @@ FactsById contactsFacts(const std::string& out)
     while (std::getline(table, line)) {
         const std::wstring row = host_support::wide(line);
         facts[line.substr(0, line.find(' '))] = {column(row, header, L"changes", 7),
-                                                 column(row, header, L"last seen available", 19)};
+                                                 column(row, header, L"last seen online", 19)};
     }
     return facts;
 }
@@ -330,35 +330,54 @@ FactsById statsFacts(const std::string& out)
             id = line.substr(line.find(" (") + 2, line.find(',') - line.find(" (") - 2);
         else if (line.rfind("  changes ", 0) == 0)
             facts[id].changes = line.substr(24, line.find(',') - 24);
-        else if (line.rfind("  last seen available ", 0) == 0)
+        else if (line.rfind("  last seen online ", 0) == 0)
             facts[id].lastSeen = line.substr(24);
     }
     return facts;
+}
+
+// The text after `before`, from `at` on, up to one of `ends`; `at` moves
+// past `before`.
+std::string textAfter(const std::string& html, size_t& at, const std::string& before,
+                      const char* ends = "<")
+{
+    at = html.find(before, at);
+    if (at == std::string::npos)
+        return "(missing)";
+    at += before.size();
+    return html.substr(at, html.find_first_of(ends, at) - at);
 }
 
 // The report's overview and its sections, each by itself.
 std::pair<FactsById, FactsById> reportFacts(const std::string& html)
 {
     std::pair<FactsById, FactsById> facts;
+    std::istringstream lines(html);
     const std::regex row("<tr><td><a href=\"#contact-\\d+\">([^<]*)</a></td><td>[^<]*</td>"
                          "<td class=\"number\">(\\d+)</td>.*<td class=\"date\">([^<]*)</td></tr>");
-    for (auto at = std::sregex_iterator(html.begin(), html.end(), row); at != std::sregex_iterator(); ++at)
-        facts.first[(*at)[1]] = {(*at)[2], (*at)[3]};
-    const std::regex section("data-contact=\"([^\"]*)\"[^]*?<dt>Changes in the period</dt><dd>(\\d+) "
-                             "[^]*?<dt>Last seen available</dt><dd>([^<]*)</dd>");
-    for (auto at = std::sregex_iterator(html.begin(), html.end(), section); at != std::sregex_iterator();
-         ++at)
-        facts.second[(*at)[1]] = {(*at)[2], (*at)[3]};
+    std::smatch found;
+    for (std::string line; std::getline(lines, line);)
+        if (std::regex_match(line, found, row))
+            facts.first[found[1]] = {found[2], found[3]};
+    for (size_t at = html.find("data-contact=\""); at != std::string::npos;
+         at = html.find("data-contact=\"", at)) {
+        const std::string id = textAfter(html, at, "data-contact=\"", "\"");
+        ContactFacts& each = facts.second[id];
+        each.changes = textAfter(html, at, "<dt>Changes in the period</dt><dd>", " ");
+        each.lastSeen = textAfter(html, at, "<dt>Last seen online</dt><dd>");
+        if (at == std::string::npos)
+            break;
+    }
     return facts;
 }
 
-// "Last seen available" is one moment in contacts, stats and the report,
+// "Last seen online" is one moment in contacts, stats and the report,
 // over the whole archive: the end of the contact's last known time in an
-// available status, or its last change to one if that is later, also a
+// online status (1 to 5), or its last change to one if that is later, also a
 // change that no known time follows (the archive's last, one in a login
 // burst, one far from the rest); "never" where there is none. Every change
 // of the archive is the period's. 1765785600 is 15.12.2025 08:00 UTC.
-TEST(TrailLastSeenAvailable, IsTheSameMomentInContactsStatsAndTheReport)
+TEST(TrailLastSeenOnline, IsTheSameMomentInContactsStatsAndTheReport)
 {
     const struct {
         const char* name;

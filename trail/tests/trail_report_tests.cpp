@@ -149,70 +149,70 @@ TEST_F(TrailReport, CountTimeInEachStatusWithUnknownTimeApart)
 Ania Kowalczyk (ania@jabber.example.org, XMPP, sid 3)
   Dostępny              19 h 02 min       98.8 %
   Niewidoczny           13 min            1.2 %
-  unknown               4 d 15 h 47 min   not counted
+  unknown time          4 d 15 h 47 min   not counted
   changes               4, 0.73 a day
-  available             98.8 % of the known time
-  last seen available   18:00:00 20.12.2025
+  online                98.8 % of the known time
+  last seen online      18:00:00 20.12.2025
 
 Kuba z pracy (10203040, GG, sid 1)
   Jestem zajęty         9 h 02 min        46.9 %
   Niedostępny           10 h 13 min       53.1 %
-  unknown               4 d 15 h 47 min   not counted
+  unknown time          4 d 15 h 47 min   not counted
   changes               4, 0.73 a day
-  available             46.9 % of the known time
-  last seen available   16:00:00 15.12.2025
+  online                46.9 % of the known time
+  last seen online      16:00:00 15.12.2025
 
 Łucja Żmijewska (4213377, GG, sid 1)
   Dostępny              5 h 17 min        27.4 %
   Zaraz wracam          7 h 45 min        40.3 %
   Wrócę później         6 h 13 min        32.3 %
-  unknown               4 d 15 h 47 min   not counted
+  unknown time          4 d 15 h 47 min   not counted
   changes               7, 1.28 a day
-  available             100.0 % of the known time
-  last seen available   18:00:00 20.12.2025
+  online                100.0 % of the known time
+  last seen online      18:00:00 20.12.2025
 
 Marek Wróbel (marek.wrobel, TLEN, sid 2)
   Dostępny              4 h 00 min        44.4 %
   Jestem zajęty         5 h 00 min        55.6 %
-  unknown               5 d 2 h 02 min    not counted
+  unknown time          5 d 2 h 02 min    not counted
   changes               4, 0.73 a day
-  available             100.0 % of the known time
-  last seen available   18:00:00 20.12.2025
+  online                100.0 % of the known time
+  last seen online      18:00:00 20.12.2025
 
 Zofia Ćwiklińska (zosia.c, TLEN, sid 2)
   Porozmawiajmy         2 h 40 min        29.6 %
   Niedostępny           6 h 20 min        70.4 %
-  unknown               5 d 2 h 02 min    not counted
+  unknown time          5 d 2 h 02 min    not counted
   changes               3, 0.55 a day
-  available             29.6 % of the known time
-  last seen available   09:40:00 20.12.2025
+  online                29.6 % of the known time
+  last seen online      09:40:00 20.12.2025
 
 (no contact id) (, , sid 0)
   Nieznany              19 h 15 min       100.0 %
-  unknown               4 d 15 h 47 min   not counted
+  unknown time          4 d 15 h 47 min   not counted
   changes               1, 0.18 a day
-  available             0.0 % of the known time
-  last seen available   never
+  online                0.0 % of the known time
+  last seen online      never
 
 <b>x</b>" onmouseover="alert(1) (<b>x</b>" onmouseover="alert(1), IRC, sid 4)
   Dostępny              6 h 00 min        100.0 %
-  unknown               5 d 5 h 02 min    not counted
+  unknown time          5 d 5 h 02 min    not counted
   changes               1, 0.18 a day
-  available             100.0 % of the known time
-  last seen available   18:00:00 20.12.2025
+  online                100.0 % of the known time
+  last seen online      18:00:00 20.12.2025
 
 intruz (intruz, X, sid 9)
   Porozmawiajmy         9 h 00 min        100.0 %
-  unknown               5 d 2 h 02 min    not counted
+  unknown time          5 d 2 h 02 min    not counted
   changes               1, 0.18 a day
-  available             100.0 % of the known time
-  last seen available   18:00:00 20.12.2025
+  online                100.0 % of the known time
+  last seen online      18:00:00 20.12.2025
 
 intruz (intruz, X, sid 2147483647)
-  unknown               5 d 11 h 02 min   not counted
+  unknown time          5 d 11 h 02 min   not counted
   changes               0, 0.00 a day
-  available             - of the known time
-  last seen available   never
+  online                - of the known time
+  last seen online      never
 )");
 
     // A period of the user's, and rules of the user's: without the second
@@ -225,19 +225,19 @@ intruz (intruz, X, sid 2147483647)
          "period: 00:00:00 20.12.2025 - 18:00:00 20.12.2025 (18 h 00 min)\n\n"
          "Kuba z pracy (10203040, GG, sid 1)\n"
          "  Niedostępny           9 h 00 min        100.0 %\n"
-         "  unknown               9 h 00 min        not counted\n"
+         "  unknown time          9 h 00 min        not counted\n"
          "  changes               2, 2.67 a day\n"
-         "  available             0.0 % of the known time\n"
-         "  last seen available   never in the period\n"},
+         "  online                0.0 % of the known time\n"
+         "  last seen online      never in the period\n"},
         {{"stats", "zosia.c", "--burst-contacts", "6"},
          "period: the whole archive, 06:58:00 15.12.2025 - 18:00:00 20.12.2025 (5 d 11 h 02 min)\n\n"
          "Zofia Ćwiklińska (zosia.c, TLEN, sid 2)\n"
          "  Porozmawiajmy         2 h 40 min        24.2 %\n"
          "  Niedostępny           8 h 20 min        75.8 %\n"
-         "  unknown               5 d 0 h 02 min    not counted\n"
+         "  unknown time          5 d 0 h 02 min    not counted\n"
          "  changes               3, 0.55 a day\n"
-         "  available             24.2 % of the known time\n"
-         "  last seen available   09:40:00 20.12.2025\n"},
+         "  online                24.2 % of the known time\n"
+         "  last seen online      09:40:00 20.12.2025\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments[1]);
