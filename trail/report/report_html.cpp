@@ -19,11 +19,12 @@ namespace words = report_words;
 
 // Status colours by the page's names: 1 to 7, and 0 for every code the
 // page calls "Nieznany". The online statuses are green, cyan and warm
-// colours; Niewidoczny violet, Niedostępny a dark grey and Nieznany brown,
-// each far from the light hatching of unknown time and the lighter grey
-// outside the period. The legend names each in text too.
+// colours (busy red, away yellow, longer away orange); Niewidoczny violet,
+// Niedostępny a dark grey and Nieznany brown, each far from the light
+// hatching of unknown time and the lighter grey outside the period. The
+// legend names each in text too.
 constexpr const char* statusColours[8] = {"#8b5e34", "#2f9e44", "#1098ad", "#e03131",
-                                          "#f59f00", "#e8590c", "#7048e8", "#495057"};
+                                          "#fab005", "#f76707", "#7048e8", "#495057"};
 constexpr char hatchColour[] = "#adb5bd";
 constexpr char outsideColour[] = "#f1f3f5";   // a band outside the period
 

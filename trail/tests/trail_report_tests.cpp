@@ -21,6 +21,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
+#include <regex>
 #include <sstream>
 
 namespace {
@@ -295,6 +298,48 @@ TEST(TrailReportTimeline, BeginsEachDayAtItsMidnight)
         const trail_testing::DrawnTimeline drawn = trail_testing::drawTimeline(c.changes, "a");
         EXPECT_EQ(drawn.days, c.days) << drawn.html;
         EXPECT_EQ(drawn.pieces, c.pieces);
+    }
+}
+
+// Every colour of a timeline is in its legend, and the colours stand far
+// enough apart to be told from each other at a glance: the statuses, the
+// hatching of unknown time and the grey outside the period.
+TEST_F(TrailReport, ExplainEveryColourOfTheTimelineAndKeepThemApart)
+{
+    const std::wstring file = profile->folder + L"colours.html";
+    const TrailRun run = trail({"report", "-o", utf8(file)});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string html = trail_testing::readFile(file);
+
+    std::map<std::string, std::string> colours;   // by the legend's swatch class
+    const std::regex status("\\.(w\\d) \\{ background: (#[0-9a-f]{6}); \\}");
+    for (auto at = std::sregex_iterator(html.begin(), html.end(), status); at != std::sregex_iterator(); ++at)
+        colours[(*at)[1]] = (*at)[2];
+    std::smatch found;
+    const std::string styles = html.substr(0, html.find("</style>"));
+    ASSERT_TRUE(std::regex_search(styles, found, std::regex("swatch\\.unknown \\{ background: "
+                                                            "repeating-linear-gradient\\(45deg, #fff 0 2px, (#[0-9a-f]{6})")));
+    colours["unknown"] = found[1];
+    ASSERT_TRUE(std::regex_search(styles, found, std::regex("svg \\.band \\{ fill: (#[0-9a-f]{6}); \\}")));
+    colours["outside"] = found[1];
+    EXPECT_EQ(colours.size(), 10u);
+
+    const size_t legendAt = html.find("<ul class=\"legend\">");
+    const std::string legend = html.substr(legendAt, html.find("</ul>", legendAt) - legendAt);
+    const auto rgb = [](const std::string& colour, int part) {
+        return std::stoi(colour.substr(1 + 2 * part, 2), nullptr, 16);
+    };
+    for (const auto& [name, colour] : colours) {
+        SCOPED_TRACE(name + " " + colour);
+        EXPECT_NE(legend.find("<span class=\"swatch " + name + "\"></span>"), std::string::npos);
+        for (const auto& [other, otherColour] : colours) {
+            if (!(name < other))
+                continue;
+            double distance = 0;
+            for (int part = 0; part < 3; ++part)
+                distance += std::pow(rgb(colour, part) - rgb(otherColour, part), 2);
+            EXPECT_GE(std::sqrt(distance), 60) << "too close to " << other << " " << otherColour;
+        }
     }
 }
 
