@@ -144,7 +144,7 @@ struct ContactTime {
     double seconds[statusSlots] = {};   // known time in each status
     double unknownSeconds = 0;
     uint64_t changes = 0;               // the period's changes
-    // "Last seen available": the end of the contact's last known time in
+    // "Last seen online": the end of the contact's last known time in
     // an available status within the period, or the moment of its last
     // change of the period to one, if later (a change is the messenger
     // running and seeing the contact, also at the archive's end, before a
