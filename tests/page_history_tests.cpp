@@ -81,8 +81,9 @@ TEST_F(HistoryList, ListsTheNewestChangeFirstWithLocalDates)
         {L"Dostępny", L"pierwszy", localDateText(1765980000)},
     };
     EXPECT_EQ(listRows(historyList), expected);
-    // Wine's runtime applies no summer time to a rule without dates, so
-    // only the winter date is spelled out here.
+    // The runtime reads TZ's rule with US summer-time dates, so only the
+    // winter date is spelled out here; warsaw_time_tests has the page's
+    // dates of the real zone, summer time and clock changes included.
     EXPECT_EQ(expected[2][2], L"15:00:00 17.12.2025");
 }
 

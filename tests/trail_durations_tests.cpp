@@ -3,12 +3,12 @@
 // plain (seconds, contact, status) triples: no database.
 #include "trail/report/calendar.h"
 #include "trail/report/durations.h"
+#include "trail/report/statistics.h"
 #include "tests/support/page_support.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -183,18 +183,33 @@ TEST(Durations, TakeNoPartForTimesTheCalendarCannotShowOrStillToCome)
     EXPECT_DOUBLE_EQ(time.seconds[1], hour);
 }
 
-// A period up to the last change holds it; one up to a --until (the first
-// moment after the period) does not hold a change at that moment.
+// The period's changes: without --since and --until every change, also
+// one far from the others, outside the known time; --until names the first
+// moment after the period.
 TEST(Durations, CountTheChangesOfThePeriod)
 {
     page_support::ScopedTimeZone utc("UTC");
-    const std::vector<Event> events = {{8 * hour, "a", 1}, {9 * hour, "a", 7}};
+    const std::vector<Event> events = {{8 * hour, "a", 1}, {9 * hour, "a", 7}, {3 * day, "a", 1}};
     const MessengerSessions sessions = sessionsOf(events);
-    Period untilLast{monday + 8 * hour, monday + 9 * hour};
-    EXPECT_EQ(timeOf(events, "a", sessions, untilLast).changes, 2u);
-    Period untilOption = untilLast;
-    untilOption.endIncluded = false;
-    EXPECT_EQ(timeOf(events, "a", sessions, untilOption).changes, 1u);
+    const auto at = [](double seconds) { return static_cast<int64_t>(monday + seconds); };
+    const struct {
+        const char* name;
+        std::optional<int64_t> since, until;
+        uint64_t changes;
+    } cases[] = {
+        {"the whole archive", {}, {}, 3},
+        {"--until the second change's moment", {}, at(9 * hour), 1},
+        {"--since the second change's moment", at(9 * hour), {}, 2},
+        {"both", at(8 * hour), at(3 * day), 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TimeQuestion question;
+        question.since = c.since;
+        question.until = c.until;
+        const Period period = periodOf(question, sessions);
+        EXPECT_EQ(timeOf(events, "a", sessions, period).changes, c.changes);
+    }
 }
 
 // A lone change far from the rest (a row dated 1970, say) widens the
@@ -212,7 +227,7 @@ TEST(Durations, KnowTheMessengerRunningOnlyAmongChangesCloseTogether)
 }
 
 // Hours of the week by the local clock: Monday first, and a zone's offset
-// moves the cells.
+// moves the cells (across a clock change: warsaw_time_tests).
 TEST(Durations, SpreadAvailableTimeOverTheHoursOfTheWeek)
 {
     const struct {
@@ -243,42 +258,6 @@ TEST(Durations, SpreadAvailableTimeOverTheHoursOfTheWeek)
         // Its last change, to an available status, is the last moment seen.
         EXPECT_DOUBLE_EQ(time.lastAvailable, monday + 10 * hour + 30 * minute);
     }
-}
-
-// The night the clock goes forward (in the CRT's rule for "CET-1CEST",
-// 9 March 2025 at 02:00): six hours of time fill six local hours, and the
-// hour the clock skips gets nothing. The C runtime keeps a year's clock
-// changes once worked out, whatever TZ says later, so this runs in a
-// process of its own, whose first zone is this one.
-void spreadOverTheNightTheClockGoesForward()
-{
-    page_support::ScopedTimeZone zone("CET-1CEST");
-    const double saturday2200 = 1741471200;   // 23:00 local time
-    SessionScan scan;
-    for (const double at : {saturday2200, saturday2200 + 3 * hour, saturday2200 + 6 * hour})
-        scanChange(scan, at, "b");
-    WeekHours week;
-    ContactTime time;
-    time.week = &week;
-    const Period period{saturday2200, saturday2200 + 6 * hour};
-    addChange(time, scan.sessions, period, saturday2200, 1);
-    addChange(time, scan.sessions, period, saturday2200 + 6 * hour, 7);
-    finishContactTime(time, scan.sessions, period);
-
-    constexpr int saturday = 5, sunday = 6;
-    bool spread = week.available[saturday][23] == hour && week.known[sunday][2] == 0 &&
-                  week.known[sunday][6] == 0;
-    for (const int local : {0, 1, 3, 4, 5})
-        spread = spread && week.available[sunday][local] == hour;
-    std::fprintf(stderr, spread ? "spread as the clock shows\n" : "spread wrongly\n");
-    std::exit(spread ? 0 : 1);
-}
-
-TEST(Durations, SpreadTimeOverTheHoursOfANightWhenTheClockGoesForward)
-{
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(spreadOverTheNightTheClockGoesForward(), ::testing::ExitedWithCode(0),
-                "spread as the clock shows");
 }
 
 TEST(Calendar, FindsTheLocalDayAndHour)

@@ -89,9 +89,11 @@ constexpr char unknownTimeHelp[] =
     "--burst-seconds (default 30): the messenger connecting and reporting everyone's status at "
     "once. Before a contact's first change nothing is known of it, nor after the archive's last "
     "change; a change dated more than a day after now takes no part. Unknown time is shown apart "
-    "and left out of every share. Available: statuses 1 to 5 (6 Niewidoczny and 7 Niedostępny "
-    "are not). Last seen available: the end of the last known time in an available status, or "
-    "the contact's last change to one if that is later (contacts, stats and the report alike).";
+    "and left out of every share. Without --since and --until the period is the whole archive: "
+    "every change counts, and time where the archive shows the messenger running. Online: "
+    "statuses 1 to 5 (6 Niewidoczny and 7 Niedostępny are not). Last seen online: the end of the "
+    "last known time in an online status, or the contact's last change to one if that is later "
+    "(contacts, stats and the report alike).";
 
 constexpr char collapseHelp[] =
     "show a run of reports of an unchanged status and description by one contact (id, network, "
@@ -394,11 +396,11 @@ CountedContacts countContacts(
 }
 
 // Each contact's summary, in the order of contact ids, and when it was
-// last seen available as stats has it.
+// last seen online as stats has it.
 void runContacts(const Sources& sources, const DurationOptions& durations, const Streams& streams)
 {
     const auto database = openArchive(sources);
-    const std::vector<ContactReport> contacts =
+    const CountedContacts counted =
         countContacts(*database, timeQuestion(Filter{}, durations), streams,
                       [&](std::vector<ContactSummary> summaries) {
                           addDisplayNames(summaries, sources.contacts);
@@ -406,22 +408,21 @@ void runContacts(const Sources& sources, const DurationOptions& durations, const
                           for (size_t i = 0; i < arranged.size(); ++i)
                               arranged[i].summary = std::move(summaries[i]);
                           return arranged;
-                      })
-            .contacts;
+                      });
 
     std::vector<std::vector<std::string>> rows;
-    for (const ContactReport& each : contacts) {
+    for (const ContactReport& each : counted.contacts) {
         const ContactSummary& contact = each.summary;
         rows.push_back({contact.contactId, contact.network, std::to_string(contact.sid),
                         contact.displayName, std::to_string(contact.changes),
                         contact.first.pageDate, contact.last.pageDate,
                         statusText(contact.last.statusCode),
-                        each.time.availableSeen ? pageDateText(each.time.lastAvailable) : "",
+                        lastSeenText(each.time, counted.period),
                         oneLine(contact.last.description)});
     }
     writeTable(streams.out,
                {"contact", "network", "sid", "name", "changes", "first change", "last change",
-                "last status", "last seen available", "last description"},
+                "last status", "last seen online", "last description"},
                rows);
 }
 
@@ -670,8 +671,8 @@ int runTrail(const std::vector<std::string>& arguments, const Streams& streams,
 
     CLI::App* contacts = app.add_subcommand(
         "contacts", "every archived contact: its changes, first and last change, last status "
-                    "and description, and when it was last seen available (statuses 1-5), as "
-                    "stats has it: the end of its last known time available");
+                    "and description, and when it was last seen online (statuses 1-5), as "
+                    "stats has it");
     contacts->footer(unknownTimeHelp);
     DurationOptions contactsDurations;
     addDurationOptions(*contacts, contactsDurations);
@@ -720,9 +721,9 @@ int runTrail(const std::vector<std::string>& arguments, const Streams& streams,
     addDurationOptions(*exporter, exportDurations);
 
     CLI::App* stats = app.add_subcommand(
-        "stats", "per contact: the time in each status over the period (default: where the "
-                 "archive shows the messenger running), unknown time apart, changes a day, and "
-                 "the share of the known time available");
+        "stats", "per contact: the time in each status over the period (default: the whole "
+                 "archive), unknown time apart, changes a day, the share of the known time "
+                 "online and when it was last seen online");
     stats->footer(unknownTimeHelp);
     StatsOptions statsOptions;
     stats->add_option("CONTACT", statsOptions.contact,
@@ -735,7 +736,7 @@ int runTrail(const std::vector<std::string>& arguments, const Streams& streams,
     CLI::App* report = app.add_subcommand(
         "report", "one self-contained HTML file (opens in any browser, offline): a table of the "
                   "contacts and, for each, its statistics, a timeline with a band per day, the "
-                  "hours of the week when it is usually available, and its history");
+                  "hours of the week when it is usually online, and its history");
     report->footer(unknownTimeHelp);
     ReportOptions reportOptions;
     report->add_option("-o,--output", reportOptions.output, "the HTML file to write")

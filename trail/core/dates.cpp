@@ -2,6 +2,7 @@
 
 #include "host/support/civil_date.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -76,22 +77,56 @@ bool expect(std::string_view text, size_t& at, char c)
     return false;
 }
 
-// Local time to seconds, as the C runtime converts it; nothing when it
-// cannot.
-std::optional<int64_t> localSeconds(int year, int month, int day, int hour, int minute, int second)
+// A local wall time as seconds: the calendar's count, as if local time
+// were UTC.
+int64_t wallSeconds(int year, int month, int day, int hour, int minute, int second)
 {
-    tm local = {};
-    local.tm_year = year - 1900;
-    local.tm_mon = month - 1;
-    local.tm_mday = day;
-    local.tm_hour = hour;
-    local.tm_min = minute;
-    local.tm_sec = second;
-    local.tm_isdst = -1;
-    const __time64_t time = _mktime64(&local);
-    if (time == -1)
-        return std::nullopt;
-    return static_cast<int64_t>(time);
+    return daysFromCivil(year, month, day) * secondsPerDay + hour * 3600 + minute * 60 + second;
+}
+
+// The moments a local wall time names. The C runtime's mktime is no help
+// around a clock change: it takes a time the clock skips for one an hour
+// earlier, and a time the clock shows twice for either. Only its
+// conversion the other way, from a moment to local time, is exact; the
+// moments are found with it. A time the clock skips names the moment it
+// jumps to, as its first and its last.
+struct WallMoments {
+    int64_t first = 0, last = 0;
+    bool skipped = false;
+};
+
+std::optional<WallMoments> momentsOfWallTime(int64_t wall)
+{
+    // The clock's offsets a day before and a day after: around a clock
+    // change, those of its two sides (a local time is within 14 hours of
+    // the moment it names).
+    const std::optional<int64_t> before = localOffset(wall - secondsPerDay);
+    const std::optional<int64_t> after = localOffset(wall + secondsPerDay);
+    std::optional<WallMoments> found;
+    for (const std::optional<int64_t>& offset : {before, after}) {
+        if (!offset)
+            continue;
+        const int64_t moment = wall - *offset;
+        if (localOffset(moment) != offset)
+            continue;
+        if (!found)
+            found = WallMoments{moment, moment, false};
+        found->first = std::min(found->first, moment);
+        found->last = std::max(found->last, moment);
+    }
+    if (found || !before || !after || *before >= *after)
+        return found;
+    // Skipped: the clock went forward from `before` to `after` between
+    // these two moments; the first one with the new offset is the jump.
+    int64_t low = wall - *after, high = wall - *before;
+    while (high - low > 1) {
+        const int64_t middle = low + (high - low) / 2;
+        if (localOffset(middle) == before)
+            low = middle;
+        else
+            high = middle;
+    }
+    return WallMoments{high, high, true};
 }
 
 std::string isoText(const CivilTime& civil)
@@ -114,11 +149,13 @@ std::optional<TimeSpan> parseDateOption(std::string_view text)
     if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || year < 1970)
         return std::nullopt;
     if (at == text.size()) {
-        const auto start = localSeconds(year, month, day, 0, 0, 0);
-        const auto end = localSeconds(year, month, day + 1, 0, 0, 0);   // normalised by mktime
+        // The whole local day, from its first moment to the next day's.
+        const int64_t midnight = wallSeconds(year, month, day, 0, 0, 0);
+        const auto start = momentsOfWallTime(midnight);
+        const auto end = momentsOfWallTime(midnight + secondsPerDay);
         if (!start || !end)
             return std::nullopt;
-        return TimeSpan{*start, *end};
+        return TimeSpan{start->first, end->first};
     }
 
     if (!expect(text, at, ' ') && !expect(text, at, 'T'))
@@ -136,10 +173,13 @@ std::optional<TimeSpan> parseDateOption(std::string_view text)
         return std::nullopt;
 
     if (at == text.size()) {
-        const auto start = localSeconds(year, month, day, hour, minute, second);
-        if (!start)
+        // From the time's first occurrence to the end of its last, so that
+        // a range up to one time meets a range from the next; a time the
+        // clock skips is the moment it jumps to, and lasts nothing.
+        const auto moments = momentsOfWallTime(wallSeconds(year, month, day, hour, minute, second));
+        if (!moments)
             return std::nullopt;
-        return TimeSpan{*start, *start + length};
+        return TimeSpan{moments->first, moments->skipped ? moments->first : moments->last + length};
     }
     int64_t offset = 0;
     if (expect(text, at, 'Z')) {
@@ -156,8 +196,7 @@ std::optional<TimeSpan> parseDateOption(std::string_view text)
     }
     if (at != text.size())
         return std::nullopt;
-    const int64_t start =
-        daysFromCivil(year, month, day) * secondsPerDay + hour * 3600 + minute * 60 + second - offset;
+    const int64_t start = wallSeconds(year, month, day, hour, minute, second) - offset;
     return TimeSpan{start, start + length};
 }
 
@@ -169,22 +208,27 @@ std::string utcText(int64_t time)
     return isoText(civilFromSeconds(time)) + "Z";
 }
 
-std::string localText(int64_t time)
+std::optional<int64_t> localOffset(int64_t time)
 {
     const __time64_t value = time;
     tm local = {};
     if (_localtime64_s(&local, &value) != 0)
+        return std::nullopt;
+    return wallSeconds(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                       local.tm_min, local.tm_sec) -
+           time;
+}
+
+std::string localText(int64_t time)
+{
+    const std::optional<int64_t> offset = localOffset(time);
+    if (!offset)
         return {};
-    const CivilTime civil{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                          local.tm_hour,        local.tm_min,     local.tm_sec};
-    const int64_t shown = daysFromCivil(civil.year, civil.month, civil.day) * secondsPerDay +
-                          civil.hour * 3600 + civil.minute * 60 + civil.second;
-    const int64_t offset = shown - time;
-    const int64_t magnitude = offset < 0 ? -offset : offset;
+    const int64_t magnitude = *offset < 0 ? -*offset : *offset;
     char zone[8];
-    std::snprintf(zone, sizeof zone, "%c%02d:%02d", offset < 0 ? '-' : '+',
+    std::snprintf(zone, sizeof zone, "%c%02d:%02d", *offset < 0 ? '-' : '+',
                   static_cast<int>(magnitude / 3600), static_cast<int>(magnitude / 60 % 60));
-    return isoText(civil) + zone;
+    return isoText(civilFromSeconds(time + *offset)) + zone;
 }
 
 }  // namespace trail

@@ -10,7 +10,11 @@ namespace trail {
 
 // The time a date option names, from its start up to (not including) its
 // end: a date is the whole local day, a time without seconds the whole
-// minute, a time with seconds that second.
+// minute, a time with seconds that second. Around a clock change a local
+// time the clock shows twice starts at its first occurrence and ends with
+// its last (--since takes the one, --until the other, and adjacent ranges
+// meet); one the clock skips is the moment the clock jumps to, and lasts
+// nothing.
 struct TimeSpan {
     int64_t start = 0;   // seconds since 1970-01-01 00:00 UTC
     int64_t end = 0;
@@ -21,6 +25,10 @@ struct TimeSpan {
 // "2025-12-15T08:30:00Z", "2025-12-15T08:30+01:00", "2025-12-15 08:30:00-05:30".
 // Nothing for a malformed or impossible date (2025-02-30, 24:00).
 std::optional<TimeSpan> parseDateOption(std::string_view text);
+
+// The local clock's distance from UTC at the moment, in seconds (3600 in
+// CET); nothing where the C runtime's local time cannot represent it.
+std::optional<int64_t> localOffset(int64_t time);
 
 // "2025-12-15T07:58:00Z"; empty for a time outside the years 1 to 9999.
 std::string utcText(int64_t time);

@@ -1,6 +1,6 @@
 #include "trail/report/calendar.h"
 
-#include "host/support/civil_date.h"
+#include "trail/core/dates.h"
 
 #include <cmath>
 #include <cstdio>
@@ -66,13 +66,12 @@ double nextLocalDay(double dayStart) { return localDayStart(dayStart + 30 * 3600
 
 bool utcOffset(double seconds, double& offset)
 {
-    LocalMoment moment;
-    if (!localMoment(seconds, moment))
+    if (!(seconds > -9.2e18 && seconds < 9.2e18))
         return false;
-    const int64_t days = host_support::daysFromCivil(moment.year, moment.month, moment.day);
-    const double wall = static_cast<double>(days) * 86400 + moment.hour * 3600.0 +
-                        moment.minute * 60.0 + moment.second;
-    offset = wall - seconds;
+    const std::optional<int64_t> found = localOffset(static_cast<int64_t>(std::floor(seconds)));
+    if (!found)
+        return false;
+    offset = static_cast<double>(*found);
     return true;
 }
 

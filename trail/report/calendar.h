@@ -1,7 +1,8 @@
 // Local calendar arithmetic over seconds since 1970-01-01 00:00 UTC, for
 // the statistics and the report: where a local day and a local hour begin,
 // and which hour of the week a moment falls in. Local time is the C
-// runtime's, as on the page (TZ under Wine, the machine's zone otherwise).
+// runtime's, as on the page: Windows's zone, or a TZ the runtime reads
+// itself (as a rule with US summer-time dates).
 #pragma once
 
 #include <string>

@@ -201,7 +201,7 @@ void addChange(ContactTime& contact, const MessengerSessions& sessions, const Pe
 {
     if (!takesPart(sessions, time))
         return;
-    if (time >= period.start && (time < period.end || (period.endIncluded && time == period.end))) {
+    if (holdsChange(period, time)) {
         ++contact.changes;
         if (isAvailableSlot(statusSlot(statusCode)))
             seeAvailable(contact, time);

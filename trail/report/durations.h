@@ -110,11 +110,28 @@ inline int statusSlot(int32_t statusCode) { return static_cast<int>(static_cast<
 // Statuses 1 to 5 are available; 6 (invisible) and 7 (offline) are not.
 inline bool isAvailableSlot(int slot) { return slot >= 1 && slot <= 5; }
 
+// A period: the time counted, and the changes that are its own. Without
+// --since and --until it is the whole archive: every change of it counts
+// (a change is the messenger running, also one far from the rest), and its
+// time runs where the messenger is known to run (knownSpan), since outside
+// nothing is known. --since and --until bound both.
 struct Period {
-    double start = 0;   // durations count within [start, end),
-    double end = 0;     // changes within [start, end), or [start, end]
-    bool endIncluded = true;   // when end is the last change, not a --until
+    double start = 0;   // time counts within [start, end)
+    double end = 0;
+    double changesFrom = -std::numeric_limits<double>::infinity();   // the changes
+    double changesUntil = std::numeric_limits<double>::infinity();   // within [from, until)
 };
+
+inline bool holdsChange(const Period& period, double time)
+{
+    return time >= period.changesFrom && time < period.changesUntil;
+}
+// Without --since and --until.
+inline bool isWholeArchive(const Period& period)
+{
+    return !(period.changesFrom > -std::numeric_limits<double>::infinity()) &&
+           !(period.changesUntil < std::numeric_limits<double>::infinity());
+}
 
 // The known seconds of each hour of the week (Monday first) and how many
 // of them the contact was available.
@@ -126,11 +143,12 @@ struct WeekHours {
 struct ContactTime {
     double seconds[statusSlots] = {};   // known time in each status
     double unknownSeconds = 0;
-    uint64_t changes = 0;               // changes within the period
-    // "Last seen available": the end of the contact's last known time in
+    uint64_t changes = 0;               // the period's changes
+    // "Last seen online": the end of the contact's last known time in
     // an available status within the period, or the moment of its last
-    // change there to one, if later (a change is the messenger running and
-    // seeing the contact, also at the archive's end or before a silence).
+    // change of the period to one, if later (a change is the messenger
+    // running and seeing the contact, also at the archive's end, before a
+    // silence or far from every other change).
     bool availableSeen = false;
     double lastAvailable = 0;
     WeekHours* week = nullptr;          // counted when given

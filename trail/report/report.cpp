@@ -152,7 +152,7 @@ void writeReport(std::ostream& out, const Database& database, const Snapshot& sn
     for (const ContactReport& contact : contacts)
         head.changes += static_cast<uint64_t>(contact.summary.changes);
     writeReportStart(out, head, contacts.size());
-    writeOverview(out, contacts);
+    writeOverview(out, contacts, period);
 
     Filter shown;
     shown.since = question.since;

@@ -3,6 +3,7 @@
 #include "trail/report/calendar.h"
 #include "trail/report/figures.h"
 #include "trail/report/html_text.h"
+#include "trail/report/report_words.h"
 #include "trail/report/statistics.h"
 
 #include <algorithm>
@@ -14,19 +15,18 @@ namespace trail {
 
 namespace {
 
-// The report's own words, in one place.
-constexpr char reportTitle[] = "Status history";
-constexpr char unknownName[] = "unknown";
-constexpr char unknownMeaning[] = "no record: the messenger was not known to run";
-constexpr const char* weekdayShort[7] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-constexpr const char* weekdayLong[7] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
-                                        "Friday", "Saturday", "Sunday"};
+namespace words = report_words;
 
 // Status colours by the page's names: 1 to 7, and 0 for every code the
-// page calls "Nieznany". Available statuses are greens and warm colours,
-// the others cool greys and violet; the legend names each in text too.
-constexpr const char* statusColours[8] = {"#495057", "#2f9e44", "#0ca678", "#e03131",
-                                          "#f59f00", "#e8590c", "#7048e8", "#adb5bd"};
+// page calls "Nieznany". The online statuses are green, cyan and warm
+// colours (busy red, away yellow, longer away orange); Niewidoczny violet,
+// Niedostępny a dark grey and Nieznany brown, each far from the light
+// hatching of unknown time and the lighter grey outside the period. The
+// legend names each in text too.
+constexpr const char* statusColours[8] = {"#8b5e34", "#2f9e44", "#1098ad", "#e03131",
+                                          "#fab005", "#f76707", "#7048e8", "#495057"};
+constexpr char hatchColour[] = "#adb5bd";
+constexpr char outsideColour[] = "#f1f3f5";   // a band outside the period
 
 int colourIndex(int slot) { return slot >= 1 && slot <= 7 ? slot : 0; }
 
@@ -51,8 +51,7 @@ table.stats { width: auto; min-width: 420px; }
 caption { text-align: left; font-weight: 600; padding: 4px 0; }
 .swatch { display: inline-block; width: 12px; height: 12px; margin-right: 6px; vertical-align: -1px;
           border-radius: 2px; }
-.swatch.unknown { background: repeating-linear-gradient(45deg, #fff 0 2px, #adb5bd 2px 4px);
-                  outline: 1px solid #adb5bd; }
+ul.legend li.group { font-weight: 600; }
 ul.legend { list-style: none; padding: 0; margin: 6px 0 0; display: flex; flex-wrap: wrap; gap: 4px 16px;
             font-size: 13px; }
 dl.facts { display: grid; grid-template-columns: max-content auto; gap: 2px 14px; margin: 10px 0; }
@@ -61,7 +60,6 @@ dl.facts dd { margin: 0; }
 .timeline svg, .week svg { display: block; }
 .timeline .gap { margin: 2px 0 4px 96px; font-size: 12px; color: var(--muted); font-style: italic; }
 svg text { font: 11px system-ui, "Segoe UI", Roboto, Arial, sans-serif; fill: #495057; }
-svg .band { fill: #f1f3f5; }
 svg .grid { stroke: #fff; stroke-width: 1; }
 svg .unknown { fill: url(#unknown-hatch); }
 .login { display: inline-block; margin-left: 6px; padding: 0 6px; border-radius: 8px; font-size: 12px;
@@ -146,68 +144,95 @@ void statusCell(std::ostream& out, int32_t statusCode)
     out << "</td>";
 }
 
+// When the contact was last seen online, the same moment as in contacts
+// and stats.
+void lastSeen(std::ostream& out, const ContactTime& time, const Period& period)
+{
+    if (time.availableSeen)
+        text(out, pageDateText(time.lastAvailable));
+    else
+        out << (isWholeArchive(period) ? words::never : words::neverInThePeriod);
+}
+
+void swatchItem(std::ostream& out, const std::string& swatchClass, std::string_view name,
+                const char* meaning = "")
+{
+    out << "<li><span class=\"swatch " << swatchClass << "\"></span>";
+    text(out, name);
+    out << meaning << "</li>";
+}
+
+// Every colour of the timeline: the statuses online and not, unknown time
+// and the band outside the period.
 void legend(std::ostream& out)
 {
-    out << "<ul class=\"legend\">";
-    for (int slot = 1; slot <= 7; ++slot) {
-        out << "<li><span class=\"swatch w" << slot << "\"></span>";
-        text(out, statusLabel(slot));
-        out << (isAvailableSlot(slot) ? " (available)" : "") << "</li>";
+    out << "<ul class=\"legend\"><li class=\"group\">" << words::onlineGroup << "</li>";
+    for (const bool online : {true, false}) {
+        if (!online)
+            out << "<li class=\"group\">" << words::notOnlineGroup << "</li>";
+        for (int slot = 1; slot <= 7; ++slot)
+            if (isAvailableSlot(slot) == online)
+                swatchItem(out, "w" + std::to_string(slot), statusLabel(slot));
     }
-    out << "<li><span class=\"swatch w0\"></span>";
-    text(out, statusLabel(0));
-    out << "</li><li><span class=\"swatch unknown\"></span>" << unknownName << ": " << unknownMeaning
-        << "</li></ul>\n";
+    swatchItem(out, "w0", statusLabel(0), words::unnamedStatus);
+    swatchItem(out, "unknown", words::unknownTimeMeaning);
+    swatchItem(out, "outside", words::outsideThePeriod);
+    out << "</ul>\n";
 }
 
 }  // namespace
 
 void writeReportStart(std::ostream& out, const ReportHead& head, size_t contacts)
 {
-    out << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+    out << "<!DOCTYPE html>\n<html lang=\"" << words::language
+        << "\">\n<head>\n<meta charset=\"utf-8\">\n"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
            "<title>"
-        << reportTitle << ": ";
+        << words::title << ": ";
     text(out, head.archive);
     out << "</title>\n<style>" << styles;
-    // The timeline's colours, by the page's names of the statuses.
+    // The timeline's colours, by the page's names of the statuses; unknown
+    // time; outside the period.
     for (int slot = 0; slot < 8; ++slot)
         out << "svg .s" << slot << " { fill: " << statusColours[slot] << "; }\n.w" << slot
             << " { background: " << statusColours[slot] << "; }\n";
+    out << ".swatch.unknown { background: repeating-linear-gradient(45deg, #fff 0 2px, " << hatchColour
+        << " 2px 4px); outline: 1px solid " << hatchColour << "; }\nsvg .band { fill: "
+        << outsideColour << "; }\n.swatch.outside { background: " << outsideColour
+        << "; outline: 1px solid #dee2e6; }\n";
     out << "</style>\n</head>\n<body>\n"
         // The hatching of unknown time, shared by every chart.
         << "<svg width=\"0\" height=\"0\" style=\"position:absolute\" aria-hidden=\"true\" focusable=\"false\">"
            "<defs><pattern id=\"unknown-hatch\" width=\"4\" height=\"4\" patternUnits=\"userSpaceOnUse\" "
            "patternTransform=\"rotate(45)\"><rect width=\"4\" height=\"4\" fill=\"#ffffff\"/>"
-           "<rect width=\"2\" height=\"4\" fill=\"#adb5bd\"/></pattern></defs></svg>\n"
-        << "<main>\n<h1>" << reportTitle << "</h1>\n<p class=\"lead\">";
+           "<rect width=\"2\" height=\"4\" fill=\""
+        << hatchColour << "\"/></pattern></defs></svg>\n"
+        << "<main>\n<h1>" << words::title << "</h1>\n<p class=\"lead\">";
     text(out, head.archive);
-    out << "<br>" << contacts << (contacts == 1 ? " contact, " : " contacts, ") << head.changes
-        << (head.changes == 1 ? " change" : " changes");
+    out << "<br>" << contacts << words::contactsCounted(contacts) << head.changes
+        << words::changesCounted(head.changes);
     if (head.period.end > head.period.start) {
-        out << " from ";
+        out << (isWholeArchive(head.period) ? words::wholeArchive : "") << words::from;
         text(out, pageDateText(head.period.start));
-        out << " to ";
+        out << words::to;
         text(out, pageDateText(head.period.end));
     }
-    out << (head.collapsed ? "; repeated reports collapsed" : "") << ".</p>\n";
-    char rules[640];
-    std::snprintf(rules, sizeof rules,
-                  "Time counts in a status only where the archive shows the messenger running: "
-                  "from one recorded change (of any contact) to the next, unless they are more than "
-                  "%.0f hours apart. A login burst (%d or more contacts changing within %.0f seconds) "
-                  "is the messenger connecting: from the last change before it to its end, the "
-                  "time is unknown. Unknown time is left out of every share.",
-                  head.rules.gapSeconds / 3600, head.rules.burstContacts, head.rules.burstSeconds);
+    out << (head.collapsed ? words::collapsed : "") << ".</p>\n";
+    char rules[sizeof words::rules + 64];
+    std::snprintf(rules, sizeof rules, words::rules, head.rules.gapSeconds / 3600,
+                  head.rules.burstContacts, head.rules.burstSeconds);
     out << "<p class=\"note\">" << rules << "</p>\n";
 }
 
-void writeOverview(std::ostream& out, const std::vector<ContactReport>& contacts)
+void writeOverview(std::ostream& out, const std::vector<ContactReport>& contacts,
+                   const Period& period)
 {
-    out << "<h2 id=\"contacts\">Contacts</h2>\n<table class=\"overview\">\n<thead><tr>"
-           "<th>Contact</th><th>Network</th><th class=\"number\">Changes</th><th>Last change</th>"
-           "<th>Last status</th><th class=\"number\">Available</th><th class=\"number\">Unknown</th>"
-           "<th>Last seen available</th></tr></thead>\n<tbody>\n";
+    out << "<h2 id=\"contacts\">" << words::contactsHeading
+        << "</h2>\n<table class=\"overview\">\n<thead><tr><th>" << words::contact << "</th><th>"
+        << words::network << "</th><th class=\"number\">" << words::changes << "</th><th>"
+        << words::lastChange << "</th><th>" << words::lastStatus << "</th><th class=\"number\">"
+        << words::online << "</th><th class=\"number\">" << words::unknownTime << "</th><th>"
+        << words::lastSeenOnline << "</th></tr></thead>\n<tbody>\n";
     for (size_t index = 0; index < contacts.size(); ++index) {
         const ContactReport& contact = contacts[index];
         const ContactSummary& summary = contact.summary;
@@ -224,12 +249,10 @@ void writeOverview(std::ostream& out, const std::vector<ContactReport>& contacts
         out << "</td><td class=\"number\">";
         text(out, durationText(contact.time.unknownSeconds));
         out << "</td><td class=\"date\">";
-        if (contact.time.availableSeen)
-            text(out, pageDateText(contact.time.lastAvailable));
+        lastSeen(out, contact.time, period);
         out << "</td></tr>\n";
     }
-    out << "</tbody>\n</table>\n<p class=\"note\">Available: the share of the known time in statuses "
-           "1 to 5. Last seen available: the end of the last known time in one of them.</p>\n";
+    out << "</tbody>\n</table>\n<p class=\"note\">" << words::contactsNote << "</p>\n";
 }
 
 void writeContactStart(std::ostream& out, size_t index, const ContactReport& contact,
@@ -245,12 +268,13 @@ void writeContactStart(std::ostream& out, size_t index, const ContactReport& con
     text(out, summary.contactId);
     out << " &middot; ";
     text(out, summary.network);
-    out << " &middot; sid " << summary.sid << "</span></h2>\n";
+    out << " &middot; " << words::sid << summary.sid << "</span></h2>\n";
 
     const double known = knownSeconds(time);
-    out << "<table class=\"stats\"><caption>Time in each status</caption>\n<thead><tr><th>Status</th>"
-           "<th class=\"number\">Time</th><th class=\"number\">Share of the known time</th></tr></thead>"
-           "\n<tbody>\n";
+    out << "<table class=\"stats\"><caption>" << words::timeInEachStatus
+        << "</caption>\n<thead><tr><th>" << words::status << "</th><th class=\"number\">"
+        << words::time << "</th><th class=\"number\">" << words::shareOfKnownTime
+        << "</th></tr></thead>\n<tbody>\n";
     // The page's names: every code it calls "Nieznany" is one row.
     double seconds[8] = {};
     for (int slot = 0; slot < statusSlots; ++slot)
@@ -267,25 +291,22 @@ void writeContactStart(std::ostream& out, size_t index, const ContactReport& con
         text(out, shareText(seconds[slot], known));
         out << "</td></tr>\n";
     }
-    out << "<tr><td><span class=\"swatch unknown\"></span>" << unknownName
+    out << "<tr><td><span class=\"swatch unknown\"></span>" << words::unknownTimeRow
         << "</td><td class=\"number\">";
     text(out, durationText(time.unknownSeconds));
-    out << "</td><td class=\"number\">not counted</td></tr>\n</tbody></table>\n<dl class=\"facts\">"
-           "<dt>Changes in the period</dt><dd>"
-        << time.changes << " (";
+    out << "</td><td class=\"number\">" << words::notCounted
+        << "</td></tr>\n</tbody></table>\n<dl class=\"facts\"><dt>" << words::changesInThePeriod
+        << "</dt><dd>" << time.changes << " (";
     text(out, perDayText(time.changes, period.end - period.start));
-    out << " a day)</dd><dt>Available</dt><dd>";
+    out << words::aDay << ")</dd><dt>" << words::online << "</dt><dd>";
     text(out, shareText(availableSeconds(time), known));
-    out << " of the known time (";
+    out << words::ofTheKnownTime << " (";
     text(out, durationText(availableSeconds(time)));
-    out << " of ";
+    out << words::of;
     text(out, durationText(known));
-    out << ")</dd><dt>Last seen available</dt><dd>";
-    if (time.availableSeen)
-        text(out, pageDateText(time.lastAvailable));
-    else
-        out << "never in the period";
-    out << "</dd><dt>First and last change</dt><dd>";
+    out << ")</dd><dt>" << words::lastSeenOnline << "</dt><dd>";
+    lastSeen(out, time, period);
+    out << "</dd><dt>" << words::firstAndLastChange << "</dt><dd>";
     text(out, summary.first.pageDate);
     out << " &ndash; ";
     text(out, summary.last.pageDate);
@@ -333,8 +354,7 @@ void writeHourAxis(std::ostream& out)
 
 void writeGap(std::ostream& out, uint64_t days)
 {
-    out << "<p class=\"gap\">" << days << (days == 1 ? " day" : " days")
-        << " without known time</p>\n";
+    out << "<p class=\"gap\">" << days << words::daysWithoutKnownTime(days) << "</p>\n";
 }
 
 void writeBand(std::ostream& out, const TimelineState& timeline)
@@ -343,8 +363,8 @@ void writeBand(std::ostream& out, const TimelineState& timeline)
     const double length = timeline.dayEnd - timeline.dayStart;
     out << "<svg class=\"day\" data-day=\"" << day.year << '-' << twoDigits(day.month) << '-'
         << twoDigits(day.day) << "\" width=\"" << labelWidth + plotWidth + 8 << "\" height=\""
-        << dayHeight << "\" role=\"img\"><title>" << weekdayLong[day.weekday] << ' ' << dayText(day)
-        << "</title><text x=\"0\" y=\"14\">" << weekdayShort[day.weekday] << ' '
+        << dayHeight << "\" role=\"img\"><title>" << words::weekdayLong[day.weekday] << ' ' << dayText(day)
+        << "</title><text x=\"0\" y=\"14\">" << words::weekdayShort[day.weekday] << ' '
         << twoDigits(day.day) << '.' << twoDigits(day.month) << "</text><rect class=\"band\" x=\""
         << labelWidth << "\" y=\"2\" width=\"" << plotWidth << "\" height=\"" << bandHeight
         << "\"/>";
@@ -361,7 +381,7 @@ void writeBand(std::ostream& out, const TimelineState& timeline)
         number(out, width);
         out << "\" height=\"" << bandHeight << "\"><title>";
         if (piece.slot < 0)
-            out << unknownName;
+            out << words::unknownTimeRow;
         else
             text(out, statusLabel(piece.slot));
         out << ", " << clockText(piece.start, timeline.dayStart, timeline.dayEnd) << "&ndash;"
@@ -415,6 +435,11 @@ void addPiece(std::ostream& out, TimelineState& timeline, double start, double e
               const std::string& description)
 {
     while (start < end) {
+        // A day whose last piece ended at its very end is over: the next
+        // piece begins the next day (a first change at midnight draws no
+        // band for the day before).
+        if (timeline.inDay && start >= timeline.dayEnd)
+            endDay(out, timeline);
         if (!timeline.inDay)
             startDay(timeline, start);
         const double pieceEnd = std::min(end, timeline.dayEnd);
@@ -459,7 +484,8 @@ void beginTimeline(std::ostream& out, TimelineState& timeline, const MessengerSe
     timeline.sessions = &sessions;
     timeline.days = &days;
     timeline.period = period;
-    out << "<h3>Timeline</h3>\n<div class=\"timeline\" role=\"group\" aria-label=\"Timeline, a band per day\">\n";
+    out << "<h3>" << words::timeline << "</h3>\n<div class=\"timeline\" role=\"group\" aria-label=\""
+        << words::timelineLabel << "\">\n";
     writeHourAxis(out);
 }
 
@@ -488,7 +514,7 @@ void endTimeline(std::ostream& out, TimelineState& timeline)
     if (timeline.inDay)
         endDay(out, timeline);
     if (timeline.bands == 0)
-        out << "<p class=\"gap\">No known time in the period.</p>\n";
+        out << "<p class=\"gap\">" << words::noKnownTimeInThePeriod << "</p>\n";
     out << "</div>\n";
     legend(out);
 }
@@ -498,11 +524,10 @@ void endTimeline(std::ostream& out, TimelineState& timeline)
 void writeWeekChart(std::ostream& out, const WeekHours& week)
 {
     constexpr double left = 40, top = 16, cellWidth = 32, cellHeight = 20, step = 22;
-    out << "<h3>When available, by hour of the week</h3>\n<div class=\"week\"><svg class=\"week\" "
-           "width=\""
-        << left + 24 * cellWidth + 4 << "\" height=\"" << top + 7 * step
-        << "\" role=\"img\" aria-label=\"Share of the known time available, each hour of the week\">"
-           "<title>Share of the known time available, each hour of the week</title>";
+    out << "<h3>" << words::weekHeading
+        << "</h3>\n<div class=\"week\"><svg class=\"week\" width=\"" << left + 24 * cellWidth + 4
+        << "\" height=\"" << top + 7 * step << "\" role=\"img\" aria-label=\"" << words::weekLabel
+        << "\"><title>" << words::weekLabel << "</title>";
     for (int hour = 0; hour < 24; hour += 3) {
         out << "<text x=\"";
         number(out, left + hour * cellWidth);
@@ -511,7 +536,7 @@ void writeWeekChart(std::ostream& out, const WeekHours& week)
     for (int day = 0; day < 7; ++day) {
         out << "<text x=\"0\" y=\"";
         number(out, top + day * step + 14);
-        out << "\">" << weekdayShort[day] << "</text>";
+        out << "\">" << words::weekdayShort[day] << "</text>";
         for (int hour = 0; hour < 24; ++hour) {
             const double known = week.known[day][hour];
             const double available = week.available[day][hour];
@@ -533,31 +558,36 @@ void writeWeekChart(std::ostream& out, const WeekHours& week)
             } else {
                 out << " fill=\"url(#unknown-hatch)\"";
             }
-            out << "><title>" << weekdayLong[day] << ' ' << twoDigits(hour) << ":00&ndash;"
-                << twoDigits(hour + 1) << ":00: ";
+            out << "><title>" << words::weekdayLong[day] << ' ' << twoDigits(hour) << ":00&ndash;"
+                << twoDigits(hour + 1) << ":00, ";
             if (known > 0) {
-                out << "available ";
+                out << words::onlineInHour;
                 text(out, shareText(available, known));
-                out << " of ";
+                out << words::of;
                 text(out, durationText(known));
-                out << " known";
+                out << words::known;
             } else {
-                out << "no known time";
+                out << words::noKnownTime;
             }
             out << "</title></rect>";
         }
     }
     out << "</svg></div>\n<ul class=\"legend\"><li><span class=\"swatch\" style=\"background:#e9ecef\">"
-           "</span>never available</li><li><span class=\"swatch\" style=\"background:#8cc592\"></span>"
-           "half of the time</li><li><span class=\"swatch\" style=\"background:#2f9e44\"></span>"
-           "always available</li><li><span class=\"swatch unknown\"></span>no known time</li></ul>\n";
+           "</span>"
+        << words::neverOnline
+        << "</li><li><span class=\"swatch\" style=\"background:#8cc592\"></span>" << words::halfOfTheTime
+        << "</li><li><span class=\"swatch\" style=\"background:#2f9e44\"></span>" << words::alwaysOnline
+        << "</li><li><span class=\"swatch unknown\"></span>" << words::noKnownTime << "</li></ul>\n";
 }
 
 void beginHistory(std::ostream& out, bool collapsed)
 {
-    out << "<h3>History</h3>\n<table class=\"history\">\n<thead><tr><th>Status</th><th>Opis</th>"
-           "<th>Data</th>"
-        << (collapsed ? "<th>Reports</th>" : "") << "</tr></thead>\n<tbody>\n";
+    out << "<h3>" << words::history << "</h3>\n<table class=\"history\">\n<thead><tr><th>"
+        << words::status << "</th><th>" << words::description << "</th><th>" << words::date
+        << "</th>";
+    if (collapsed)
+        out << "<th>" << words::reports << "</th>";
+    out << "</tr></thead>\n<tbody>\n";
 }
 
 void writeHistoryRow(std::ostream& out, const Change& change)
@@ -581,12 +611,12 @@ void writeHistoryRow(std::ostream& out, const RepeatGroup& run)
     text(out, run.first.pageDate);
     out << "</td><td>";
     if (run.reports > 1) {
-        out << "<span class=\"repeats\">&times;" << run.reports << ", last ";
+        out << "<span class=\"repeats\">&times;" << run.reports << words::lastReport;
         text(out, run.last.pageDate);
         out << "</span>";
     }
     if (run.atLogin > 0) {
-        out << "<span class=\"login\" title=\"reported when the messenger connected\">at login";
+        out << "<span class=\"login\" title=\"" << words::atLoginMeaning << "\">" << words::atLogin;
         if (run.atLogin > 1)
             out << " &times;" << run.atLogin;
         out << "</span>";
@@ -600,8 +630,7 @@ void writeContactEnd(std::ostream& out) { out << "</section>\n"; }
 
 void writeReportEnd(std::ostream& out)
 {
-    out << "<p class=\"note\">Written by trail, the reader of presenceTrail's archive.</p>\n</main>\n"
-           "</body>\n</html>\n";
+    out << "<p class=\"note\">" << words::writtenBy << "</p>\n</main>\n</body>\n</html>\n";
 }
 
 }  // namespace trail

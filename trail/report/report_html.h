@@ -45,7 +45,8 @@ struct ReportHead {
 };
 
 void writeReportStart(std::ostream& out, const ReportHead& head, size_t contacts);
-void writeOverview(std::ostream& out, const std::vector<ContactReport>& contacts);
+void writeOverview(std::ostream& out, const std::vector<ContactReport>& contacts,
+                   const Period& period);
 // The section's heading and statistics; index is the contact's place in
 // the overview (its anchor).
 void writeContactStart(std::ostream& out, size_t index, const ContactReport& contact,

@@ -36,7 +36,10 @@ Period periodOf(const TimeQuestion& question, const MessengerSessions& sessions)
     Period period;
     period.start = question.since ? static_cast<double>(*question.since) : known.start;
     period.end = question.until ? static_cast<double>(*question.until) : known.end;
-    period.endIncluded = !question.until;   // --until names the first moment after
+    if (question.since)
+        period.changesFrom = static_cast<double>(*question.since);
+    if (question.until)
+        period.changesUntil = static_cast<double>(*question.until);   // the first moment after
     if (period.end < period.start)
         period.end = period.start;
     return period;
@@ -127,13 +130,26 @@ constexpr size_t timeWidth = 18;
 
 }  // namespace
 
+std::string lastSeenText(const ContactTime& time, const Period& period)
+{
+    if (time.availableSeen)
+        return pageDateText(time.lastAvailable);
+    return isWholeArchive(period) ? "never" : "never in the period";
+}
+
 void writeStats(std::ostream& out, const std::vector<ContactReport>& contacts, const Period& period)
 {
+    // The whole archive's changes count; its time where the messenger is
+    // known to run, which the dates say.
+    const bool whole = isWholeArchive(period);
+    out << "period: ";
     if (period.end > period.start)
-        out << "period: " << pageDateText(period.start) << " - " << pageDateText(period.end) << " ("
-            << durationText(period.end - period.start) << ")\n";
+        out << (whole ? "the whole archive, " : "") << pageDateText(period.start) << " - "
+            << pageDateText(period.end) << " (" << durationText(period.end - period.start) << ")\n";
+    else if (whole)
+        out << "the whole archive, in which the messenger is known to run at no time\n";
     else
-        out << "period: none (the archive shows the messenger running at no time of it)\n";
+        out << "none (the messenger is known to run at no time between --since and --until)\n";
     for (const ContactReport& contact : contacts) {
         const ContactSummary& summary = contact.summary;
         const ContactTime& time = contact.time;
@@ -152,14 +168,14 @@ void writeStats(std::ostream& out, const std::vector<ContactReport>& contacts, c
                     << padded(durationText(seconds[slot]), timeWidth)
                     << shareText(seconds[slot], known) << '\n';
         }
-        out << "  " << padded("unknown", nameWidth) << padded(durationText(time.unknownSeconds), timeWidth)
+        out << "  " << padded("unknown time", nameWidth) << padded(durationText(time.unknownSeconds), timeWidth)
             << "not counted\n"
             << "  " << padded("changes", nameWidth) << time.changes << ", "
             << perDayText(time.changes, period.end - period.start) << " a day\n"
-            << "  " << padded("available", nameWidth) << shareText(availableSeconds(time), known)
+            << "  " << padded("online", nameWidth) << shareText(availableSeconds(time), known)
             << " of the known time\n"
-            << "  " << padded("last seen available", nameWidth)
-            << (time.availableSeen ? pageDateText(time.lastAvailable) : "never in the period") << '\n';
+            << "  " << padded("last seen online", nameWidth)
+            << lastSeenText(time, period) << '\n';
     }
 }
 

@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
+#include <regex>
 #include <sstream>
 
 namespace {
@@ -170,13 +172,13 @@ TEST_F(TrailCommands, ShowTheArchiveAsThePageDoes)
     } cases[] = {
         {"contacts",
          {"contacts"},
-         "contact                 network sid        name            changes first change        last change         last status   last seen available last description\n"
-         "                                0                          1       00:00:00 01.01.1970 00:00:00 01.01.1970 Nieznany\n"
+         "contact                 network sid        name            changes first change        last change         last status   last seen online    last description\n"
+         "                                0                          1       00:00:00 01.01.1970 00:00:00 01.01.1970 Nieznany      never\n"
          "10203040                GG      1          Kuba z pracy    2       06:58:00 15.12.2025 16:00:00 15.12.2025 Niedostępny   16:00:00 15.12.2025\n"
          "4213377                 GG      1          Łucja Żmijewska 4       06:58:00 15.12.2025 12:00:00 19.12.2025 Wrócę później 13:13:20 19.12.2025 Jadę do klienta w ŁODZI\n"
          "ania@jabber.example.org XMPP    3          Ania Kowalczyk  2       06:58:01 15.12.2025 13:00:00 19.12.2025 Niewidoczny   13:00:00 19.12.2025 =SUMA(A1); \"cytat\", przecinek  druga linia\n"
          "intruz                  X       9                          3       13:13:20 19.12.2025                     Niedostępny   13:13:20 19.12.2025 rok 5000\n"
-         "intruz                  X       2147483647                 1                                               Nieznany                          przed rokiem 1970\n"},
+         "intruz                  X       2147483647                 1                                               Nieznany      never               przed rokiem 1970\n"},
         {"history by name, newest first",
          {"history", "Łucja Żmijewska"},
          "date                 status         description\n"
@@ -276,28 +278,141 @@ TEST_F(TrailCommands, ExportEveryRowThatParsersReadBack)
     EXPECT_EQ(none.out, "[]\n");
 }
 
-// "Last seen available" is the end of the last known time available, in
-// contacts as in stats: where the messenger was closed while the contact
-// was available, not the change that ended the stretch in a later session.
-// Contact "a" is the one asked about; 1765785600 is 15.12.2025 08:00 UTC.
-TEST(TrailLastSeenAvailable, IsTheSameKnownMomentInContactsAndStats)
+// What contacts, stats and the report say of each contact: its changes
+// and when it was last seen online, by contact id.
+struct ContactFacts {
+    std::string changes;
+    std::string lastSeen;
+    bool operator==(const ContactFacts& other) const
+    {
+        return changes == other.changes && lastSeen == other.lastSeen;
+    }
+};
+using FactsById = std::map<std::string, ContactFacts>;
+
+void PrintTo(const ContactFacts& facts, std::ostream* out)
+{
+    *out << facts.changes << " changes, last seen " << facts.lastSeen;
+}
+
+// The table's columns line up by characters, not bytes.
+std::string column(const std::wstring& row, const std::wstring& header, const wchar_t* name,
+                   size_t width)
+{
+    const size_t at = header.find(name);
+    std::string value = at < row.size() ? utf8(row.substr(at, width)) : "";
+    value.erase(value.find_last_not_of(' ') + 1);
+    return value;
+}
+
+FactsById contactsFacts(const std::string& out)
+{
+    std::istringstream table(out);
+    std::string line;
+    std::getline(table, line);
+    const std::wstring header = host_support::wide(line);
+    FactsById facts;
+    while (std::getline(table, line)) {
+        const std::wstring row = host_support::wide(line);
+        facts[line.substr(0, line.find(' '))] = {column(row, header, L"changes", 7),
+                                                 column(row, header, L"last seen online", 19)};
+    }
+    return facts;
+}
+
+FactsById statsFacts(const std::string& out)
+{
+    FactsById facts;
+    std::istringstream text(out);
+    std::string line, id;
+    while (std::getline(text, line)) {
+        if (!line.empty() && line[0] != ' ' && line.find(" (") != std::string::npos)
+            id = line.substr(line.find(" (") + 2, line.find(',') - line.find(" (") - 2);
+        else if (line.rfind("  changes ", 0) == 0)
+            facts[id].changes = line.substr(24, line.find(',') - 24);
+        else if (line.rfind("  last seen online ", 0) == 0)
+            facts[id].lastSeen = line.substr(24);
+    }
+    return facts;
+}
+
+// The text after `before`, from `at` on, up to one of `ends`; `at` moves
+// past `before`.
+std::string textAfter(const std::string& html, size_t& at, const std::string& before,
+                      const char* ends = "<")
+{
+    at = html.find(before, at);
+    if (at == std::string::npos)
+        return "(missing)";
+    at += before.size();
+    return html.substr(at, html.find_first_of(ends, at) - at);
+}
+
+// The report's overview and its sections, each by itself.
+std::pair<FactsById, FactsById> reportFacts(const std::string& html)
+{
+    std::pair<FactsById, FactsById> facts;
+    std::istringstream lines(html);
+    const std::regex row("<tr><td><a href=\"#contact-\\d+\">([^<]*)</a></td><td>[^<]*</td>"
+                         "<td class=\"number\">(\\d+)</td>.*<td class=\"date\">([^<]*)</td></tr>");
+    std::smatch found;
+    for (std::string line; std::getline(lines, line);)
+        if (std::regex_match(line, found, row))
+            facts.first[found[1]] = {found[2], found[3]};
+    for (size_t at = html.find("data-contact=\""); at != std::string::npos;
+         at = html.find("data-contact=\"", at)) {
+        const std::string id = textAfter(html, at, "data-contact=\"", "\"");
+        ContactFacts& each = facts.second[id];
+        each.changes = textAfter(html, at, "<dt>Changes in the period</dt><dd>", " ");
+        each.lastSeen = textAfter(html, at, "<dt>Last seen online</dt><dd>");
+        if (at == std::string::npos)
+            break;
+    }
+    return facts;
+}
+
+// "Last seen online" is one moment in contacts, stats and the report,
+// over the whole archive: the end of the contact's last known time in an
+// online status (1 to 5), or its last change to one if that is later, also a
+// change that no known time follows (the archive's last, one in a login
+// burst, one far from the rest); "never" where there is none. Every change
+// of the archive is the period's. 1765785600 is 15.12.2025 08:00 UTC.
+TEST(TrailLastSeenOnline, IsTheSameMomentInContactsStatsAndTheReport)
 {
     const struct {
         const char* name;
         const char* rows;   // contact id, status, seconds after 15.12.2025 08:00
-        const char* lastSeen;   // empty: never
+        FactsById facts;
     } cases[] = {
-        {"offline in the same session", "('a',1,0),('a',6,5400),('b',7,7200)", "09:30:00 15.12.2025"},
+        {"offline in the same session", "('a',1,0),('a',6,5400),('b',7,7200)",
+         {{"a", {"2", "09:30:00 15.12.2025"}}, {"b", {"1", "never"}}}},
         {"messenger closed while available, offline in the next session",
-         "('a',1,0),('b',7,3600),('a',7,75600),('b',1,75610)", "09:00:00 15.12.2025"},
-        {"still available at the archive's end", "('a',1,0),('b',3,7200)", "10:00:00 15.12.2025"},
+         "('a',1,0),('b',7,3600),('a',7,75600),('b',1,75610)",
+         {{"a", {"2", "09:00:00 15.12.2025"}}, {"b", {"2", "05:00:10 16.12.2025"}}}},
+        {"still available at the archive's end", "('a',1,0),('b',3,7200)",
+         {{"a", {"1", "10:00:00 15.12.2025"}}, {"b", {"1", "10:00:00 15.12.2025"}}}},
         {"offline at a login after a short silence",
          "('a',2,0),('b',1,3600),('a',7,14400),('b',7,14401),('c',1,14402),('d',1,14403),"
          "('e',1,14404)",
-         "09:00:00 15.12.2025"},
-        {"available from its change right before a silence",
-         "('b',7,-3600),('a',1,0),('b',1,72000)", "08:00:00 15.12.2025"},
-        {"never available", "('a',7,0),('b',1,3600)", ""},
+         {{"a", {"2", "09:00:00 15.12.2025"}},
+          {"b", {"2", "09:00:00 15.12.2025"}},
+          {"c", {"1", "12:00:02 15.12.2025"}},
+          {"d", {"1", "12:00:03 15.12.2025"}},
+          {"e", {"1", "12:00:04 15.12.2025"}}}},
+        {"available from its change right before a silence", "('b',7,-3600),('a',1,0),('b',1,72000)",
+         {{"a", {"1", "08:00:00 15.12.2025"}}, {"b", {"2", "04:00:00 16.12.2025"}}}},
+        {"never available", "('a',7,0),('b',1,3600)",
+         {{"a", {"1", "never"}}, {"b", {"1", "09:00:00 15.12.2025"}}}},
+        {"a lone change months after the rest", "('a',1,0),('b',3,3600),('a',7,7200),('m',1,14529600)",
+         {{"a", {"2", "10:00:00 15.12.2025"}},
+          {"b", {"1", "10:00:00 15.12.2025"}},
+          {"m", {"1", "12:00:00 01.06.2026"}}}},
+        {"nothing but a login burst", "('a',1,0),('b',1,2),('c',3,4),('d',1,6),('e',7,8)",
+         {{"a", {"1", "08:00:00 15.12.2025"}},
+          {"b", {"1", "08:00:02 15.12.2025"}},
+          {"c", {"1", "08:00:04 15.12.2025"}},
+          {"d", {"1", "08:00:06 15.12.2025"}},
+          {"e", {"1", "never"}}}},
     };
     int index = 0;
     for (const auto& c : cases) {
@@ -314,28 +429,18 @@ TEST(TrailLastSeenAvailable, IsTheSameKnownMomentInContactsAndStats)
 
         const TrailRun contacts = runTrail({"--archive", archive, "contacts"});
         ASSERT_EQ(contacts.exitCode, 0) << contacts.err;
-        std::istringstream table(contacts.out);
-        std::string header, line;
-        std::getline(table, header);
-        // The table's columns line up by characters, not bytes.
-        const std::wstring headerText = host_support::wide(header);
-        const size_t column = headerText.find(L"last seen available");
-        ASSERT_NE(column, std::wstring::npos);
-        while (std::getline(table, line) && line.rfind("a ", 0) != 0) {
-        }
-        const std::wstring row = host_support::wide(line);
-        std::string shown = column < row.size() ? utf8(row.substr(column, 19)) : "";
-        shown.erase(shown.find_last_not_of(' ') + 1);
-        EXPECT_EQ(shown, c.lastSeen);
+        EXPECT_EQ(contactsFacts(contacts.out), c.facts) << contacts.out;
 
-        const TrailRun stats = runTrail({"--archive", archive, "stats", "a"});
+        const TrailRun stats = runTrail({"--archive", archive, "stats"});
         ASSERT_EQ(stats.exitCode, 0) << stats.err;
-        const std::string label = "  last seen available   ";
-        const size_t at = stats.out.find(label);
-        ASSERT_NE(at, std::string::npos) << stats.out;
-        const std::string stated =
-            stats.out.substr(at + label.size(), stats.out.find('\n', at) - at - label.size());
-        EXPECT_EQ(stated, *c.lastSeen ? c.lastSeen : "never in the period");
+        EXPECT_EQ(statsFacts(stats.out), c.facts) << stats.out;
+
+        const std::string file = utf8(folder) + "report.html";
+        const TrailRun report = runTrail({"--archive", archive, "report", "-o", file});
+        ASSERT_EQ(report.exitCode, 0) << report.err;
+        const auto [overview, sections] = reportFacts(readFile(host_support::wide(file)));
+        EXPECT_EQ(overview, c.facts);
+        EXPECT_EQ(sections, c.facts);
     }
 }
 

@@ -1,5 +1,8 @@
 #include "trail/tests/trail_fixture.h"
 
+#include "trail/report/report_html.h"
+#include "trail/report/statistics.h"
+
 #include "host/support/archive_file.h"
 #include "host/support/file_system.h"
 #include "host/support/text.h"
@@ -9,6 +12,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <regex>
 #include <sstream>
 
 namespace trail_testing {
@@ -111,6 +115,46 @@ TrailRun runTrail(const std::vector<std::string>& arguments)
     run.out = out.str();
     run.err = err.str();
     return run;
+}
+
+DrawnTimeline drawTimeline(const std::vector<PlainChange>& changes, const std::string& contact)
+{
+    trail::SessionScan scan;
+    for (const PlainChange& change : changes)
+        trail::scanChange(scan, change.seconds, change.contact);
+    const trail::Period period = trail::periodOf(trail::TimeQuestion{}, scan.sessions);
+
+    std::ostringstream out;
+    trail::TimelineState timeline;
+    trail::LocalDays days;
+    trail::beginTimeline(out, timeline, scan.sessions, period, days);
+    for (const PlainChange& each : changes) {
+        if (contact != each.contact)
+            continue;
+        trail::Change change;
+        change.contactId = each.contact;
+        change.statusCode = each.status;
+        change.seconds = each.seconds;
+        trail::timelineChange(out, timeline, change);
+    }
+    trail::endTimeline(out, timeline);
+
+    DrawnTimeline drawn;
+    drawn.html = out.str();
+    const std::regex day("<svg class=\"day\" data-day=\"([^\"]*)\"");
+    const std::regex piece("<rect class=\"[su][^\"]*\"[^>]*><title>([^<]*)</title>");
+    for (auto at = std::sregex_iterator(drawn.html.begin(), drawn.html.end(), day);
+         at != std::sregex_iterator(); ++at)
+        drawn.days.push_back((*at)[1]);
+    for (auto at = std::sregex_iterator(drawn.html.begin(), drawn.html.end(), piece);
+         at != std::sregex_iterator(); ++at)
+    {
+        std::string title = (*at)[1];
+        for (size_t dash; (dash = title.find("&ndash;")) != std::string::npos;)
+            title.replace(dash, 7, "\xE2\x80\x93");
+        drawn.pieces.push_back(title);
+    }
+    return drawn;
 }
 
 void UtcEnvironment::SetUp()

@@ -57,6 +57,21 @@ std::string utf8(const std::wstring& text);
 void writeFile(const std::wstring& path, const std::string& bytes);
 std::string readFile(const std::wstring& path);
 
+// The timeline the report draws for one contact of plain changes (all
+// contacts' changes, in the order recorded), over the period by default:
+// its bands' days ("2025-12-15") and its pieces' titles, and the HTML.
+struct PlainChange {
+    double seconds;
+    const char* contact;
+    int32_t status;
+};
+struct DrawnTimeline {
+    std::vector<std::string> days;
+    std::vector<std::string> pieces;
+    std::string html;
+};
+DrawnTimeline drawTimeline(const std::vector<PlainChange>& changes, const std::string& contact);
+
 // Sets TZ=UTC for the whole test program, so that local times are UTC.
 class UtcEnvironment : public ::testing::Environment {
 public:

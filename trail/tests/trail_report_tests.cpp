@@ -21,6 +21,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
+#include <regex>
 #include <sstream>
 
 namespace {
@@ -144,75 +147,75 @@ TEST_F(TrailReport, CountTimeInEachStatusWithUnknownTimeApart)
 {
     const TrailRun all = trail({"stats"});
     EXPECT_EQ(all.exitCode, 0) << all.err;
-    EXPECT_EQ(all.out, R"(period: 06:58:00 15.12.2025 - 18:00:00 20.12.2025 (5 d 11 h 02 min)
+    EXPECT_EQ(all.out, R"(period: the whole archive, 06:58:00 15.12.2025 - 18:00:00 20.12.2025 (5 d 11 h 02 min)
 
 Ania Kowalczyk (ania@jabber.example.org, XMPP, sid 3)
   Dostępny              19 h 02 min       98.8 %
   Niewidoczny           13 min            1.2 %
-  unknown               4 d 15 h 47 min   not counted
+  unknown time          4 d 15 h 47 min   not counted
   changes               4, 0.73 a day
-  available             98.8 % of the known time
-  last seen available   18:00:00 20.12.2025
+  online                98.8 % of the known time
+  last seen online      18:00:00 20.12.2025
 
 Kuba z pracy (10203040, GG, sid 1)
   Jestem zajęty         9 h 02 min        46.9 %
   Niedostępny           10 h 13 min       53.1 %
-  unknown               4 d 15 h 47 min   not counted
+  unknown time          4 d 15 h 47 min   not counted
   changes               4, 0.73 a day
-  available             46.9 % of the known time
-  last seen available   16:00:00 15.12.2025
+  online                46.9 % of the known time
+  last seen online      16:00:00 15.12.2025
 
 Łucja Żmijewska (4213377, GG, sid 1)
   Dostępny              5 h 17 min        27.4 %
   Zaraz wracam          7 h 45 min        40.3 %
   Wrócę później         6 h 13 min        32.3 %
-  unknown               4 d 15 h 47 min   not counted
+  unknown time          4 d 15 h 47 min   not counted
   changes               7, 1.28 a day
-  available             100.0 % of the known time
-  last seen available   18:00:00 20.12.2025
+  online                100.0 % of the known time
+  last seen online      18:00:00 20.12.2025
 
 Marek Wróbel (marek.wrobel, TLEN, sid 2)
   Dostępny              4 h 00 min        44.4 %
   Jestem zajęty         5 h 00 min        55.6 %
-  unknown               5 d 2 h 02 min    not counted
+  unknown time          5 d 2 h 02 min    not counted
   changes               4, 0.73 a day
-  available             100.0 % of the known time
-  last seen available   18:00:00 20.12.2025
+  online                100.0 % of the known time
+  last seen online      18:00:00 20.12.2025
 
 Zofia Ćwiklińska (zosia.c, TLEN, sid 2)
   Porozmawiajmy         2 h 40 min        29.6 %
   Niedostępny           6 h 20 min        70.4 %
-  unknown               5 d 2 h 02 min    not counted
+  unknown time          5 d 2 h 02 min    not counted
   changes               3, 0.55 a day
-  available             29.6 % of the known time
-  last seen available   09:40:00 20.12.2025
+  online                29.6 % of the known time
+  last seen online      09:40:00 20.12.2025
 
 (no contact id) (, , sid 0)
   Nieznany              19 h 15 min       100.0 %
-  unknown               4 d 15 h 47 min   not counted
-  changes               0, 0.00 a day
-  available             0.0 % of the known time
-  last seen available   never in the period
+  unknown time          4 d 15 h 47 min   not counted
+  changes               1, 0.18 a day
+  online                0.0 % of the known time
+  last seen online      never
 
 <b>x</b>" onmouseover="alert(1) (<b>x</b>" onmouseover="alert(1), IRC, sid 4)
   Dostępny              6 h 00 min        100.0 %
-  unknown               5 d 5 h 02 min    not counted
+  unknown time          5 d 5 h 02 min    not counted
   changes               1, 0.18 a day
-  available             100.0 % of the known time
-  last seen available   18:00:00 20.12.2025
+  online                100.0 % of the known time
+  last seen online      18:00:00 20.12.2025
 
 intruz (intruz, X, sid 9)
   Porozmawiajmy         9 h 00 min        100.0 %
-  unknown               5 d 2 h 02 min    not counted
+  unknown time          5 d 2 h 02 min    not counted
   changes               1, 0.18 a day
-  available             100.0 % of the known time
-  last seen available   18:00:00 20.12.2025
+  online                100.0 % of the known time
+  last seen online      18:00:00 20.12.2025
 
 intruz (intruz, X, sid 2147483647)
-  unknown               5 d 11 h 02 min   not counted
+  unknown time          5 d 11 h 02 min   not counted
   changes               0, 0.00 a day
-  available             - of the known time
-  last seen available   never in the period
+  online                - of the known time
+  last seen online      never
 )");
 
     // A period of the user's, and rules of the user's: without the second
@@ -225,19 +228,19 @@ intruz (intruz, X, sid 2147483647)
          "period: 00:00:00 20.12.2025 - 18:00:00 20.12.2025 (18 h 00 min)\n\n"
          "Kuba z pracy (10203040, GG, sid 1)\n"
          "  Niedostępny           9 h 00 min        100.0 %\n"
-         "  unknown               9 h 00 min        not counted\n"
+         "  unknown time          9 h 00 min        not counted\n"
          "  changes               2, 2.67 a day\n"
-         "  available             0.0 % of the known time\n"
-         "  last seen available   never in the period\n"},
+         "  online                0.0 % of the known time\n"
+         "  last seen online      never in the period\n"},
         {{"stats", "zosia.c", "--burst-contacts", "6"},
-         "period: 06:58:00 15.12.2025 - 18:00:00 20.12.2025 (5 d 11 h 02 min)\n\n"
+         "period: the whole archive, 06:58:00 15.12.2025 - 18:00:00 20.12.2025 (5 d 11 h 02 min)\n\n"
          "Zofia Ćwiklińska (zosia.c, TLEN, sid 2)\n"
          "  Porozmawiajmy         2 h 40 min        24.2 %\n"
          "  Niedostępny           8 h 20 min        75.8 %\n"
-         "  unknown               5 d 0 h 02 min    not counted\n"
+         "  unknown time          5 d 0 h 02 min    not counted\n"
          "  changes               3, 0.55 a day\n"
-         "  available             24.2 % of the known time\n"
-         "  last seen available   09:40:00 20.12.2025\n"},
+         "  online                24.2 % of the known time\n"
+         "  last seen online      09:40:00 20.12.2025\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments[1]);
@@ -258,13 +261,86 @@ TEST(TrailReportOfNothing, SaysSo)
 
     const TrailRun stats = runTrail({"--profile", profile, "stats"});
     EXPECT_EQ(stats.exitCode, 0) << stats.err;
-    EXPECT_EQ(stats.out, "period: none (the archive shows the messenger running at no time of it)\n");
+    EXPECT_EQ(stats.out, "period: the whole archive, in which the messenger is known to run at no time\n");
 
     const TrailRun report = runTrail({"--profile", profile, "report", "-o", utf8(folder + L"r.html")});
     EXPECT_EQ(report.exitCode, 0) << report.err;
     const std::string html = trail_testing::readFile(folder + L"r.html");
     EXPECT_NE(html.find("0 contacts, 0 changes."), std::string::npos);
     EXPECT_NE(html.find("</html>"), std::string::npos);
+}
+
+// A local day's band holds the time of that day alone: a status that
+// begins at midnight begins the next day's band, and the day before gets
+// no band of its own for the unknown time before it.
+TEST(TrailReportTimeline, BeginsEachDayAtItsMidnight)
+{
+    constexpr double midnight = 1765756800;   // 15.12.2025 00:00 UTC
+    constexpr double hour = 3600;
+    const struct {
+        const char* name;
+        std::vector<trail_testing::PlainChange> changes;
+        std::vector<std::string> days;
+        std::vector<std::string> pieces;
+    } cases[] = {
+        {"the contact's first change at midnight",
+         {{midnight - 4 * hour, "b", 1}, {midnight, "a", 1}, {midnight + 3 * hour, "b", 7},
+          {midnight + 6 * hour, "a", 7}},
+         {"2025-12-15"},
+         {"Dostępny, 00:00–06:00 (6 h 00 min)"}},
+        {"a status from midnight after one up to it",
+         {{midnight - 4 * hour, "a", 1}, {midnight, "a", 3}, {midnight + 2 * hour, "a", 7}},
+         {"2025-12-14", "2025-12-15"},
+         {"Dostępny, 20:00–24:00 (4 h 00 min)", "Jestem zajęty, 00:00–02:00 (2 h 00 min)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const trail_testing::DrawnTimeline drawn = trail_testing::drawTimeline(c.changes, "a");
+        EXPECT_EQ(drawn.days, c.days) << drawn.html;
+        EXPECT_EQ(drawn.pieces, c.pieces);
+    }
+}
+
+// Every colour of a timeline is in its legend, and the colours stand far
+// enough apart to be told from each other at a glance: the statuses, the
+// hatching of unknown time and the grey outside the period.
+TEST_F(TrailReport, ExplainEveryColourOfTheTimelineAndKeepThemApart)
+{
+    const std::wstring file = profile->folder + L"colours.html";
+    const TrailRun run = trail({"report", "-o", utf8(file)});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string html = trail_testing::readFile(file);
+
+    std::map<std::string, std::string> colours;   // by the legend's swatch class
+    const std::regex status("\\.(w\\d) \\{ background: (#[0-9a-f]{6}); \\}");
+    for (auto at = std::sregex_iterator(html.begin(), html.end(), status); at != std::sregex_iterator(); ++at)
+        colours[(*at)[1]] = (*at)[2];
+    std::smatch found;
+    const std::string styles = html.substr(0, html.find("</style>"));
+    ASSERT_TRUE(std::regex_search(styles, found, std::regex("swatch\\.unknown \\{ background: "
+                                                            "repeating-linear-gradient\\(45deg, #fff 0 2px, (#[0-9a-f]{6})")));
+    colours["unknown"] = found[1];
+    ASSERT_TRUE(std::regex_search(styles, found, std::regex("svg \\.band \\{ fill: (#[0-9a-f]{6}); \\}")));
+    colours["outside"] = found[1];
+    EXPECT_EQ(colours.size(), 10u);
+
+    const size_t legendAt = html.find("<ul class=\"legend\">");
+    const std::string legend = html.substr(legendAt, html.find("</ul>", legendAt) - legendAt);
+    const auto rgb = [](const std::string& colour, int part) {
+        return std::stoi(colour.substr(1 + 2 * part, 2), nullptr, 16);
+    };
+    for (const auto& [name, colour] : colours) {
+        SCOPED_TRACE(name + " " + colour);
+        EXPECT_NE(legend.find("<span class=\"swatch " + name + "\"></span>"), std::string::npos);
+        for (const auto& [other, otherColour] : colours) {
+            if (!(name < other))
+                continue;
+            double distance = 0;
+            for (int part = 0; part < 3; ++part)
+                distance += std::pow(rgb(colour, part) - rgb(otherColour, part), 2);
+            EXPECT_GE(std::sqrt(distance), 60) << "too close to " << other << " " << otherColour;
+        }
+    }
 }
 
 // The report as one string, written with a budget of kept changes.
