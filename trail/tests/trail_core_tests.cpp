@@ -132,7 +132,16 @@ TEST(TextMatch, IgnoresCaseAndDiacriticsPolishIncluded)
         {"", "anything", true},
         {"kot", "Żółw", false},
         {"l", "Ł", true},
-        {"ss", "ß", false},   // no decomposition, and only ł is added
+        // Case folding, not only lower case: the capital sharp s, ß as
+        // "ss", the ligatures as their letters.
+        {"straße", "STRAẞE", true},
+        {"strasse", "Straße", true},
+        {"STRASSE", "ulica straße 5", true},
+        {"ß", "Strasse", true},
+        {"strase", "Straße", false},
+        {"encyklopaedia", "Encyklopædia", true},
+        {"oeuvre", "Œuvre", true},
+        {"film", "\xEF\xAC\x81lm", true},   // the ligature fi
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.needle) + " in " + c.text);
