@@ -398,8 +398,6 @@ TEST_F(TrailCommands, RefuseBadInputWithOneLineAndItsExitCode)
         int exitCode;
         std::string message;   // how the line begins
     } cases[] = {
-        {"unknown subcommand", {"chart", "--profile", folder}, 1, "trail: "},
-        {"no subcommand", {"--profile", folder}, 1, "trail: A subcommand is required"},
         {"unknown option", {"contacts", "--profil", folder}, 1, "trail: "},
         {"both profile and archive", {"contacts", "--profile", folder, "--archive", archive}, 1,
          "trail: "},
@@ -460,6 +458,83 @@ TEST_F(TrailCommands, RefuseBadInputWithOneLineAndItsExitCode)
         EXPECT_EQ(result.out, "");
     }
     EXPECT_EQ(readFile(profile.database), before) << "bad input changed the archive";
+}
+
+// A command line that is wrong in a way a person slips into: the line
+// names what was typed and what trail takes instead, exit code 1, before
+// the archive is even looked for.
+TEST(TrailCommandLine, NamesWhatWasTypedAndWhatItTakes)
+{
+    const std::string archive = "Z:\\nie\\ma\\takiego\\archiwum.sq3";
+    const std::string all = "contacts, history, search, export, stats, report";
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string message;
+    } cases[] = {
+        {"two letters swapped", {"--archive", archive, "contatcs"},
+         "\"contatcs\" is no subcommand; did you mean \"contacts\"? The subcommands are " + all},
+        {"capital and Polish spelling", {"Raport", "-o", "r.html", "--archive", archive},
+         "\"Raport\" is no subcommand; did you mean \"report\"? The subcommands are " + all},
+        {"two slips", {"eksport", "--archive", archive},
+         "\"eksport\" is no subcommand; did you mean \"export\"? The subcommands are " + all},
+        {"one letter short", {"stat", "--archive", archive},
+         "\"stat\" is no subcommand; did you mean \"stats\"? The subcommands are " + all},
+        {"nothing close", {"chart", "--archive", archive},
+         "\"chart\" is no subcommand; the subcommands are " + all},
+        {"another language", {"kontakty", "--archive", archive},
+         "\"kontakty\" is no subcommand; the subcommands are " + all},
+        {"no subcommand", {"--archive", archive},
+         "a subcommand is needed: " + all + " (trail --help says what each does)"},
+        {"hours not a number", {"stats", "--gap-hours", "abc", "--archive", archive},
+         "--gap-hours: \"abc\" is not a number of hours (0.1 to 8760)"},
+        {"hours not a number at all", {"report", "-o", "r.html", "--gap-hours", "nan", "--archive", archive},
+         "--gap-hours: \"nan\" is not a number of hours (0.1 to 8760)"},
+        {"hours with a unit", {"contacts", "--gap-hours", "12h", "--archive", archive},
+         "--gap-hours: \"12h\" is not a number of hours (0.1 to 8760)"},
+        {"hours out of range", {"history", "x", "--collapse", "--gap-hours", "0,05", "--archive", archive},
+         "--gap-hours: \"0,05\" is not a number of hours (0.1 to 8760)"},
+        {"contacts not whole", {"stats", "--burst-contacts", "2.5", "--archive", archive},
+         "--burst-contacts: \"2.5\" is not a whole number of contacts (2 to 1000000)"},
+        {"contacts too few", {"export", "--collapse", "--burst-contacts", "1", "--archive", archive},
+         "--burst-contacts: \"1\" is not a whole number of contacts (2 to 1000000)"},
+        {"contacts beyond 64 bits", {"stats", "--burst-contacts", "99999999999999999999999", "--archive", archive},
+         "--burst-contacts: \"99999999999999999999999\" is not a whole number of contacts (2 to 1000000)"},
+        {"seconds out of range", {"stats", "--burst-seconds", "0", "--archive", archive},
+         "--burst-seconds: \"0\" is not a number of seconds (1 to 86400)"},
+        {"seconds empty", {"stats", "--burst-seconds", "", "--archive", archive},
+         "--burst-seconds: \"\" is not a number of seconds (1 to 86400)"},
+        {"excel with json", {"export", "--excel", "--format", "json", "--archive", archive},
+         "--excel writes CSV for Excel and does not go with --format json"},
+        {"excel with ndjson", {"export", "--format", "ndjson", "--excel", "--archive", archive},
+         "--excel writes CSV for Excel and does not go with --format ndjson"},
+        {"empty search", {"search", "", "--archive", archive},
+         "search: the text to find is empty (it would find every change)"},
+        {"empty grep", {"history", "x", "--grep", "", "--archive", archive},
+         "--grep: the text to find is empty (it would find every change)"},
+        {"a search of a lone accent", {"search", "\xCC\x81", "--archive", archive},
+         "search: \"\xCC\x81\" is nothing to find once case and diacritics are set aside"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TrailRun result = runTrail(c.arguments);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err, "trail: " + c.message + "\n");
+        EXPECT_EQ(result.out, "");
+    }
+}
+
+// The duration options take what people type: a decimal comma as well as
+// a point, and the same durations either way.
+TEST_F(TrailCommands, TakeNumbersWithADecimalCommaOrPoint)
+{
+    const TrailRun comma = run({"stats", "--gap-hours", "1,5", "--burst-seconds", "2,5"});
+    const TrailRun point = run({"stats", "--gap-hours", "1.5", "--burst-seconds", "2.5"});
+    const TrailRun other = run({"stats", "--gap-hours", "12"});
+    ASSERT_EQ(comma.exitCode, 0) << comma.err;
+    ASSERT_EQ(point.exitCode, 0) << point.err;
+    EXPECT_EQ(comma.out, point.out);
+    EXPECT_NE(comma.out, other.out) << "the gap of an hour and a half changed nothing";
 }
 
 // A writer that keeps its lock past the busy time-out: trail gives up
