@@ -391,21 +391,41 @@ DurationRules durationRules(const DurationOptions& options)
     return rules;
 }
 
-// An output file of the user's, or standard output without -o; an export
-// or report that fails on the way leaves no file behind. Never the archive
-// or its journal: making the output empties the file first.
+// An output file of the user's, or standard output without -o. Whatever
+// can be told of the file before the work is told here: that it is the
+// archive or its journal (which would be read while it is replaced), a
+// folder, read-only or held open by another program. An export or report
+// that fails on the way leaves the file that was there as it was.
 std::unique_ptr<OutputFile> openOutput(const std::string& output, const std::wstring& archive)
 {
     if (output.empty())
         return nullptr;
     const std::wstring path = host_support::fullPath(host_support::wide(output));
+    const std::string shown = host_support::utf8(path);
+    const auto refuse = [&](const char* message) {
+        throw Failure{exitCannotWrite, messages::fill(message, {shown})};
+    };
     if (isArchiveFile(path, archive))
-        throw Failure{exitCannotWrite, host_support::utf8(path) +
-                                           ": is the archive itself (or its journal); "
-                                           "write the output elsewhere"};
+        refuse(messages::outputIsArchive);
+    switch (checkOutputTarget(path)) {
+    case OutputTarget::free:
+        break;
+    case OutputTarget::folder:
+        refuse(messages::outputIsFolder);
+        break;
+    case OutputTarget::readOnly:
+        refuse(messages::outputReadOnly);
+        break;
+    case OutputTarget::inUse:
+        refuse(messages::outputInUse);
+        break;
+    case OutputTarget::denied:
+        refuse(messages::outputCannotBeMade);
+        break;
+    }
     auto file = std::make_unique<OutputFile>(path);
     if (!file->isOpen())
-        throw Failure{exitCannotWrite, host_support::utf8(path) + ": cannot be written"};
+        refuse(messages::outputCannotBeMade);
     return file;
 }
 
@@ -422,9 +442,15 @@ void writeOutput(std::unique_ptr<OutputFile>& file, const std::string& output, P
         throw;
     }
     progress.finish();
-    if (file && !file->close()) {
-        file->discard();
-        throw Failure{exitCannotWrite, output + ": could not be written to the end"};
+    if (!file)
+        return;
+    switch (file->commit()) {
+    case OutputFile::Commit::done:
+        break;
+    case OutputFile::Commit::notWritten:
+        throw Failure{exitCannotWrite, messages::fill(messages::outputNotWritten, {output})};
+    case OutputFile::Commit::notReplaced:
+        throw Failure{exitCannotWrite, messages::fill(messages::outputNotReplaced, {output})};
     }
 }
 

@@ -6,6 +6,7 @@
 #include "trail/app/output.h"
 
 #include "host/support/archive_file.h"
+#include "host/support/child_process.h"
 #include "host/support/text.h"
 
 #include <nlohmann/json.hpp>
@@ -131,6 +132,24 @@ std::vector<std::string> jsonRow(const nlohmann::json& object)
         row.push_back(cell(object.at(column)));
     EXPECT_EQ(object.size(), 8u);
     return row;
+}
+
+// The names in a folder (given with a trailing backslash), sorted.
+std::vector<std::string> filesIn(const std::wstring& folder)
+{
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW((folder + L"*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..")
+            names.push_back(utf8(name));
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 std::string upperCase(std::string text)
@@ -443,6 +462,9 @@ TEST_F(TrailCommands, RefuseBadInputWithOneLineAndItsExitCode)
          "trail: " + upperCase(archive) + ": is the archive itself"},
         {"output onto the journal", {"report", "-o", archive + "-journal", "--profile", folder}, 10,
          "trail: " + archive + "-journal: is the archive itself (or its journal)"},
+        {"output onto a folder",
+         {"export", "-o", otherFolder.substr(0, otherFolder.size() - 1), "--profile", folder}, 10,
+         "trail: " + otherFolder.substr(0, otherFolder.size() - 1) + ": is a folder; give a file name"},
         {"output into no folder",
          {"export", "-o", otherFolder + "brak\\eksport.csv", "--profile", folder}, 10,
          "trail: " + otherFolder + "brak\\eksport.csv: cannot be written"},
@@ -537,14 +559,184 @@ TEST_F(TrailCommands, TakeNumbersWithADecimalCommaOrPoint)
     EXPECT_NE(comma.out, other.out) << "the gap of an hour and a half changed nothing";
 }
 
+// An -o file the user already has: a command that fails keeps it as it
+// was, however it fails, and leaves nothing beside it; one that succeeds
+// replaces it whole.
+TEST_F(TrailCommands, KeepTheUsersFileUnlessTheCommandSucceeds)
+{
+    const std::wstring other = makeTempFolder(L"kept-output-sources");
+    const std::string otherFolder = utf8(other);
+    writeFile(other + L"notes.sq3", "Zwykły tekst, nie baza danych.\r\n");
+    trail_testing::execSql(other + L"empty.sq3", "CREATE TABLE other (x)");
+    trail_testing::execSql(other + L"columns.sq3", "CREATE TABLE wtw_desc (contact_id TEXT)");
+    writeFile(other + L"contacts.txt", "bad-line\n");
+    const std::string kept = "dane sprzed tygodnia\r\n";
+
+    // The file held open by a program that shares it for reading only, as
+    // a spreadsheet holds the CSV it shows, or read-only.
+    enum Obstacle { none, heldOpen, readOnly };
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;   // the -o file follows
+        int exitCode;
+        Obstacle file;
+    } cases[] = {
+        {"unknown contact", {"export", "--contact", "Nikt Taki", "--profile", folder}, 7, none},
+        {"unknown contact, collapsed", {"export", "--collapse", "--contact", "nikt", "--profile", folder}, 7, none},
+        {"malformed date", {"export", "--since", "wczoraj", "--profile", folder}, 8, none},
+        {"malformed date in a report", {"report", "--until", "2025-13-01", "--profile", folder}, 8, none},
+        {"not a database", {"export", "--archive", otherFolder + "notes.sq3"}, 3, none},
+        {"no table", {"report", "--archive", otherFolder + "empty.sq3"}, 4, none},
+        {"other columns", {"export", "--format", "ndjson", "--archive", otherFolder + "columns.sq3"}, 5, none},
+        {"malformed contacts file",
+         {"report", "--profile", folder, "--contacts", otherFolder + "contacts.txt"}, 9, none},
+        {"a bad number", {"report", "--gap-hours", "dużo", "--profile", folder}, 1, none},
+        {"the file open in a spreadsheet", {"export", "--profile", folder}, 10, heldOpen},
+        {"the file read-only", {"report", "--profile", folder}, 10, readOnly},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring outputFolder = makeTempFolder(L"kept-output-" + std::to_wstring(index++));
+        const std::wstring output = outputFolder + L"keep.csv";
+        writeFile(output, kept);
+        if (c.file == readOnly)
+            SetFileAttributesW(output.c_str(), FILE_ATTRIBUTE_READONLY);
+        HANDLE holder = c.file == heldOpen ? CreateFileW(output.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)
+                                   : INVALID_HANDLE_VALUE;
+        std::vector<std::string> arguments = c.arguments;
+        arguments.push_back("-o");
+        arguments.push_back(utf8(output));
+        const TrailRun result = runTrail(arguments);
+        if (holder != INVALID_HANDLE_VALUE)
+            CloseHandle(holder);
+        SetFileAttributesW(output.c_str(), FILE_ATTRIBUTE_NORMAL);
+
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+        EXPECT_EQ(readFile(output), kept);
+        EXPECT_EQ(filesIn(outputFolder), std::vector<std::string>{"keep.csv"});
+    }
+
+    // A run that succeeds replaces the file whole, a longer one too, with
+    // what it would have written to standard output.
+    const std::wstring outputFolder = makeTempFolder(L"replaced-output");
+    const std::wstring output = outputFolder + L"keep.csv";
+    writeFile(output, std::string(200000, 'x'));
+    const TrailRun toFile = run({"export", "-o", utf8(output)});
+    const TrailRun toScreen = run({"export"});
+    ASSERT_EQ(toFile.exitCode, 0) << toFile.err;
+    EXPECT_EQ(toFile.err, "");
+    EXPECT_EQ(readFile(output), toScreen.out);
+    EXPECT_EQ(filesIn(outputFolder), std::vector<std::string>{"keep.csv"});
+
+    // The same file as the output of two runs one after the other.
+    const TrailRun report = run({"report", "-o", utf8(output)});
+    ASSERT_EQ(report.exitCode, 0) << report.err;
+    EXPECT_EQ(readFile(output).rfind("<!DOCTYPE html>", 0), 0u);
+    EXPECT_EQ(filesIn(outputFolder), std::vector<std::string>{"keep.csv"});
+}
+
+// The output is written beside the file and takes its place only at the
+// end: until then the file is as it was; a rename that cannot be made, or
+// a run given up, leaves it so and removes what was written.
+TEST(OutputFile, TakesThePlaceOfTheFileOnlyWhenCommitted)
+{
+    const std::wstring folder = makeTempFolder(L"output-file");
+    const std::wstring path = folder + L"raport.html";
+    writeFile(path, "stary raport");
+    {
+        trail::OutputFile file(path);
+        ASSERT_TRUE(file.isOpen());
+        EXPECT_EQ(file.temporaryPath().rfind(path + L".trail-", 0), 0u) << utf8(file.temporaryPath());
+        file.stream() << std::string(100000, 'n') << std::flush;
+        EXPECT_EQ(readFile(path), "stary raport");
+        // Taken by a program that does not share it for deletion just
+        // before the rename.
+        HANDLE holder = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(file.commit(), trail::OutputFile::Commit::notReplaced);
+        CloseHandle(holder);
+    }
+    EXPECT_EQ(readFile(path), "stary raport");
+    EXPECT_EQ(filesIn(folder), std::vector<std::string>{"raport.html"});
+
+    {
+        trail::OutputFile file(path);
+        file.stream() << "porzucony";
+        file.discard();
+    }
+    {
+        trail::OutputFile dropped(path);   // given up without a word: the destructor
+        dropped.stream() << "porzucony";
+    }
+    EXPECT_EQ(readFile(path), "stary raport");
+    EXPECT_EQ(filesIn(folder), std::vector<std::string>{"raport.html"});
+
+    // Two files in the making beside one path get names of their own.
+    trail::OutputFile first(path);
+    trail::OutputFile second(path);
+    ASSERT_TRUE(first.isOpen() && second.isOpen());
+    EXPECT_NE(first.temporaryPath(), second.temporaryPath());
+    first.stream() << "pierwszy";
+    second.stream() << "drugi";
+    EXPECT_EQ(first.commit(), trail::OutputFile::Commit::done);
+    EXPECT_EQ(second.commit(), trail::OutputFile::Commit::done);
+    EXPECT_EQ(readFile(path), "drugi");
+    EXPECT_EQ(filesIn(folder), std::vector<std::string>{"raport.html"});
+}
+
+// trail.exe ended from outside while it exports (Ctrl+C, a closed console
+// window, the task manager): the file it was writing goes with it, and the
+// user's file is as it was.
+TEST(OutputFile, GoesWithAProgramEndedOnTheWay)
+{
+    const std::wstring folder = makeTempFolder(L"ended-export");
+    const std::wstring archive = folder + L"database.sq3";
+    trail_testing::execSql(archive, host_support::archiveTableSql);
+    std::string problem;
+    ASSERT_TRUE(host_support::appendArchiveRows(archive, 50000, [](int n) {
+        return host_support::ArchiveRow{"kontakt-" + std::to_string(n % 300), "GG", 1, n % 7 + 1,
+                                        "opis numer " + std::to_string(n), 1700000000 + n};
+    }, problem)) << problem;
+    const std::wstring outputFolder = folder + L"wyniki\\";
+    ASSERT_TRUE(CreateDirectoryW(outputFolder.c_str(), nullptr));
+    const std::wstring output = outputFolder + L"eksport.csv";
+    writeFile(output, "poprzedni eksport");
+
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring program = self;
+    program = program.substr(0, program.find_last_of(L'\\') + 1) + L"trail.exe";
+    HANDLE trail = host_support::startProgram(program, {L"--archive", archive, L"export", L"-o", output},
+                                              host_support::ChildConsole::hidden);
+    ASSERT_NE(trail, nullptr);
+    // Ended as soon as its file in the making is there.
+    bool seen = false;
+    while (!seen && WaitForSingleObject(trail, 1) == WAIT_TIMEOUT)
+        seen = filesIn(outputFolder).size() > 1;
+    TerminateProcess(trail, 3);
+    EXPECT_EQ(host_support::waitForExitCode(trail), 3u) << "the export ended before it was stopped";
+    EXPECT_TRUE(seen);
+    // The system deletes the marked file as it closes the ended program's
+    // handles; give it a moment.
+    for (int i = 0; i < 500 && filesIn(outputFolder).size() > 1; ++i)
+        Sleep(10);
+    EXPECT_EQ(filesIn(outputFolder), std::vector<std::string>{"eksport.csv"});
+    EXPECT_EQ(readFile(output), "poprzedni eksport");
+}
+
 // A writer that keeps its lock past the busy time-out: trail gives up
-// after it with its own exit code and leaves no output file behind.
+// after it with its own exit code and leaves the output file as it was.
 TEST_F(TrailCommands, GiveUpOnAnArchiveLockedPastTheTimeOut)
 {
     sqlite3* writer = nullptr;
     ASSERT_EQ(sqlite3_open16(profile.database.c_str(), &writer), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(writer, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
     const std::wstring output = profile.folder + L"eksport.csv";
+    writeFile(output, "poprzedni eksport");
     const DWORD start = GetTickCount();
     const TrailRun result = run({"export", "-o", utf8(output)});
     const DWORD waited = GetTickCount() - start;
@@ -556,7 +748,7 @@ TEST_F(TrailCommands, GiveUpOnAnArchiveLockedPastTheTimeOut)
                               ": still locked by another program after 1000 ms; try again when "
                               "the messenger is not writing\n");
     EXPECT_GE(waited, 900u);
-    EXPECT_EQ(GetFileAttributesW(output.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(readFile(output), "poprzedni eksport");
 }
 
 // The output stream hands the console only whole UTF-8 sequences, however
@@ -596,7 +788,7 @@ TEST(Output, HandsOnWholeUtf8SequencesAndEveryByte)
         trail::OutputFile file(path);
         ASSERT_TRUE(file.isOpen());
         file.stream() << text << "\xC5";   // ends in a cut sequence: written all the same
-        EXPECT_TRUE(file.close());
+        EXPECT_EQ(file.commit(), trail::OutputFile::Commit::done);
     }
     EXPECT_EQ(readFile(path), text + "\xC5");
 
