@@ -221,10 +221,18 @@ Sources locateSources(const CommonOptions& options)
     return sources;
 }
 
-std::unique_ptr<Database> openArchive(const Sources& sources)
+// The archive, checked; a note on the error stream when changes of its
+// -wal could not be read.
+std::unique_ptr<Database> openArchive(const Sources& sources, const Streams& streams)
 {
     auto database = std::make_unique<Database>(sources.database);
     checkArchiveTable(*database);
+    const char* note = database->unreadLog() == UnreadLog::noSharedMemory ? messages::logWithoutSharedMemory
+                       : database->unreadLog() == UnreadLog::sharedMemoryUnusable
+                           ? messages::logSharedMemoryUnusable
+                           : nullptr;
+    if (note)
+        streams.err << "trail: " << messages::fill(note, {database->name()}) << '\n' << std::flush;
     return database;
 }
 
@@ -533,7 +541,7 @@ CountedContacts countContacts(
 // last seen available as stats has it.
 void runContacts(const Sources& sources, const DurationOptions& durations, const Streams& streams)
 {
-    const auto database = openArchive(sources);
+    const auto database = openArchive(sources, streams);
     const std::vector<ContactReport> contacts =
         countContacts(*database, timeQuestion(Filter{}, durations), streams,
                       [&](std::vector<ContactSummary> summaries) {
@@ -579,7 +587,7 @@ void runHistory(const Sources& sources, const std::string& argument, const Filte
                 const std::optional<DurationRules>& collapse, const Streams& streams)
 {
     const std::string contactId = resolveContact(argument, sources);
-    const auto database = openArchive(sources);
+    const auto database = openArchive(sources, streams);
     ReadRequest request;
     request.snapshot = takeSnapshot(*database);
     request.order = ReadOrder::newestFirst;
@@ -642,7 +650,7 @@ void runSearch(const Sources& sources, const std::string& text, const Filter& fi
             host_support::utf8(contact.displayName);
     const TextMatcher matcher(text);
 
-    const auto database = openArchive(sources);
+    const auto database = openArchive(sources, streams);
     ReadRequest request;
     request.snapshot = takeSnapshot(*database);
     request.order = ReadOrder::newestFirst;
@@ -665,7 +673,7 @@ void runExport(const Sources& sources, const ExportOptions& options, const Filte
     std::optional<std::string> contactId;
     if (!options.contact.empty())
         contactId = resolveContact(options.contact, sources);
-    const auto database = openArchive(sources);
+    const auto database = openArchive(sources, streams);
     ReadRequest request;
     request.snapshot = takeSnapshot(*database);
     request.contactId = contactId;
@@ -734,7 +742,7 @@ void runStats(const Sources& sources, const StatsOptions& options, const Filter&
     TimeQuestion question = timeQuestion(period, durations);
     if (!options.contact.empty())
         question.contactId = resolveContact(options.contact, sources);
-    const auto database = openArchive(sources);
+    const auto database = openArchive(sources, streams);
     const auto [contacts, range] =
         countContacts(*database, question, streams, [&](std::vector<ContactSummary> summaries) {
             return reportContacts(std::move(summaries), sources.contacts, question, false);
@@ -748,7 +756,7 @@ void runStats(const Sources& sources, const StatsOptions& options, const Filter&
 void runReport(const Sources& sources, const ReportOptions& options, const Filter& period,
                const DurationOptions& durations, const Streams& streams)
 {
-    const auto database = openArchive(sources);
+    const auto database = openArchive(sources, streams);
     ReportRequest request;
     request.archiveName = database->name();
     request.question = timeQuestion(period, durations);

@@ -27,6 +27,14 @@ inline constexpr char emptyText[] = "%1: the text to find is empty (it would fin
 inline constexpr char foldsToNothing[] =
     "%1: \"%2\" is nothing to find once case and diacritics are set aside";
 
+// An archive in WAL mode read without its -wal: the archive's file.
+inline constexpr char logWithoutSharedMemory[] =
+    "note: %1-wal may hold changes that are not shown: reading them would need %1-shm beside "
+    "it, and trail makes no file; they are shown once the messenger has opened the archive";
+inline constexpr char logSharedMemoryUnusable[] =
+    "note: %1-wal may hold changes that are not shown: %1-shm beside it cannot be used; they "
+    "are shown once the messenger has opened the archive";
+
 // The -o file.
 inline constexpr char outputIsArchive[] =
     "%1: is the archive itself (or its journal); write the output elsewhere";

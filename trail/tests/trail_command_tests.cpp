@@ -7,6 +7,7 @@
 
 #include "host/support/archive_file.h"
 #include "host/support/child_process.h"
+#include "host/support/file_system.h"
 #include "host/support/text.h"
 
 #include <nlohmann/json.hpp>
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <sstream>
 
@@ -751,6 +753,268 @@ TEST_F(TrailCommands, GiveUpOnAnArchiveLockedPastTheTimeOut)
     EXPECT_EQ(readFile(output), "poprzedni eksport");
 }
 
+// ---------------------------------------------------------------------------
+// An archive in WAL mode, as the messenger may run its own.
+
+// Two changes in the database file and, where leaveLog, a third only in
+// its -wal, with the -wal and -shm left beside it as a messenger that ends
+// without its last checkpoint leaves them; otherwise the connection ends
+// as usual, all in the file and neither beside it. SQLite's message when
+// it cannot be made.
+std::string makeWalArchive(const std::wstring& database, bool leaveLog)
+{
+    sqlite3* db = nullptr;
+    char* error = nullptr;
+    int rc = sqlite3_open16(database.c_str(), &db);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db,
+                          ("PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;" +
+                           std::string(host_support::archiveTableSql) +
+                           ";INSERT INTO wtw_desc VALUES ('ala','GG',1,1,'w bazie 1',1765781880),"
+                           "('ala','GG',1,2,'w bazie 2',1765781890);"
+                           "PRAGMA wal_checkpoint(TRUNCATE);"
+                           "INSERT INTO wtw_desc VALUES ('ala','GG',1,3,'w dzienniku',1765781900);")
+                              .c_str(),
+                          nullptr, nullptr, &error);
+    const std::string problem = rc == SQLITE_OK ? "" : error ? error : sqlite3_errstr(rc);
+    sqlite3_free(error);
+    if (leaveLog)
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_close(db);
+    return problem;
+}
+
+// For the test of a read-only folder, which a program without the rights
+// to write cannot show under Wine: the archives it reads, each in a folder
+// of its own below folder, named as the case.
+int writeWalArchives(const std::wstring& folder)
+{
+    CreateDirectoryW(folder.c_str(), nullptr);
+    for (const wchar_t* name : {L"both", L"log-only", L"neither"}) {
+        const std::wstring place = folder + L"\\" + name + L"\\";
+        CreateDirectoryW(place.c_str(), nullptr);
+        const std::wstring database = place + L"database.sq3";
+        const std::string problem = makeWalArchive(database, std::wstring(name) != L"neither");
+        if (std::wstring(name) == L"log-only")
+            DeleteFileW((database + L"-shm").c_str());
+        if (!problem.empty()) {
+            std::fprintf(stderr, "%s: %s\n", utf8(database).c_str(), problem.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
+
+// The descriptions an NDJSON export holds, in order.
+std::vector<std::string> exportedDescriptions(const std::string& ndjson)
+{
+    std::vector<std::string> descriptions;
+    std::istringstream lines(ndjson);
+    for (std::string line; std::getline(lines, line);)
+        descriptions.push_back(nlohmann::json::parse(line).at("description").get<std::string>());
+    return descriptions;
+}
+
+// Every file beside the archive, and the bytes of the archive and its log.
+struct ArchiveFiles {
+    std::vector<std::string> names;
+    std::string database;
+    std::string log;
+    bool operator==(const ArchiveFiles& other) const
+    {
+        return names == other.names && database == other.database && log == other.log;
+    }
+};
+ArchiveFiles archiveFiles(const std::wstring& folder, const std::wstring& database)
+{
+    return {filesIn(folder), readFile(database), readFile(database + L"-wal")};
+}
+
+// A WAL archive is read whatever lies beside it, and trail makes, removes
+// and changes no file there: the log is read through the -shm where both
+// are there; where either is missing, or the -shm cannot be used, the file
+// is read as it is (changes only in the -wal are then missed, and trail
+// says so).
+TEST(TrailWalArchive, IsReadWithoutMakingOrChangingAFileBesideIt)
+{
+    const std::vector<std::string> all = {"w bazie 1", "w bazie 2", "w dzienniku"};
+    const std::vector<std::string> inFile = {"w bazie 1", "w bazie 2"};
+    enum Beside { both, logOnly, sharedMemoryOnly, neither, sharedMemoryHeld };
+    const struct {
+        const char* name;
+        Beside beside;
+        std::vector<std::string> descriptions;
+        const char* note;   // how the line on the error stream begins, or none
+    } cases[] = {
+        {"-wal and -shm", both, all, nullptr},
+        {"only -wal", logOnly, inFile, "-wal may hold changes that are not shown: reading them would need "},
+        {"only -shm", sharedMemoryOnly, all, nullptr},
+        {"neither", neither, all, nullptr},
+        {"a -shm another program holds unshared", sharedMemoryHeld, inFile,
+         "-wal may hold changes that are not shown: "},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring folder = makeTempFolder(L"wal-" + std::to_wstring(index++));
+        const std::wstring database = folder + L"database.sq3";
+        ASSERT_EQ(makeWalArchive(database, c.beside != neither && c.beside != sharedMemoryOnly), "");
+        if (c.beside == logOnly) {
+            ASSERT_TRUE(DeleteFileW((database + L"-shm").c_str()));
+        }
+        if (c.beside == sharedMemoryOnly)
+            writeFile(database + L"-shm", std::string(32768, '\0'));
+        const std::vector<std::string> expectedNames =
+            c.beside == logOnly ? std::vector<std::string>{"database.sq3", "database.sq3-wal"}
+            : c.beside == sharedMemoryOnly
+                ? std::vector<std::string>{"database.sq3", "database.sq3-shm"}
+            : c.beside == neither ? std::vector<std::string>{"database.sq3"}
+                                  : std::vector<std::string>{"database.sq3", "database.sq3-shm",
+                                                             "database.sq3-wal"};
+        const ArchiveFiles before = archiveFiles(folder, database);
+        ASSERT_EQ(before.names, expectedNames);
+        HANDLE holder = c.beside == sharedMemoryHeld
+                            ? CreateFileW((database + L"-shm").c_str(), GENERIC_READ, 0, nullptr,
+                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)
+                            : INVALID_HANDLE_VALUE;
+
+        const TrailRun result = runTrail({"--archive", utf8(database), "export", "--format", "ndjson"});
+        const TrailRun contacts = runTrail({"--archive", utf8(database), "contacts"});
+        if (holder != INVALID_HANDLE_VALUE)
+            CloseHandle(holder);
+
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(exportedDescriptions(result.out), c.descriptions);
+        EXPECT_EQ(contacts.exitCode, 0) << contacts.err;
+        if (c.note) {
+            const std::string line = "trail: note: " + utf8(database) + c.note;
+            EXPECT_EQ(result.err.substr(0, line.size()), line) << result.err;
+            EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+        } else {
+            EXPECT_EQ(result.err, "");
+        }
+        EXPECT_TRUE(archiveFiles(folder, database) == before)
+            << "beside the archive now: " << ::testing::PrintToString(filesIn(folder));
+    }
+}
+
+// The writer of the tests below: a program that holds the archive open in
+// WAL mode, with a change committed to the log only and a transaction of
+// its own open, until its standard input gives it a line; then it commits.
+int holdArchive(const std::wstring& database)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open16(database.c_str(), &db) != SQLITE_OK)
+        return 2;
+    const auto exec = [&](const char* sql) {
+        return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    };
+    if (!exec("PRAGMA wal_autocheckpoint=0") ||
+        !exec("INSERT INTO wtw_desc VALUES ('ala','GG',1,4,'od piszącego',1765781910)") ||
+        !exec("BEGIN IMMEDIATE") ||
+        !exec("INSERT INTO wtw_desc VALUES ('ala','GG',1,5,'jeszcze nie zatwierdzony',1765781920)"))
+        return 3;
+    std::printf("ready\n");
+    std::fflush(stdout);
+    char line[16];
+    if (!std::fgets(line, sizeof line, stdin))
+        return 4;
+    const bool committed = exec("COMMIT");
+    sqlite3_close(db);
+    std::printf(committed ? "committed\n" : "not committed\n");
+    std::fflush(stdout);
+    return committed ? 0 : 5;
+}
+
+std::string readLine(HANDLE pipe)
+{
+    std::string line;
+    char c = 0;
+    DWORD read = 0;
+    while (ReadFile(pipe, &c, 1, &read, nullptr) && read == 1 && c != '\n')
+        if (c != '\r')
+            line += c;
+    return line;
+}
+
+// holdArchive in a program of its own, talked to through its standard
+// input and output; ended however the test ends.
+struct ArchiveHolder {
+    explicit ArchiveHolder(const std::wstring& database)
+    {
+        SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+        HANDLE inputRead = nullptr, outputWrite = nullptr;
+        if (!CreatePipe(&inputRead, &input, &inherited, 0) ||
+            !CreatePipe(&output, &outputWrite, &inherited, 0))
+            return;
+        SetHandleInformation(input, HANDLE_FLAG_INHERIT, 0);
+        SetHandleInformation(output, HANDLE_FLAG_INHERIT, 0);
+        wchar_t self[MAX_PATH] = {};
+        GetModuleFileNameW(nullptr, self, MAX_PATH);
+        process = host_support::startProgram(self, {L"--hold-archive", database},
+                                             host_support::ChildConsole::hidden, inputRead,
+                                             outputWrite, outputWrite);
+        CloseHandle(inputRead);
+        CloseHandle(outputWrite);
+    }
+    ~ArchiveHolder()
+    {
+        if (process && WaitForSingleObject(process, 0) == WAIT_TIMEOUT)
+            TerminateProcess(process, 9);
+        for (HANDLE handle : {input, output, process})
+            if (handle)
+                CloseHandle(handle);
+    }
+    // Gives it its line; what it answers.
+    std::string release()
+    {
+        DWORD written = 0;
+        WriteFile(input, "\n", 1, &written, nullptr);
+        return readLine(output);
+    }
+    DWORD exitCode()
+    {
+        WaitForSingleObject(process, 30000);
+        DWORD code = 0xffffffff;
+        GetExitCodeProcess(process, &code);
+        return code;
+    }
+    HANDLE input = nullptr;
+    HANDLE output = nullptr;
+    HANDLE process = nullptr;
+};
+
+// The messenger writing its WAL archive meanwhile, in a program of its own:
+// trail reads what is committed, the log's changes too, without waiting for
+// the writer's open transaction, and the writer commits it afterwards as if
+// trail had not been there.
+TEST(TrailWalArchive, IsReadBesideAWriterThatHoldsItOpen)
+{
+    const std::wstring folder = makeTempFolder(L"wal-writer");
+    const std::wstring database = folder + L"database.sq3";
+    ASSERT_EQ(makeWalArchive(database, false), "");
+
+    ArchiveHolder writer(database);
+    ASSERT_NE(writer.process, nullptr);
+    ASSERT_EQ(readLine(writer.output), "ready");
+    const std::vector<std::string> besideWhileOpen = filesIn(folder);
+
+    const TrailRun result = runTrail({"--archive", utf8(database), "export", "--format", "ndjson"});
+    const std::vector<std::string> besideAfter = filesIn(folder);
+
+    const std::string answer = writer.release();
+    EXPECT_EQ(writer.exitCode(), 0u);
+
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(exportedDescriptions(result.out),
+              (std::vector<std::string>{"w bazie 1", "w bazie 2", "w dzienniku", "od piszącego"}));
+    EXPECT_EQ(besideWhileOpen,
+              (std::vector<std::string>{"database.sq3", "database.sq3-shm", "database.sq3-wal"}));
+    EXPECT_EQ(besideAfter, besideWhileOpen);
+    EXPECT_EQ(answer, "committed");
+}
+
 // The output stream hands the console only whole UTF-8 sequences, however
 // the text falls on its buffer's end, and a file gets every byte.
 TEST(Output, HandsOnWholeUtf8SequencesAndEveryByte)
@@ -815,6 +1079,10 @@ TEST(Output, HandsOnWholeUtf8SequencesAndEveryByte)
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--hold-archive")
+        return holdArchive(host_support::wide(argv[2]));
+    if (argc == 3 && std::string(argv[1]) == "--write-wal-archives")
+        return writeWalArchives(host_support::fullPath(host_support::wide(argv[2])));
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new trail_testing::UtcEnvironment);
     return RUN_ALL_TESTS();
