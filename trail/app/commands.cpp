@@ -803,10 +803,12 @@ std::string parseFailure(CLI::App& app, const CLI::ParseError& error)
         std::string names;
         std::string nearest;
         size_t nearestDistance = std::string::npos;
-        std::vector<std::string> leftOver = app.remaining();
-        const auto typed = std::find_if(leftOver.begin(), leftOver.end(), [](const std::string& word) {
-            return !word.empty() && word[0] != '-';
-        });
+        // What CLI11 could not place, in the order typed: an option it does
+        // not know, or the word in the subcommand's place.
+        const std::vector<std::string> leftOver = app.remaining();
+        if (!leftOver.empty() && leftOver.front().size() > 1 && leftOver.front()[0] == '-')
+            return messages::fill(messages::unknownOption, {leftOver.front()});
+        const auto typed = leftOver.begin();
         for (const CLI::App* command : app.get_subcommands([](CLI::App*) { return true; })) {
             const std::string& name = command->get_name();
             names += (names.empty() ? "" : ", ") + name;

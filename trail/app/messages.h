@@ -14,6 +14,7 @@ inline constexpr char noSubcommand[] =
 inline constexpr char unknownSubcommand[] = "\"%1\" is no subcommand; the subcommands are %2";
 inline constexpr char unknownSubcommandNear[] =
     "\"%1\" is no subcommand; did you mean \"%2\"? The subcommands are %3";
+inline constexpr char unknownOption[] = "\"%1\" is no option of trail's (trail --help lists them)";
 
 // Numbers: the option, what was typed, the least and the most it takes.
 inline constexpr char notHours[] = "%1: \"%2\" is not a number of hours (%3 to %4)";

@@ -508,6 +508,8 @@ TEST(TrailCommandLine, NamesWhatWasTypedAndWhatItTakes)
          "\"chart\" is no subcommand; the subcommands are " + all},
         {"another language", {"kontakty", "--archive", archive},
          "\"kontakty\" is no subcommand; the subcommands are " + all},
+        {"an unknown option before it", {"--profil", "P"},
+         "\"--profil\" is no option of trail's (trail --help lists them)"},
         {"no subcommand", {"--archive", archive},
          "a subcommand is needed: " + all + " (trail --help says what each does)"},
         {"hours not a number", {"stats", "--gap-hours", "abc", "--archive", archive},
