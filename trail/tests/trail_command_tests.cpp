@@ -832,12 +832,13 @@ ArchiveFiles archiveFiles(const std::wstring& folder, const std::wstring& databa
     return {filesIn(folder), readFile(database), readFile(database + L"-wal")};
 }
 
-// A WAL archive is read whatever lies beside it, and trail makes, removes
-// and changes no file there: the log is read through the -shm where both
-// are there; where either is missing, or the -shm cannot be used, the file
-// is read as it is (changes only in the -wal are then missed, and trail
-// says so).
-TEST(TrailWalArchive, IsReadWithoutMakingOrChangingAFileBesideIt)
+// A WAL archive is read whatever lies beside it, and trail makes and
+// removes no file there and leaves the database and its log as they were
+// (the -shm is shared memory, which SQLite's readers may write): the log
+// is read through the -shm where both are there; where either is missing,
+// or the -shm cannot be used, the file is read as it is (changes only in
+// the -wal are then missed, and trail says so).
+TEST(TrailWalArchive, IsReadWithoutMakingOrRemovingAFileBesideIt)
 {
     const std::vector<std::string> all = {"w bazie 1", "w bazie 2", "w dzienniku"};
     const std::vector<std::string> inFile = {"w bazie 1", "w bazie 2"};
