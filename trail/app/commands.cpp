@@ -2,12 +2,14 @@
 
 #include "trail/app/exit_codes.h"
 #include "trail/app/explorer_start.h"
+#include "trail/app/messages.h"
 #include "trail/app/output.h"
 #include "trail/core/archive_reader.h"
 #include "trail/core/contacts.h"
 #include "trail/core/dates.h"
 #include "trail/core/filter.h"
 #include "trail/core/formats.h"
+#include "trail/core/text_match.h"
 #include "trail/report/calendar.h"
 #include "trail/report/collapse.h"
 #include "trail/report/report.h"
@@ -24,9 +26,11 @@
 #include <algorithm>
 #include <ctime>
 #include <functional>
+#include <locale>
 #include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <tuple>
 
 namespace trail {
@@ -69,6 +73,7 @@ struct FilterOptions {
     std::vector<std::string> statuses;
     std::vector<std::string> networks;
     std::string grep;
+    CLI::Option* grepOption = nullptr;   // given, even as an empty text
 };
 
 // How unknown time and login bursts are decided (stats, report, --collapse).
@@ -76,6 +81,27 @@ struct DurationOptions {
     double gapHours = 12;
     int burstContacts = 5;
     double burstSeconds = 30;
+};
+
+// What each duration option takes.
+constexpr double gapHoursLeast = 0.1;
+constexpr double gapHoursMost = 8760;
+constexpr int burstContactsLeast = 2;
+constexpr int burstContactsMost = 1000000;
+constexpr double burstSecondsLeast = 1;
+constexpr double burstSecondsMost = 86400;
+
+// A number option as typed, read after the command line is parsed, so that
+// a bad value gets a message that says what the option takes.
+struct NumberText {
+    std::string text;
+    CLI::Option* option = nullptr;
+    bool given() const { return option && option->count() > 0; }
+};
+struct DurationTexts {
+    NumberText gapHours;
+    NumberText burstContacts;
+    NumberText burstSeconds;
 };
 
 constexpr char unknownTimeHelp[] =
@@ -194,11 +220,29 @@ Sources locateSources(const CommonOptions& options)
     return sources;
 }
 
-std::unique_ptr<Database> openArchive(const Sources& sources)
+// The archive, checked; a note on the error stream when changes of its
+// -wal could not be read.
+std::unique_ptr<Database> openArchive(const Sources& sources, const Streams& streams)
 {
     auto database = std::make_unique<Database>(sources.database);
     checkArchiveTable(*database);
+    const char* note = database->unreadLog() == UnreadLog::noSharedMemory ? messages::logWithoutSharedMemory
+                       : database->unreadLog() == UnreadLog::sharedMemoryUnusable
+                           ? messages::logSharedMemoryUnusable
+                           : nullptr;
+    if (note)
+        streams.err << "trail: " << messages::fill(note, {database->name()}) << '\n' << std::flush;
     return database;
+}
+
+// A text to find that would find every change (empty, or nothing once
+// folded) is a mistake: Failure.
+void refuseEmptySearch(const char* option, const std::string& text)
+{
+    if (text.empty())
+        throw Failure{exitBadCommandLine, messages::fill(messages::emptyText, {option})};
+    if (foldForSearch(text).empty())
+        throw Failure{exitBadCommandLine, messages::fill(messages::foldsToNothing, {option, text})};
 }
 
 Filter makeFilter(const FilterOptions& options)
@@ -225,8 +269,10 @@ Filter makeFilter(const FilterOptions& options)
     }
     for (const std::string& value : options.networks)
         addNetworks(value, filter.networks);
-    if (!options.grep.empty())
+    if (options.grepOption && options.grepOption->count() > 0) {
+        refuseEmptySearch("--grep", options.grep);
         filter.text.emplace(options.grep);
+    }
     return filter;
 }
 
@@ -249,26 +295,95 @@ void addFilterOptions(CLI::App& command, FilterOptions& options, bool withGrep)
     command.add_option("--net", options.networks, "only these networks (GG, XMPP, ...)")
         ->type_name("NETWORK");
     if (withGrep)
-        command
-            .add_option("--grep", options.grep,
-                        "descriptions containing TEXT, case and diacritics ignored")
-            ->type_name("TEXT");
+        options.grepOption =
+            command
+                .add_option("--grep", options.grep,
+                            "descriptions containing TEXT, case and diacritics ignored")
+                ->type_name("TEXT");
 }
 
-void addDurationOptions(CLI::App& command, DurationOptions& options)
+void addDurationOptions(CLI::App& command, DurationTexts& options)
 {
-    command.add_option("--gap-hours", options.gapHours,
-                       "a silence of the whole archive longer than this is unknown time (default 12)")
-        ->type_name("HOURS")
-        ->check(CLI::Range(0.1, 8760.0));
-    command.add_option("--burst-contacts", options.burstContacts,
-                       "contacts changing together that make a login burst (default 5)")
-        ->type_name("N")
-        ->check(CLI::Range(2, 1000000));
-    command.add_option("--burst-seconds", options.burstSeconds,
-                       "within how many seconds they change (default 30)")
-        ->type_name("SECONDS")
-        ->check(CLI::Range(1.0, 86400.0));
+    options.gapHours.option =
+        command
+            .add_option("--gap-hours", options.gapHours.text,
+                        "a silence of the whole archive longer than this is unknown time "
+                        "(default 12)")
+            ->type_name("HOURS");
+    options.burstContacts.option =
+        command
+            .add_option("--burst-contacts", options.burstContacts.text,
+                        "contacts changing together that make a login burst (default 5)")
+            ->type_name("N");
+    options.burstSeconds.option =
+        command
+            .add_option("--burst-seconds", options.burstSeconds.text,
+                        "within how many seconds they change (default 30)")
+            ->type_name("SECONDS");
+}
+
+// A number as people type it: digits, with a point or a comma (the decimal
+// sign of a Polish keyboard) where fractions are allowed; no sign, no
+// exponent, no "nan" or "inf".
+std::optional<double> typedNumber(const std::string& text, bool fractions)
+{
+    std::string plain;
+    bool digits = false;
+    bool separator = false;
+    for (const char c : text) {
+        if (c >= '0' && c <= '9') {
+            plain += c;
+            digits = true;
+        } else if ((c == '.' || c == ',') && fractions && !separator) {
+            plain += '.';
+            separator = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!digits)
+        return std::nullopt;
+    std::istringstream in(plain);
+    in.imbue(std::locale::classic());
+    double value = 0;
+    in >> value;
+    return value;
+}
+
+std::string numberText(double value)
+{
+    if (value == static_cast<double>(static_cast<int64_t>(value)))
+        return std::to_string(static_cast<int64_t>(value));
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out << value;
+    return out.str();
+}
+
+double readNumber(const NumberText& typed, double fallback, bool fractions, double least,
+                  double most, const char* message)
+{
+    if (!typed.given())
+        return fallback;
+    const std::optional<double> value = typedNumber(typed.text, fractions);
+    if (!value || *value < least || *value > most)
+        throw Failure{exitBadCommandLine,
+                      messages::fill(message, {typed.option->get_name(), typed.text,
+                                               numberText(least), numberText(most)})};
+    return *value;
+}
+
+DurationOptions readDurations(const DurationTexts& texts)
+{
+    DurationOptions options;
+    options.gapHours = readNumber(texts.gapHours, options.gapHours, true, gapHoursLeast,
+                                  gapHoursMost, messages::notHours);
+    options.burstContacts = static_cast<int>(
+        readNumber(texts.burstContacts, options.burstContacts, false, burstContactsLeast,
+                   burstContactsMost, messages::notContacts));
+    options.burstSeconds = readNumber(texts.burstSeconds, options.burstSeconds, true,
+                                      burstSecondsLeast, burstSecondsMost, messages::notSeconds);
+    return options;
 }
 
 DurationRules durationRules(const DurationOptions& options)
@@ -283,21 +398,41 @@ DurationRules durationRules(const DurationOptions& options)
     return rules;
 }
 
-// An output file of the user's, or standard output without -o; an export
-// or report that fails on the way leaves no file behind. Never the archive
-// or its journal: making the output empties the file first.
+// An output file of the user's, or standard output without -o. Whatever
+// can be told of the file before the work is told here: that it is the
+// archive or its journal (which would be read while it is replaced), a
+// folder, read-only or held open by another program. An export or report
+// that fails on the way leaves the file that was there as it was.
 std::unique_ptr<OutputFile> openOutput(const std::string& output, const std::wstring& archive)
 {
     if (output.empty())
         return nullptr;
     const std::wstring path = host_support::fullPath(host_support::wide(output));
+    const std::string shown = host_support::utf8(path);
+    const auto refuse = [&](const char* message) {
+        throw Failure{exitCannotWrite, messages::fill(message, {shown})};
+    };
     if (isArchiveFile(path, archive))
-        throw Failure{exitCannotWrite, host_support::utf8(path) +
-                                           ": is the archive itself (or its journal); "
-                                           "write the output elsewhere"};
+        refuse(messages::outputIsArchive);
+    switch (checkOutputTarget(path)) {
+    case OutputTarget::free:
+        break;
+    case OutputTarget::folder:
+        refuse(messages::outputIsFolder);
+        break;
+    case OutputTarget::readOnly:
+        refuse(messages::outputReadOnly);
+        break;
+    case OutputTarget::inUse:
+        refuse(messages::outputInUse);
+        break;
+    case OutputTarget::denied:
+        refuse(messages::outputCannotBeMade);
+        break;
+    }
     auto file = std::make_unique<OutputFile>(path);
     if (!file->isOpen())
-        throw Failure{exitCannotWrite, host_support::utf8(path) + ": cannot be written"};
+        refuse(messages::outputCannotBeMade);
     return file;
 }
 
@@ -314,9 +449,15 @@ void writeOutput(std::unique_ptr<OutputFile>& file, const std::string& output, P
         throw;
     }
     progress.finish();
-    if (file && !file->close()) {
-        file->discard();
-        throw Failure{exitCannotWrite, output + ": could not be written to the end"};
+    if (!file)
+        return;
+    switch (file->commit()) {
+    case OutputFile::Commit::done:
+        break;
+    case OutputFile::Commit::notWritten:
+        throw Failure{exitCannotWrite, messages::fill(messages::outputNotWritten, {output})};
+    case OutputFile::Commit::notReplaced:
+        throw Failure{exitCannotWrite, messages::fill(messages::outputNotReplaced, {output})};
     }
 }
 
@@ -399,7 +540,7 @@ CountedContacts countContacts(
 // last seen online as stats has it.
 void runContacts(const Sources& sources, const DurationOptions& durations, const Streams& streams)
 {
-    const auto database = openArchive(sources);
+    const auto database = openArchive(sources, streams);
     const CountedContacts counted =
         countContacts(*database, timeQuestion(Filter{}, durations), streams,
                       [&](std::vector<ContactSummary> summaries) {
@@ -444,7 +585,7 @@ void runHistory(const Sources& sources, const std::string& argument, const Filte
                 const std::optional<DurationRules>& collapse, const Streams& streams)
 {
     const std::string contactId = resolveContact(argument, sources);
-    const auto database = openArchive(sources);
+    const auto database = openArchive(sources, streams);
     ReadRequest request;
     request.snapshot = takeSnapshot(*database);
     request.order = ReadOrder::newestFirst;
@@ -507,7 +648,7 @@ void runSearch(const Sources& sources, const std::string& text, const Filter& fi
             host_support::utf8(contact.displayName);
     const TextMatcher matcher(text);
 
-    const auto database = openArchive(sources);
+    const auto database = openArchive(sources, streams);
     ReadRequest request;
     request.snapshot = takeSnapshot(*database);
     request.order = ReadOrder::newestFirst;
@@ -530,7 +671,7 @@ void runExport(const Sources& sources, const ExportOptions& options, const Filte
     std::optional<std::string> contactId;
     if (!options.contact.empty())
         contactId = resolveContact(options.contact, sources);
-    const auto database = openArchive(sources);
+    const auto database = openArchive(sources, streams);
     ReadRequest request;
     request.snapshot = takeSnapshot(*database);
     request.contactId = contactId;
@@ -599,7 +740,7 @@ void runStats(const Sources& sources, const StatsOptions& options, const Filter&
     TimeQuestion question = timeQuestion(period, durations);
     if (!options.contact.empty())
         question.contactId = resolveContact(options.contact, sources);
-    const auto database = openArchive(sources);
+    const auto database = openArchive(sources, streams);
     const auto [contacts, range] =
         countContacts(*database, question, streams, [&](std::vector<ContactSummary> summaries) {
             return reportContacts(std::move(summaries), sources.contacts, question, false);
@@ -613,7 +754,7 @@ void runStats(const Sources& sources, const StatsOptions& options, const Filter&
 void runReport(const Sources& sources, const ReportOptions& options, const Filter& period,
                const DurationOptions& durations, const Streams& streams)
 {
-    const auto database = openArchive(sources);
+    const auto database = openArchive(sources, streams);
     ReportRequest request;
     request.archiveName = database->name();
     request.question = timeQuestion(period, durations);
@@ -628,6 +769,64 @@ void runReport(const Sources& sources, const ReportOptions& options, const Filte
                     [&](int pass, int passes, double share) { progress.show((pass + share) / passes); });
         out.flush();
     });
+}
+
+// The edit distance of two words, case ignored (ASCII), a swap of two
+// neighbours counting as one edit: "contatcs" is one from "contacts".
+size_t editDistance(const std::string& a, const std::string& b)
+{
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+    for (size_t i = 0; i <= a.size(); ++i)
+        d[i][0] = i;
+    for (size_t j = 0; j <= b.size(); ++j)
+        d[0][j] = j;
+    for (size_t i = 1; i <= a.size(); ++i)
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const size_t change = lower(a[i - 1]) == lower(b[j - 1]) ? 0 : 1;
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + change});
+            if (i > 1 && j > 1 && lower(a[i - 1]) == lower(b[j - 2]) &&
+                lower(a[i - 2]) == lower(b[j - 1]))
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    return d[a.size()][b.size()];
+}
+
+// The one line for a command line that CLI11 refused. A word where the
+// subcommand belongs is named, with the subcommand it is closest to when
+// it is a slip of the fingers (two edits, or a third of its letters).
+std::string parseFailure(CLI::App& app, const CLI::ParseError& error)
+{
+    if (app.get_subcommands().empty()) {
+        std::string names;
+        std::string nearest;
+        size_t nearestDistance = std::string::npos;
+        // What CLI11 could not place, in the order typed: an option it does
+        // not know, or the word in the subcommand's place.
+        const std::vector<std::string> leftOver = app.remaining();
+        if (!leftOver.empty() && leftOver.front().size() > 1 && leftOver.front()[0] == '-')
+            return messages::fill(messages::unknownOption, {leftOver.front()});
+        const auto typed = leftOver.begin();
+        for (const CLI::App* command : app.get_subcommands([](CLI::App*) { return true; })) {
+            const std::string& name = command->get_name();
+            names += (names.empty() ? "" : ", ") + name;
+            if (typed != leftOver.end()) {
+                const size_t distance = editDistance(*typed, name);
+                if (distance < nearestDistance) {
+                    nearestDistance = distance;
+                    nearest = name;
+                }
+            }
+        }
+        if (typed != leftOver.end()) {
+            if (nearestDistance <= std::max<size_t>(2, typed->size() / 3))
+                return messages::fill(messages::unknownSubcommandNear, {*typed, nearest, names});
+            return messages::fill(messages::unknownSubcommand, {*typed, names});
+        }
+        if (dynamic_cast<const CLI::RequiredError*>(&error))
+            return messages::fill(messages::noSubcommand, {names});
+    }
+    return std::string(error.what()) + " (trail --help lists the options)";
 }
 
 }  // namespace
@@ -674,7 +873,7 @@ int runTrail(const std::vector<std::string>& arguments, const Streams& streams,
                     "and description, and when it was last seen online (statuses 1-5), as "
                     "stats has it");
     contacts->footer(unknownTimeHelp);
-    DurationOptions contactsDurations;
+    DurationTexts contactsDurations;
     addDurationOptions(*contacts, contactsDurations);
 
     CLI::App* history =
@@ -686,7 +885,7 @@ int runTrail(const std::vector<std::string>& arguments, const Streams& streams,
     addFilterOptions(*history, historyFilter, true);
     bool historyCollapse = false;
     history->add_flag("--collapse", historyCollapse, collapseHelp);
-    DurationOptions historyDurations;
+    DurationTexts historyDurations;
     addDurationOptions(*history, historyDurations);
 
     CLI::App* search = app.add_subcommand(
@@ -717,7 +916,7 @@ int runTrail(const std::vector<std::string>& arguments, const Streams& streams,
                        std::string(collapseHelp) +
                            "; adds the columns reports, last_time_utc, last_time_local and "
                            "at_login, and writes each run when it ends");
-    DurationOptions exportDurations;
+    DurationTexts exportDurations;
     addDurationOptions(*exporter, exportDurations);
 
     CLI::App* stats = app.add_subcommand(
@@ -730,7 +929,7 @@ int runTrail(const std::vector<std::string>& arguments, const Streams& streams,
                       "only this contact (id or name from the contacts file)");
     FilterOptions statsPeriod;
     addPeriodOptions(*stats, statsPeriod);
-    DurationOptions statsDurations;
+    DurationTexts statsDurations;
     addDurationOptions(*stats, statsDurations);
 
     CLI::App* report = app.add_subcommand(
@@ -746,7 +945,7 @@ int runTrail(const std::vector<std::string>& arguments, const Streams& streams,
     report->add_flag("--open", reportOptions.open, words(Text::openOptionHelp));
     FilterOptions reportPeriod;
     addPeriodOptions(*report, reportPeriod);
-    DurationOptions reportDurations;
+    DurationTexts reportDurations;
     addDurationOptions(*report, reportDurations);
 
     const auto isSubcommand = [&](const std::string& name) {
@@ -767,30 +966,40 @@ int runTrail(const std::vector<std::string>& arguments, const Streams& streams,
             app.exit(e, streams.out, streams.err);
             return exitDone;
         }
-        streams.err << "trail: " << e.what() << " (trail --help lists the options)\n";
+        streams.err << "trail: " << parseFailure(app, e) << '\n';
         return exitBadCommandLine;
     }
 
     try {
+        // The command line is judged whole before anything is opened.
         if (*contacts) {
-            runContacts(locateSources(common), contactsDurations, streams);
+            const DurationOptions durations = readDurations(contactsDurations);
+            runContacts(locateSources(common), durations, streams);
         } else if (*history) {
+            const DurationOptions durations = readDurations(historyDurations);
             const Filter filter = makeFilter(historyFilter);
             runHistory(locateSources(common), contactArgument, filter,
-                       collapseRules(historyCollapse, historyDurations), streams);
+                       collapseRules(historyCollapse, durations), streams);
         } else if (*search) {
+            refuseEmptySearch("search", searchText);
             const Filter filter = makeFilter(searchFilter);
             runSearch(locateSources(common), searchText, filter, streams);
         } else if (*exporter) {
+            if (exportOptions.excel && exportOptions.format != "csv")
+                throw Failure{exitBadCommandLine,
+                              messages::fill(messages::excelWithoutCsv, {exportOptions.format})};
+            const DurationOptions durations = readDurations(exportDurations);
             const Filter filter = makeFilter(exportFilter);
             runExport(locateSources(common), exportOptions, filter,
-                      collapseRules(exportOptions.collapse, exportDurations), streams);
+                      collapseRules(exportOptions.collapse, durations), streams);
         } else if (*stats) {
+            const DurationOptions durations = readDurations(statsDurations);
             const Filter period = makeFilter(statsPeriod);
-            runStats(locateSources(common), statsOptions, period, statsDurations, streams);
+            runStats(locateSources(common), statsOptions, period, durations, streams);
         } else if (*report) {
+            const DurationOptions durations = readDurations(reportDurations);
             const Filter period = makeFilter(reportPeriod);
-            runReport(locateSources(common), reportOptions, period, reportDurations, streams);
+            runReport(locateSources(common), reportOptions, period, durations, streams);
             if (reportOptions.open &&
                 !openReport(host_support::fullPath(host_support::wide(reportOptions.output)), words,
                             streams, desktop)) {

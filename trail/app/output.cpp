@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 
 namespace trail {
 
@@ -135,17 +136,67 @@ bool isArchiveFile(const std::wstring& path, const std::wstring& archive)
     return false;
 }
 
-OutputFile::OutputFile(const std::wstring& path)
-    : path_(path),
-      handle_(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                          FILE_ATTRIBUTE_NORMAL, nullptr)),
-      buffer_(writeTo, this), stream_(&buffer_)
+OutputTarget checkOutputTarget(const std::wstring& path)
 {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return OutputTarget::free;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        return OutputTarget::folder;
+    if (attributes & FILE_ATTRIBUTE_READONLY)
+        return OutputTarget::readOnly;
+    // The rename over the file needs it opened for deletion, which a
+    // program that holds it without sharing that refuses.
+    HANDLE probe = CreateFileW(path.c_str(), DELETE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (probe == INVALID_HANDLE_VALUE)
+        return GetLastError() == ERROR_SHARING_VIOLATION ? OutputTarget::inUse : OutputTarget::denied;
+    CloseHandle(probe);
+    return OutputTarget::free;
 }
 
-OutputFile::~OutputFile() { close(); }
+namespace {
+
+// A new file beside path that no other program or run uses: CREATE_NEW
+// refuses a name that is taken, and the next number is tried.
+HANDLE makeTemporaryFile(const std::wstring& path, std::wstring& temporary)
+{
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = path + L".trail-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                    std::to_wstring(counter++) + L".tmp";
+        HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
+                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS)
+            return file;
+    }
+    return INVALID_HANDLE_VALUE;
+}
+
+}  // namespace
+
+OutputFile::OutputFile(const std::wstring& path)
+    : path_(path), handle_(makeTemporaryFile(path, temporary_)), buffer_(writeTo, this),
+      stream_(&buffer_)
+{
+    // Where the file system cannot mark it, the failure paths below still
+    // remove it; only a run that is ended on the way leaves it then.
+    if (isOpen())
+        marked_ = markForDeletion(true);
+}
+
+OutputFile::~OutputFile() { discard(); }
 
 bool OutputFile::isOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+bool OutputFile::markForDeletion(bool deletion)
+{
+    FILE_DISPOSITION_INFO disposition = {};
+    disposition.DeleteFile = deletion ? TRUE : FALSE;
+    return SetFileInformationByHandle(handle_, FileDispositionInfo, &disposition,
+                                      sizeof disposition) != 0;
+}
 
 bool OutputFile::writeTo(void* context, const char* data, size_t size)
 {
@@ -161,16 +212,34 @@ bool OutputFile::writeTo(void* context, const char* data, size_t size)
     return !file->failed_;
 }
 
-bool OutputFile::close()
+OutputFile::Commit OutputFile::commit()
 {
     if (!isOpen())
-        return false;
+        return Commit::notWritten;
     stream_.flush();
-    buffer_.flushAll();
-    if (!CloseHandle(handle_))
+    if (!buffer_.flushAll() || !FlushFileBuffers(handle_))
         failed_ = true;
+    // The rename keeps the file only when it is no longer marked.
+    if (failed_ || (marked_ && !markForDeletion(false))) {
+        discard();
+        return Commit::notWritten;
+    }
+    marked_ = false;
+    const bool closed = CloseHandle(handle_) != 0;
     handle_ = INVALID_HANDLE_VALUE;
-    return !failed_;
+    if (!closed) {
+        discard();
+        return Commit::notWritten;
+    }
+    // One rename, which replaces a file that is there: the target is the
+    // old file or the new one, never a part of either.
+    if (!MoveFileExW(temporary_.c_str(), path_.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        discard();
+        return Commit::notReplaced;
+    }
+    temporary_.clear();
+    return Commit::done;
 }
 
 void OutputFile::discard()
@@ -179,7 +248,10 @@ void OutputFile::discard()
         CloseHandle(handle_);
         handle_ = INVALID_HANDLE_VALUE;
     }
-    DeleteFileW(path_.c_str());
+    if (!temporary_.empty()) {
+        DeleteFileW(temporary_.c_str());   // already gone when it was marked
+        temporary_.clear();
+    }
 }
 
 void ProgressBar::show(double share)

@@ -49,26 +49,48 @@ bool standardErrorIsConsole();
 // (case, short names, links), or the same full path.
 bool isArchiveFile(const std::wstring& path, const std::wstring& archive);
 
-// A file of the user's, made anew (or emptied). Removed again by discard().
+// What stands in the way of an output file at path, found before any work
+// is done: nothing (also when there is no file yet), a folder of that
+// name, a read-only file, a file another program holds open so that it
+// cannot be replaced (as a spreadsheet holds the CSV it shows), or a file
+// Windows does not let trail replace.
+enum class OutputTarget { free, folder, readOnly, inUse, denied };
+OutputTarget checkOutputTarget(const std::wstring& path);
+
+// A file of the user's, written in a temporary file beside it and put in
+// its place only when all is written: a command that fails leaves the
+// file that was there (or none) as it was. The temporary file is in the
+// same folder, so that the replace is one rename on one volume, named
+// after the file and this process ("eksport.csv.trail-1234-0.tmp"), and
+// marked for deletion while it is written, so that it goes however trail
+// ends on the way (a failure, Ctrl+C, a closed console).
 class OutputFile {
 public:
     explicit OutputFile(const std::wstring& path);
-    ~OutputFile();
+    ~OutputFile();   // discards what was not committed
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
     bool isOpen() const;
     std::ostream& stream() { return stream_; }
-    // Flushes and closes; false when anything could not be written.
-    bool close();
-    // Closes and deletes the file (an export that did not end).
+    const std::wstring& temporaryPath() const { return temporary_; }
+
+    enum class Commit { done, notWritten, notReplaced };
+    // Writes out everything, flushes it to the disk and renames the
+    // temporary file over path. Unless done, the temporary file is removed
+    // and path is as it was.
+    Commit commit();
+    // Closes and removes the temporary file; path is as it was.
     void discard();
 
 private:
     static bool writeTo(void* context, const char* data, size_t size);
+    bool markForDeletion(bool deletion);
     std::wstring path_;
+    std::wstring temporary_;
     void* handle_;
     bool failed_ = false;
+    bool marked_ = false;
     TextSinkBuffer buffer_;
     std::ostream stream_;
 };

@@ -3,6 +3,9 @@
 #include "host/support/text.h"
 
 #include <sqlite3.h>
+#include <windows.h>
+
+#include <cstring>
 
 namespace trail {
 
@@ -29,9 +32,56 @@ ArchiveProblem problemOf(int rc)
     }
 }
 
+// The size of a file, -1 when there is none.
+int64_t fileSize(const std::wstring& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return -1;
+    return static_cast<int64_t>((uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow);
+}
+
+// Whether the file's header says the database is in WAL mode: an SQLite
+// header with 2, write-ahead logging, as its read version (byte 19).
+// Anything else, an unreadable file too, is left to SQLite to judge.
+bool inWalMode(const std::wstring& path)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    unsigned char header[20] = {};
+    DWORD read = 0;
+    const bool whole = ReadFile(file, header, sizeof header, &read, nullptr) && read == sizeof header;
+    CloseHandle(file);
+    return whole && std::memcmp(header, "SQLite format 3", 16) == 0 && header[19] == 2;
+}
+
+// A -wal no longer than its header holds no change.
+constexpr int64_t logHeaderSize = 32;
+
+// Whether a first read that failed failed for the shared memory: the -shm
+// cannot be opened, mapped, locked or, read-only, trusted. Locks and
+// damage are the archive's own failures.
+bool sharedMemoryFailed(int rc)
+{
+    switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+    case SQLITE_NOMEM:
+        return false;
+    default:
+        return true;
+    }
+}
+
 }  // namespace
 
-std::string readOnlyUri(std::wstring_view path)
+std::string readOnlyUri(std::wstring_view path, bool immutable)
 {
     std::string name = host_support::utf8(path);
     for (char& c : name)
@@ -51,24 +101,67 @@ std::string readOnlyUri(std::wstring_view path)
             uri += hex[byte & 15];
         }
     }
-    uri += "?mode=ro";
+    uri += immutable ? "?mode=ro&immutable=1" : "?mode=ro";
     return uri;
 }
 
 Database::Database(std::wstring_view path) : name_(host_support::utf8(path))
 {
-    const int rc = sqlite3_open_v2(readOnlyUri(path).c_str(), &db_,
+    const std::wstring file(path);
+    if (!inWalMode(file)) {
+        open(path, false);
+        return;
+    }
+    // In WAL mode SQLite makes a missing -wal or -shm as it reads, and a
+    // -shm is made anew when it opens one read-only (it opens it with
+    // OPEN_ALWAYS). So the log is read only where both are there.
+    const int64_t log = fileSize(file + L"-wal");
+    const bool sharedMemory = fileSize(file + L"-shm") >= 0;
+    if (log >= 0 && sharedMemory) {
+        open(path, false);
+        // The log and the shared memory are opened by the first read.
+        const int rc = sqlite3_exec(db_, "PRAGMA schema_version", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK)
+            return;
+        if (!sharedMemoryFailed(rc)) {
+            try {
+                fail(rc, "reading the archive");
+            } catch (...) {
+                close();
+                throw;
+            }
+        }
+        close();
+        unreadLog_ = UnreadLog::sharedMemoryUnusable;
+    } else if (log > logHeaderSize) {
+        unreadLog_ = UnreadLog::noSharedMemory;
+    }
+    open(path, true);
+}
+
+void Database::open(std::wstring_view path, bool immutable)
+{
+    const int rc = sqlite3_open_v2(readOnlyUri(path, immutable).c_str(), &db_,
                                    SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
     if (rc != SQLITE_OK) {
         const std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
-        sqlite3_close(db_);
-        db_ = nullptr;
+        close();
         throw ArchiveError(problemOf(rc), name_ + ": cannot be opened (" + message + ")");
     }
     sqlite3_busy_timeout(db_, busyTimeoutMs);
+    // The last connection to a WAL archive checkpoints it as it closes and
+    // removes its -wal and -shm. A read-only one cannot take the lock for
+    // that; trail's says so besides, whatever SQLite's rules become.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 }
 
-Database::~Database() { sqlite3_close(db_); }
+void Database::close()
+{
+    sqlite3_close(db_);
+    db_ = nullptr;
+}
+
+Database::~Database() { close(); }
 
 void Database::fail(int rc, const std::string& what) const
 {

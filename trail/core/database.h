@@ -19,12 +19,28 @@ inline constexpr int busyTimeoutMs = 1000;
 // The URI that opens path (a full Windows path) read-only: "file:///C:/..."
 // with every byte that could end or change the name ('%', '?', '#', and
 // anything outside the plain characters of a path) percent-encoded.
-std::string readOnlyUri(std::wstring_view path);
+// Immutable, SQLite reads the file as it is on the disk: no locks, no
+// write-ahead log, no shared memory, nothing made beside it.
+std::string readOnlyUri(std::wstring_view path, bool immutable = false);
+
+// The changes of a write-ahead log that trail could not read: those still
+// in the -wal file of an archive in WAL mode, when reading them would need
+// a -shm file that is not there (SQLite would make it) or cannot be used.
+enum class UnreadLog {
+    none,
+    noSharedMemory,         // a -wal without its -shm
+    sharedMemoryUnusable,   // a -shm that SQLite cannot open or map
+};
 
 class Database {
 public:
     // Opens the database at path (a full Windows path) read-only, never
-    // creating it, with the busy time-out set. Throws ArchiveError.
+    // creating it, with the busy time-out set, and never making a file
+    // beside it nor removing one: an archive in WAL mode is read through
+    // its -wal and -shm where both are there (the -shm read-only where it
+    // cannot be written, as SQLite does then), and as the file is on the
+    // disk (immutable) where either is missing or the -shm cannot be used.
+    // Never checkpoints. Throws ArchiveError.
     explicit Database(std::wstring_view path);
     ~Database();
     Database(const Database&) = delete;
@@ -33,14 +49,20 @@ public:
     sqlite3* handle() const { return db_; }
     // What the file is called in messages.
     const std::string& name() const { return name_; }
+    // The -wal's changes that could not be read, if any (and may be
+    // missing from what is read).
+    UnreadLog unreadLog() const { return unreadLog_; }
 
     // Throws the ArchiveError that SQLite's result code rc stands for, with
     // SQLite's message after what.
     [[noreturn]] void fail(int rc, const std::string& what) const;
 
 private:
+    void open(std::wstring_view path, bool immutable);
+    void close();
     sqlite3* db_ = nullptr;
     std::string name_;
+    UnreadLog unreadLog_ = UnreadLog::none;
 };
 
 class Statement {

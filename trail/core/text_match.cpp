@@ -51,14 +51,34 @@ std::wstring decompose(const std::wstring& text)
     return text;   // not normalisable (an unpaired surrogate): as it is
 }
 
+// Lower case by Windows' linguistic rules, which fold more than the file
+// system's table does (capital sharp s, U+1E9E, to U+00DF among them).
 std::wstring lowerCase(const std::wstring& text)
 {
     if (text.empty())
         return text;
     const int length = static_cast<int>(text.size());
     std::wstring out(text.size(), L'\0');
-    const int written = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_LOWERCASE, text.data(), length,
-                                      out.data(), length, nullptr, nullptr, 0);
+    const int written = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_LOWERCASE | LCMAP_LINGUISTIC_CASING,
+                                      text.data(), length, out.data(), length, nullptr, nullptr, 0);
+    if (written <= 0)
+        return text;
+    out.resize(static_cast<size_t>(written));
+    return out;
+}
+
+// The letters that fold to two: ß to "ss", æ to "ae", œ to "oe", the
+// ligatures ﬁ, ﬂ, ... to their letters, as Windows expands them.
+std::wstring expandLigatures(const std::wstring& text)
+{
+    if (text.empty())
+        return text;
+    const int length = static_cast<int>(text.size());
+    const int needed = FoldStringW(MAP_EXPAND_LIGATURES, text.data(), length, nullptr, 0);
+    if (needed <= 0)
+        return text;
+    std::wstring out(static_cast<size_t>(needed), L'\0');
+    const int written = FoldStringW(MAP_EXPAND_LIGATURES, text.data(), length, out.data(), needed);
     if (written <= 0)
         return text;
     out.resize(static_cast<size_t>(written));
@@ -86,13 +106,13 @@ std::wstring foldForSearch(std::string_view text)
     std::vector<WORD> types(decomposed.size());
     if (!GetStringTypeW(CT_CTYPE3, decomposed.data(), static_cast<int>(decomposed.size()),
                         types.data()))
-        return lowerCase(decomposed);
+        return expandLigatures(lowerCase(decomposed));
     std::wstring bare;
     bare.reserve(decomposed.size());
     for (size_t i = 0; i < decomposed.size(); ++i)
         if (!(types[i] & C3_NONSPACING))
             bare += decomposed[i];
-    return lowerCase(bare);
+    return expandLigatures(lowerCase(bare));
 }
 
 TextMatcher::TextMatcher(std::string_view needle) : needle_(foldForSearch(needle)) {}

@@ -1,8 +1,10 @@
 // Finding a text in descriptions the way people type it: case and
-// diacritics ignored ("zolw" finds "Żółw", "LODZ" finds "Łódź"). The
-// folding is Windows' own (canonical decomposition, nonspacing marks
-// dropped, lower case); only what Unicode does not decompose is added:
-// the Polish ł, a letter of its own rather than an l with a mark.
+// diacritics ignored ("zolw" finds "Żółw", "LODZ" finds "Łódź", "strasse"
+// finds "STRAẞE"). The folding is Windows' own (canonical decomposition,
+// nonspacing marks dropped, lower case by linguistic rules, ß and the
+// ligatures expanded to their letters); only what Unicode does not
+// decompose is added: the Polish ł, a letter of its own rather than an l
+// with a mark.
 #pragma once
 
 #include <string>

@@ -6,6 +6,8 @@
 #include "trail/app/output.h"
 
 #include "host/support/archive_file.h"
+#include "host/support/child_process.h"
+#include "host/support/file_system.h"
 #include "host/support/text.h"
 
 #include <nlohmann/json.hpp>
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <regex>
@@ -133,6 +136,24 @@ std::vector<std::string> jsonRow(const nlohmann::json& object)
         row.push_back(cell(object.at(column)));
     EXPECT_EQ(object.size(), 8u);
     return row;
+}
+
+// The names in a folder (given with a trailing backslash), sorted.
+std::vector<std::string> filesIn(const std::wstring& folder)
+{
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW((folder + L"*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..")
+            names.push_back(utf8(name));
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 std::string upperCase(std::string text)
@@ -503,8 +524,6 @@ TEST_F(TrailCommands, RefuseBadInputWithOneLineAndItsExitCode)
         int exitCode;
         std::string message;   // how the line begins
     } cases[] = {
-        {"unknown subcommand", {"chart", "--profile", folder}, 1, "trail: "},
-        {"no subcommand", {"--profile", folder}, 1, "trail: A subcommand is required"},
         {"unknown option", {"contacts", "--profil", folder}, 1, "trail: "},
         {"both profile and archive", {"contacts", "--profile", folder, "--archive", archive}, 1,
          "trail: "},
@@ -550,6 +569,9 @@ TEST_F(TrailCommands, RefuseBadInputWithOneLineAndItsExitCode)
          "trail: " + upperCase(archive) + ": is the archive itself"},
         {"output onto the journal", {"report", "-o", archive + "-journal", "--profile", folder}, 10,
          "trail: " + archive + "-journal: is the archive itself (or its journal)"},
+        {"output onto a folder",
+         {"export", "-o", otherFolder.substr(0, otherFolder.size() - 1), "--profile", folder}, 10,
+         "trail: " + otherFolder.substr(0, otherFolder.size() - 1) + ": is a folder; give a file name"},
         {"output into no folder",
          {"export", "-o", otherFolder + "brak\\eksport.csv", "--profile", folder}, 10,
          "trail: " + otherFolder + "brak\\eksport.csv: cannot be written"},
@@ -567,14 +589,263 @@ TEST_F(TrailCommands, RefuseBadInputWithOneLineAndItsExitCode)
     EXPECT_EQ(readFile(profile.database), before) << "bad input changed the archive";
 }
 
+// A command line that is wrong in a way a person slips into: the line
+// names what was typed and what trail takes instead, exit code 1, before
+// the archive is even looked for.
+TEST(TrailCommandLine, NamesWhatWasTypedAndWhatItTakes)
+{
+    const std::string archive = "Z:\\nie\\ma\\takiego\\archiwum.sq3";
+    const std::string all = "contacts, history, search, export, stats, report";
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string message;
+    } cases[] = {
+        {"two letters swapped", {"--archive", archive, "contatcs"},
+         "\"contatcs\" is no subcommand; did you mean \"contacts\"? The subcommands are " + all},
+        {"capital and Polish spelling", {"Raport", "-o", "r.html", "--archive", archive},
+         "\"Raport\" is no subcommand; did you mean \"report\"? The subcommands are " + all},
+        {"two slips", {"eksport", "--archive", archive},
+         "\"eksport\" is no subcommand; did you mean \"export\"? The subcommands are " + all},
+        {"one letter short", {"stat", "--archive", archive},
+         "\"stat\" is no subcommand; did you mean \"stats\"? The subcommands are " + all},
+        {"nothing close", {"chart", "--archive", archive},
+         "\"chart\" is no subcommand; the subcommands are " + all},
+        {"another language", {"kontakty", "--archive", archive},
+         "\"kontakty\" is no subcommand; the subcommands are " + all},
+        {"an unknown option before it", {"--profil", "P"},
+         "\"--profil\" is no option of trail's (trail --help lists them)"},
+        {"no subcommand", {"--archive", archive},
+         "a subcommand is needed: " + all + " (trail --help says what each does)"},
+        {"hours not a number", {"stats", "--gap-hours", "abc", "--archive", archive},
+         "--gap-hours: \"abc\" is not a number of hours (0.1 to 8760)"},
+        {"hours not a number at all", {"report", "-o", "r.html", "--gap-hours", "nan", "--archive", archive},
+         "--gap-hours: \"nan\" is not a number of hours (0.1 to 8760)"},
+        {"hours with a unit", {"contacts", "--gap-hours", "12h", "--archive", archive},
+         "--gap-hours: \"12h\" is not a number of hours (0.1 to 8760)"},
+        {"hours out of range", {"history", "x", "--collapse", "--gap-hours", "0,05", "--archive", archive},
+         "--gap-hours: \"0,05\" is not a number of hours (0.1 to 8760)"},
+        {"contacts not whole", {"stats", "--burst-contacts", "2.5", "--archive", archive},
+         "--burst-contacts: \"2.5\" is not a whole number of contacts (2 to 1000000)"},
+        {"contacts too few", {"export", "--collapse", "--burst-contacts", "1", "--archive", archive},
+         "--burst-contacts: \"1\" is not a whole number of contacts (2 to 1000000)"},
+        {"contacts beyond 64 bits", {"stats", "--burst-contacts", "99999999999999999999999", "--archive", archive},
+         "--burst-contacts: \"99999999999999999999999\" is not a whole number of contacts (2 to 1000000)"},
+        {"seconds out of range", {"stats", "--burst-seconds", "0", "--archive", archive},
+         "--burst-seconds: \"0\" is not a number of seconds (1 to 86400)"},
+        {"seconds empty", {"stats", "--burst-seconds", "", "--archive", archive},
+         "--burst-seconds: \"\" is not a number of seconds (1 to 86400)"},
+        {"excel with json", {"export", "--excel", "--format", "json", "--archive", archive},
+         "--excel writes CSV for Excel and does not go with --format json"},
+        {"excel with ndjson", {"export", "--format", "ndjson", "--excel", "--archive", archive},
+         "--excel writes CSV for Excel and does not go with --format ndjson"},
+        {"empty search", {"search", "", "--archive", archive},
+         "search: the text to find is empty (it would find every change)"},
+        {"empty grep", {"history", "x", "--grep", "", "--archive", archive},
+         "--grep: the text to find is empty (it would find every change)"},
+        {"a search of a lone accent", {"search", "\xCC\x81", "--archive", archive},
+         "search: \"\xCC\x81\" is nothing to find once case and diacritics are set aside"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TrailRun result = runTrail(c.arguments);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err, "trail: " + c.message + "\n");
+        EXPECT_EQ(result.out, "");
+    }
+}
+
+// The duration options take what people type: a decimal comma as well as
+// a point, and the same durations either way.
+TEST_F(TrailCommands, TakeNumbersWithADecimalCommaOrPoint)
+{
+    const TrailRun comma = run({"stats", "--gap-hours", "1,5", "--burst-seconds", "2,5"});
+    const TrailRun point = run({"stats", "--gap-hours", "1.5", "--burst-seconds", "2.5"});
+    const TrailRun other = run({"stats", "--gap-hours", "12"});
+    ASSERT_EQ(comma.exitCode, 0) << comma.err;
+    ASSERT_EQ(point.exitCode, 0) << point.err;
+    EXPECT_EQ(comma.out, point.out);
+    EXPECT_NE(comma.out, other.out) << "the gap of an hour and a half changed nothing";
+}
+
+// An -o file the user already has: a command that fails keeps it as it
+// was, however it fails, and leaves nothing beside it; one that succeeds
+// replaces it whole.
+TEST_F(TrailCommands, KeepTheUsersFileUnlessTheCommandSucceeds)
+{
+    const std::wstring other = makeTempFolder(L"kept-output-sources");
+    const std::string otherFolder = utf8(other);
+    writeFile(other + L"notes.sq3", "Zwykły tekst, nie baza danych.\r\n");
+    trail_testing::execSql(other + L"empty.sq3", "CREATE TABLE other (x)");
+    trail_testing::execSql(other + L"columns.sq3", "CREATE TABLE wtw_desc (contact_id TEXT)");
+    writeFile(other + L"contacts.txt", "bad-line\n");
+    const std::string kept = "dane sprzed tygodnia\r\n";
+
+    // The file held open by a program that shares it for reading only, as
+    // a spreadsheet holds the CSV it shows, or read-only.
+    enum Obstacle { none, heldOpen, readOnly };
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;   // the -o file follows
+        int exitCode;
+        Obstacle file;
+    } cases[] = {
+        {"unknown contact", {"export", "--contact", "Nikt Taki", "--profile", folder}, 7, none},
+        {"unknown contact, collapsed", {"export", "--collapse", "--contact", "nikt", "--profile", folder}, 7, none},
+        {"malformed date", {"export", "--since", "wczoraj", "--profile", folder}, 8, none},
+        {"malformed date in a report", {"report", "--until", "2025-13-01", "--profile", folder}, 8, none},
+        {"not a database", {"export", "--archive", otherFolder + "notes.sq3"}, 3, none},
+        {"no table", {"report", "--archive", otherFolder + "empty.sq3"}, 4, none},
+        {"other columns", {"export", "--format", "ndjson", "--archive", otherFolder + "columns.sq3"}, 5, none},
+        {"malformed contacts file",
+         {"report", "--profile", folder, "--contacts", otherFolder + "contacts.txt"}, 9, none},
+        {"a bad number", {"report", "--gap-hours", "dużo", "--profile", folder}, 1, none},
+        {"the file open in a spreadsheet", {"export", "--profile", folder}, 10, heldOpen},
+        {"the file read-only", {"report", "--profile", folder}, 10, readOnly},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring outputFolder = makeTempFolder(L"kept-output-" + std::to_wstring(index++));
+        const std::wstring output = outputFolder + L"keep.csv";
+        writeFile(output, kept);
+        if (c.file == readOnly)
+            SetFileAttributesW(output.c_str(), FILE_ATTRIBUTE_READONLY);
+        HANDLE holder = c.file == heldOpen ? CreateFileW(output.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)
+                                   : INVALID_HANDLE_VALUE;
+        std::vector<std::string> arguments = c.arguments;
+        arguments.push_back("-o");
+        arguments.push_back(utf8(output));
+        const TrailRun result = runTrail(arguments);
+        if (holder != INVALID_HANDLE_VALUE)
+            CloseHandle(holder);
+        SetFileAttributesW(output.c_str(), FILE_ATTRIBUTE_NORMAL);
+
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+        EXPECT_EQ(readFile(output), kept);
+        EXPECT_EQ(filesIn(outputFolder), std::vector<std::string>{"keep.csv"});
+    }
+
+    // A run that succeeds replaces the file whole, a longer one too, with
+    // what it would have written to standard output.
+    const std::wstring outputFolder = makeTempFolder(L"replaced-output");
+    const std::wstring output = outputFolder + L"keep.csv";
+    writeFile(output, std::string(200000, 'x'));
+    const TrailRun toFile = run({"export", "-o", utf8(output)});
+    const TrailRun toScreen = run({"export"});
+    ASSERT_EQ(toFile.exitCode, 0) << toFile.err;
+    EXPECT_EQ(toFile.err, "");
+    EXPECT_EQ(readFile(output), toScreen.out);
+    EXPECT_EQ(filesIn(outputFolder), std::vector<std::string>{"keep.csv"});
+
+    // The same file as the output of two runs one after the other.
+    const TrailRun report = run({"report", "-o", utf8(output)});
+    ASSERT_EQ(report.exitCode, 0) << report.err;
+    EXPECT_EQ(readFile(output).rfind("<!DOCTYPE html>", 0), 0u);
+    EXPECT_EQ(filesIn(outputFolder), std::vector<std::string>{"keep.csv"});
+}
+
+// The output is written beside the file and takes its place only at the
+// end: until then the file is as it was; a rename that cannot be made, or
+// a run given up, leaves it so and removes what was written.
+TEST(OutputFile, TakesThePlaceOfTheFileOnlyWhenCommitted)
+{
+    const std::wstring folder = makeTempFolder(L"output-file");
+    const std::wstring path = folder + L"raport.html";
+    writeFile(path, "stary raport");
+    {
+        trail::OutputFile file(path);
+        ASSERT_TRUE(file.isOpen());
+        EXPECT_EQ(file.temporaryPath().rfind(path + L".trail-", 0), 0u) << utf8(file.temporaryPath());
+        file.stream() << std::string(100000, 'n') << std::flush;
+        EXPECT_EQ(readFile(path), "stary raport");
+        // Taken by a program that does not share it for deletion just
+        // before the rename.
+        HANDLE holder = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(file.commit(), trail::OutputFile::Commit::notReplaced);
+        CloseHandle(holder);
+    }
+    EXPECT_EQ(readFile(path), "stary raport");
+    EXPECT_EQ(filesIn(folder), std::vector<std::string>{"raport.html"});
+
+    {
+        trail::OutputFile file(path);
+        file.stream() << "porzucony";
+        file.discard();
+    }
+    {
+        trail::OutputFile dropped(path);   // given up without a word: the destructor
+        dropped.stream() << "porzucony";
+    }
+    EXPECT_EQ(readFile(path), "stary raport");
+    EXPECT_EQ(filesIn(folder), std::vector<std::string>{"raport.html"});
+
+    // Two files in the making beside one path get names of their own.
+    trail::OutputFile first(path);
+    trail::OutputFile second(path);
+    ASSERT_TRUE(first.isOpen() && second.isOpen());
+    EXPECT_NE(first.temporaryPath(), second.temporaryPath());
+    first.stream() << "pierwszy";
+    second.stream() << "drugi";
+    EXPECT_EQ(first.commit(), trail::OutputFile::Commit::done);
+    EXPECT_EQ(second.commit(), trail::OutputFile::Commit::done);
+    EXPECT_EQ(readFile(path), "drugi");
+    EXPECT_EQ(filesIn(folder), std::vector<std::string>{"raport.html"});
+}
+
+// trail.exe ended from outside while it exports (Ctrl+C, a closed console
+// window, the task manager): the file it was writing goes with it, and the
+// user's file is as it was.
+TEST(OutputFile, GoesWithAProgramEndedOnTheWay)
+{
+    const std::wstring folder = makeTempFolder(L"ended-export");
+    const std::wstring archive = folder + L"database.sq3";
+    trail_testing::execSql(archive, host_support::archiveTableSql);
+    std::string problem;
+    ASSERT_TRUE(host_support::appendArchiveRows(archive, 50000, [](int n) {
+        return host_support::ArchiveRow{"kontakt-" + std::to_string(n % 300), "GG", 1, n % 7 + 1,
+                                        "opis numer " + std::to_string(n), 1700000000 + n};
+    }, problem)) << problem;
+    const std::wstring outputFolder = folder + L"wyniki\\";
+    ASSERT_TRUE(CreateDirectoryW(outputFolder.c_str(), nullptr));
+    const std::wstring output = outputFolder + L"eksport.csv";
+    writeFile(output, "poprzedni eksport");
+
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring program = self;
+    program = program.substr(0, program.find_last_of(L'\\') + 1) + L"trail.exe";
+    HANDLE trail = host_support::startProgram(program, {L"--archive", archive, L"export", L"-o", output},
+                                              host_support::ChildConsole::hidden);
+    ASSERT_NE(trail, nullptr);
+    // Ended as soon as its file in the making is there.
+    bool seen = false;
+    while (!seen && WaitForSingleObject(trail, 1) == WAIT_TIMEOUT)
+        seen = filesIn(outputFolder).size() > 1;
+    TerminateProcess(trail, 3);
+    EXPECT_EQ(host_support::waitForExitCode(trail), 3u) << "the export ended before it was stopped";
+    EXPECT_TRUE(seen);
+    // The system deletes the marked file as it closes the ended program's
+    // handles; give it a moment.
+    for (int i = 0; i < 500 && filesIn(outputFolder).size() > 1; ++i)
+        Sleep(10);
+    EXPECT_EQ(filesIn(outputFolder), std::vector<std::string>{"eksport.csv"});
+    EXPECT_EQ(readFile(output), "poprzedni eksport");
+}
+
 // A writer that keeps its lock past the busy time-out: trail gives up
-// after it with its own exit code and leaves no output file behind.
+// after it with its own exit code and leaves the output file as it was.
 TEST_F(TrailCommands, GiveUpOnAnArchiveLockedPastTheTimeOut)
 {
     sqlite3* writer = nullptr;
     ASSERT_EQ(sqlite3_open16(profile.database.c_str(), &writer), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(writer, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
     const std::wstring output = profile.folder + L"eksport.csv";
+    writeFile(output, "poprzedni eksport");
     const DWORD start = GetTickCount();
     const TrailRun result = run({"export", "-o", utf8(output)});
     const DWORD waited = GetTickCount() - start;
@@ -586,7 +857,270 @@ TEST_F(TrailCommands, GiveUpOnAnArchiveLockedPastTheTimeOut)
                               ": still locked by another program after 1000 ms; try again when "
                               "the messenger is not writing\n");
     EXPECT_GE(waited, 900u);
-    EXPECT_EQ(GetFileAttributesW(output.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(readFile(output), "poprzedni eksport");
+}
+
+// ---------------------------------------------------------------------------
+// An archive in WAL mode, as the messenger may run its own.
+
+// Two changes in the database file and, where leaveLog, a third only in
+// its -wal, with the -wal and -shm left beside it as a messenger that ends
+// without its last checkpoint leaves them; otherwise the connection ends
+// as usual, all in the file and neither beside it. SQLite's message when
+// it cannot be made.
+std::string makeWalArchive(const std::wstring& database, bool leaveLog)
+{
+    sqlite3* db = nullptr;
+    char* error = nullptr;
+    int rc = sqlite3_open16(database.c_str(), &db);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db,
+                          ("PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;" +
+                           std::string(host_support::archiveTableSql) +
+                           ";INSERT INTO wtw_desc VALUES ('ala','GG',1,1,'w bazie 1',1765781880),"
+                           "('ala','GG',1,2,'w bazie 2',1765781890);"
+                           "PRAGMA wal_checkpoint(TRUNCATE);"
+                           "INSERT INTO wtw_desc VALUES ('ala','GG',1,3,'w dzienniku',1765781900);")
+                              .c_str(),
+                          nullptr, nullptr, &error);
+    const std::string problem = rc == SQLITE_OK ? "" : error ? error : sqlite3_errstr(rc);
+    sqlite3_free(error);
+    if (leaveLog)
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_close(db);
+    return problem;
+}
+
+// For the test of a read-only folder, which a program without the rights
+// to write cannot show under Wine: the archives it reads, each in a folder
+// of its own below folder, named as the case.
+int writeWalArchives(const std::wstring& folder)
+{
+    CreateDirectoryW(folder.c_str(), nullptr);
+    for (const wchar_t* name : {L"both", L"log-only", L"neither"}) {
+        const std::wstring place = folder + L"\\" + name + L"\\";
+        CreateDirectoryW(place.c_str(), nullptr);
+        const std::wstring database = place + L"database.sq3";
+        const std::string problem = makeWalArchive(database, std::wstring(name) != L"neither");
+        if (std::wstring(name) == L"log-only")
+            DeleteFileW((database + L"-shm").c_str());
+        if (!problem.empty()) {
+            std::fprintf(stderr, "%s: %s\n", utf8(database).c_str(), problem.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
+
+// The descriptions an NDJSON export holds, in order.
+std::vector<std::string> exportedDescriptions(const std::string& ndjson)
+{
+    std::vector<std::string> descriptions;
+    std::istringstream lines(ndjson);
+    for (std::string line; std::getline(lines, line);)
+        descriptions.push_back(nlohmann::json::parse(line).at("description").get<std::string>());
+    return descriptions;
+}
+
+// Every file beside the archive, and the bytes of the archive and its log.
+struct ArchiveFiles {
+    std::vector<std::string> names;
+    std::string database;
+    std::string log;
+    bool operator==(const ArchiveFiles& other) const
+    {
+        return names == other.names && database == other.database && log == other.log;
+    }
+};
+ArchiveFiles archiveFiles(const std::wstring& folder, const std::wstring& database)
+{
+    return {filesIn(folder), readFile(database), readFile(database + L"-wal")};
+}
+
+// A WAL archive is read whatever lies beside it, and trail makes and
+// removes no file there and leaves the database and its log as they were
+// (the -shm is shared memory, which SQLite's readers may write): the log
+// is read through the -shm where both are there; where either is missing,
+// or the -shm cannot be used, the file is read as it is (changes only in
+// the -wal are then missed, and trail says so).
+TEST(TrailWalArchive, IsReadWithoutMakingOrRemovingAFileBesideIt)
+{
+    const std::vector<std::string> all = {"w bazie 1", "w bazie 2", "w dzienniku"};
+    const std::vector<std::string> inFile = {"w bazie 1", "w bazie 2"};
+    enum Beside { both, logOnly, sharedMemoryOnly, neither, sharedMemoryHeld };
+    const struct {
+        const char* name;
+        Beside beside;
+        std::vector<std::string> descriptions;
+        const char* note;   // how the line on the error stream begins, or none
+    } cases[] = {
+        {"-wal and -shm", both, all, nullptr},
+        {"only -wal", logOnly, inFile, "-wal may hold changes that are not shown: reading them would need "},
+        {"only -shm", sharedMemoryOnly, all, nullptr},
+        {"neither", neither, all, nullptr},
+        {"a -shm another program holds unshared", sharedMemoryHeld, inFile,
+         "-wal may hold changes that are not shown: "},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring folder = makeTempFolder(L"wal-" + std::to_wstring(index++));
+        const std::wstring database = folder + L"database.sq3";
+        ASSERT_EQ(makeWalArchive(database, c.beside != neither && c.beside != sharedMemoryOnly), "");
+        if (c.beside == logOnly) {
+            ASSERT_TRUE(DeleteFileW((database + L"-shm").c_str()));
+        }
+        if (c.beside == sharedMemoryOnly)
+            writeFile(database + L"-shm", std::string(32768, '\0'));
+        const std::vector<std::string> expectedNames =
+            c.beside == logOnly ? std::vector<std::string>{"database.sq3", "database.sq3-wal"}
+            : c.beside == sharedMemoryOnly
+                ? std::vector<std::string>{"database.sq3", "database.sq3-shm"}
+            : c.beside == neither ? std::vector<std::string>{"database.sq3"}
+                                  : std::vector<std::string>{"database.sq3", "database.sq3-shm",
+                                                             "database.sq3-wal"};
+        const ArchiveFiles before = archiveFiles(folder, database);
+        ASSERT_EQ(before.names, expectedNames);
+        HANDLE holder = c.beside == sharedMemoryHeld
+                            ? CreateFileW((database + L"-shm").c_str(), GENERIC_READ, 0, nullptr,
+                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)
+                            : INVALID_HANDLE_VALUE;
+
+        const TrailRun result = runTrail({"--archive", utf8(database), "export", "--format", "ndjson"});
+        const TrailRun contacts = runTrail({"--archive", utf8(database), "contacts"});
+        if (holder != INVALID_HANDLE_VALUE)
+            CloseHandle(holder);
+
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(exportedDescriptions(result.out), c.descriptions);
+        EXPECT_EQ(contacts.exitCode, 0) << contacts.err;
+        if (c.note) {
+            const std::string line = "trail: note: " + utf8(database) + c.note;
+            EXPECT_EQ(result.err.substr(0, line.size()), line) << result.err;
+            EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+        } else {
+            EXPECT_EQ(result.err, "");
+        }
+        EXPECT_TRUE(archiveFiles(folder, database) == before)
+            << "beside the archive now: " << ::testing::PrintToString(filesIn(folder));
+    }
+}
+
+// The writer of the tests below: a program that holds the archive open in
+// WAL mode, with a change committed to the log only and a transaction of
+// its own open, until its standard input gives it a line; then it commits.
+int holdArchive(const std::wstring& database)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open16(database.c_str(), &db) != SQLITE_OK)
+        return 2;
+    const auto exec = [&](const char* sql) {
+        return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    };
+    if (!exec("PRAGMA wal_autocheckpoint=0") ||
+        !exec("INSERT INTO wtw_desc VALUES ('ala','GG',1,4,'od piszącego',1765781910)") ||
+        !exec("BEGIN IMMEDIATE") ||
+        !exec("INSERT INTO wtw_desc VALUES ('ala','GG',1,5,'jeszcze nie zatwierdzony',1765781920)"))
+        return 3;
+    std::printf("ready\n");
+    std::fflush(stdout);
+    char line[16];
+    if (!std::fgets(line, sizeof line, stdin))
+        return 4;
+    const bool committed = exec("COMMIT");
+    sqlite3_close(db);
+    std::printf(committed ? "committed\n" : "not committed\n");
+    std::fflush(stdout);
+    return committed ? 0 : 5;
+}
+
+std::string readLine(HANDLE pipe)
+{
+    std::string line;
+    char c = 0;
+    DWORD read = 0;
+    while (ReadFile(pipe, &c, 1, &read, nullptr) && read == 1 && c != '\n')
+        if (c != '\r')
+            line += c;
+    return line;
+}
+
+// holdArchive in a program of its own, talked to through its standard
+// input and output; ended however the test ends.
+struct ArchiveHolder {
+    explicit ArchiveHolder(const std::wstring& database)
+    {
+        SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+        HANDLE inputRead = nullptr, outputWrite = nullptr;
+        if (!CreatePipe(&inputRead, &input, &inherited, 0) ||
+            !CreatePipe(&output, &outputWrite, &inherited, 0))
+            return;
+        SetHandleInformation(input, HANDLE_FLAG_INHERIT, 0);
+        SetHandleInformation(output, HANDLE_FLAG_INHERIT, 0);
+        wchar_t self[MAX_PATH] = {};
+        GetModuleFileNameW(nullptr, self, MAX_PATH);
+        process = host_support::startProgram(self, {L"--hold-archive", database},
+                                             host_support::ChildConsole::hidden, inputRead,
+                                             outputWrite, outputWrite);
+        CloseHandle(inputRead);
+        CloseHandle(outputWrite);
+    }
+    ~ArchiveHolder()
+    {
+        if (process && WaitForSingleObject(process, 0) == WAIT_TIMEOUT)
+            TerminateProcess(process, 9);
+        for (HANDLE handle : {input, output, process})
+            if (handle)
+                CloseHandle(handle);
+    }
+    // Gives it its line; what it answers.
+    std::string release()
+    {
+        DWORD written = 0;
+        WriteFile(input, "\n", 1, &written, nullptr);
+        return readLine(output);
+    }
+    DWORD exitCode()
+    {
+        WaitForSingleObject(process, 30000);
+        DWORD code = 0xffffffff;
+        GetExitCodeProcess(process, &code);
+        return code;
+    }
+    HANDLE input = nullptr;
+    HANDLE output = nullptr;
+    HANDLE process = nullptr;
+};
+
+// The messenger writing its WAL archive meanwhile, in a program of its own:
+// trail reads what is committed, the log's changes too, without waiting for
+// the writer's open transaction, and the writer commits it afterwards as if
+// trail had not been there.
+TEST(TrailWalArchive, IsReadBesideAWriterThatHoldsItOpen)
+{
+    const std::wstring folder = makeTempFolder(L"wal-writer");
+    const std::wstring database = folder + L"database.sq3";
+    ASSERT_EQ(makeWalArchive(database, false), "");
+
+    ArchiveHolder writer(database);
+    ASSERT_NE(writer.process, nullptr);
+    ASSERT_EQ(readLine(writer.output), "ready");
+    const std::vector<std::string> besideWhileOpen = filesIn(folder);
+
+    const TrailRun result = runTrail({"--archive", utf8(database), "export", "--format", "ndjson"});
+    const std::vector<std::string> besideAfter = filesIn(folder);
+
+    const std::string answer = writer.release();
+    EXPECT_EQ(writer.exitCode(), 0u);
+
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(exportedDescriptions(result.out),
+              (std::vector<std::string>{"w bazie 1", "w bazie 2", "w dzienniku", "od piszącego"}));
+    EXPECT_EQ(besideWhileOpen,
+              (std::vector<std::string>{"database.sq3", "database.sq3-shm", "database.sq3-wal"}));
+    EXPECT_EQ(besideAfter, besideWhileOpen);
+    EXPECT_EQ(answer, "committed");
 }
 
 // The output stream hands the console only whole UTF-8 sequences, however
@@ -626,7 +1160,7 @@ TEST(Output, HandsOnWholeUtf8SequencesAndEveryByte)
         trail::OutputFile file(path);
         ASSERT_TRUE(file.isOpen());
         file.stream() << text << "\xC5";   // ends in a cut sequence: written all the same
-        EXPECT_TRUE(file.close());
+        EXPECT_EQ(file.commit(), trail::OutputFile::Commit::done);
     }
     EXPECT_EQ(readFile(path), text + "\xC5");
 
@@ -653,6 +1187,10 @@ TEST(Output, HandsOnWholeUtf8SequencesAndEveryByte)
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--hold-archive")
+        return holdArchive(host_support::wide(argv[2]));
+    if (argc == 3 && std::string(argv[1]) == "--write-wal-archives")
+        return writeWalArchives(host_support::fullPath(host_support::wide(argv[2])));
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new trail_testing::UtcEnvironment);
     return RUN_ALL_TESTS();

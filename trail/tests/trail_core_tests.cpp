@@ -82,16 +82,19 @@ TEST(ReadOnlyUri, EscapesWhatWouldChangeTheName)
 {
     const struct {
         const wchar_t* path;
+        bool immutable;
         const char* uri;
     } cases[] = {
-        {L"C:\\Users\\ala\\database.sq3", "file:///C:/Users/ala/database.sq3?mode=ro"},
-        {L"C:\\100% pewne\\#1\\db?.sq3", "file:///C:/100%25%20pewne/%231/db%3F.sq3?mode=ro"},
-        {L"D:\\Łódź\\a&b=c.sq3", "file:///D:/%C5%81%C3%B3d%C5%BA/a%26b%3Dc.sq3?mode=ro"},
-        {L"\\\\serwer\\udział\\db.sq3", "file:////serwer/udzia%C5%82/db.sq3?mode=ro"},
+        {L"C:\\Users\\ala\\database.sq3", false, "file:///C:/Users/ala/database.sq3?mode=ro"},
+        {L"C:\\100% pewne\\#1\\db?.sq3", false, "file:///C:/100%25%20pewne/%231/db%3F.sq3?mode=ro"},
+        {L"D:\\Łódź\\a&b=c.sq3", false, "file:///D:/%C5%81%C3%B3d%C5%BA/a%26b%3Dc.sq3?mode=ro"},
+        {L"\\\\serwer\\udział\\db.sq3", false, "file:////serwer/udzia%C5%82/db.sq3?mode=ro"},
+        {L"E:\\kopia&immutable=0\\db.sq3", true,
+         "file:///E:/kopia%26immutable%3D0/db.sq3?mode=ro&immutable=1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.uri);
-        EXPECT_EQ(readOnlyUri(c.path), c.uri);
+        EXPECT_EQ(readOnlyUri(c.path, c.immutable), c.uri);
     }
 }
 
@@ -132,7 +135,16 @@ TEST(TextMatch, IgnoresCaseAndDiacriticsPolishIncluded)
         {"", "anything", true},
         {"kot", "Żółw", false},
         {"l", "Ł", true},
-        {"ss", "ß", false},   // no decomposition, and only ł is added
+        // Case folding, not only lower case: the capital sharp s, ß as
+        // "ss", the ligatures as their letters.
+        {"straße", "STRAẞE", true},
+        {"strasse", "Straße", true},
+        {"STRASSE", "ulica straße 5", true},
+        {"ß", "Strasse", true},
+        {"strase", "Straße", false},
+        {"encyklopaedia", "Encyklopædia", true},
+        {"oeuvre", "Œuvre", true},
+        {"film", "\xEF\xAC\x81lm", true},   // the ligature fi
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.needle) + " in " + c.text);
