@@ -151,7 +151,7 @@ TEST_F(ExplorerStart, DecideWhatToWriteOpenAndWaitFor)
         {"double-clicked elsewhere, English", doubleClicked, L"Pusty", own, en, 1, "", waited,
          {"drag the messenger's profile folder", "\nPress Enter to close this window.\n"}},
         {"no arguments in a profile from a command prompt", doubleClicked, L"Profil Ani", shared, pl,
-         1, "", 0, {"trail: A subcommand is required"}},
+         1, "", 0, {"trail: a subcommand is needed: contacts, history"}},
         {"a profile dropped", dropped, L"Profil Ani", own, en, 0, profileName, opened | names,
          {"Report written: "}},
         {"a profile typed at a command prompt", dropped, L"Profil Ani", shared, pl, 0, profileName,
