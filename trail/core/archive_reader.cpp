@@ -315,7 +315,10 @@ void mergeRuns(Reader& reader, const ReadRequest& request, const DateOrder& orde
     std::priority_queue<Head, std::vector<Head>, decltype(after)> heads(after);
     for (size_t i = 0; i < order.runs.size(); ++i) {
         const DateRun& run = order.runs[i];
-        cursors[i].range = {run.first.rowid, run.last.rowid, false};
+        // The ranges cover the snapshot's rowids between them too.
+        const int64_t high = i + 1 < order.runs.size() ? order.runs[i + 1].first.rowid - 1
+                                                       : request.snapshot.lastRowid;
+        cursors[i].range = {run.first.rowid, high, false};
         // Until the run is read, the light pass's date stands for its row.
         heads.push({newestFirst ? run.last : run.first, i});
     }
@@ -585,10 +588,11 @@ Snapshot takeSnapshot(const Database& database, const MergeLimits& limits)
     snapshot.rows = readDateKeys(database, snapshot.firstRowid, snapshot.lastRowid,
                                  [&](const RowKey& key) {
                                      if (any && key.seconds < run.last.seconds) {
-                                         if (runs.size() < limits.runs)
-                                             runs.push_back(run);
-                                         else
+                                         // This run and at least the next.
+                                         if (runs.size() + 2 > limits.runs)
                                              tooMany = true;
+                                         else
+                                             runs.push_back(run);
                                          run.first = key;
                                      } else if (!any) {
                                          run.first = key;

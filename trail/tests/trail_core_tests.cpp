@@ -200,38 +200,53 @@ TEST(ReadChanges, ReadsEveryRowInBatchesOfAnySize)
     }
 }
 
-// Rowids at both ends of 64 bits and far apart (a table edited by hand):
-// no batch bound overflows, no gap is walked.
+// Rowids at both ends of 64 bits and far apart (a table edited by hand),
+// in one run or in five (the dates falling): no batch bound overflows, no
+// gap is walked, and the progress ends at the whole.
 TEST(ReadChanges, ReadsRowidsAtTheEndsOf64Bits)
 {
-    const std::wstring path = trail_testing::makeTempFolder(L"rowids") + L"database.sq3";
-    execSql(path, std::string(host_support::archiveTableSql) +
-                      ";INSERT INTO wtw_desc(rowid,contact_id) VALUES (-9223372036854775808,'a'),"
-                      "(-5,'b'),(0,'a'),(7,'b'),(9223372036854775807,'a')");
-    Database database(path);
-    const Snapshot snapshot = takeSnapshot(database);
-    EXPECT_EQ(snapshot.firstRowid, INT64_MIN);
-    EXPECT_EQ(snapshot.lastRowid, INT64_MAX);
     const std::vector<int64_t> all = {INT64_MIN, -5, 0, 7, INT64_MAX};
     const std::vector<int64_t> ofA = {INT64_MIN, 0, INT64_MAX};
-    for (const int batch : {1, 2, 4096}) {
-        for (const bool newestFirst : {false, true}) {
-            for (const bool onlyA : {false, true}) {
-                SCOPED_TRACE("batch " + std::to_string(batch) + (newestFirst ? ", newest first" : "") +
-                             (onlyA ? ", one contact" : ""));
-                ReadRequest request;
-                request.snapshot = snapshot;
-                request.order = newestFirst ? ReadOrder::newestFirst : ReadOrder::byDate;
-                request.batchRows = batch;
-                if (onlyA)
-                    request.contactId = "a";
-                std::vector<int64_t> rowids;
-                readChanges(database, request,
-                            [&](const Change& change) { rowids.push_back(change.rowid); });
-                std::vector<int64_t> expected = onlyA ? ofA : all;
-                if (newestFirst)
-                    std::reverse(expected.begin(), expected.end());
-                EXPECT_EQ(rowids, expected);
+    for (const bool falling : {false, true}) {
+        const std::wstring path =
+            trail_testing::makeTempFolder(falling ? L"rowids-falling" : L"rowids") + L"database.sq3";
+        execSql(path, std::string(host_support::archiveTableSql) +
+                          ";INSERT INTO wtw_desc(rowid,contact_id,change_date) VALUES "
+                          "(-9223372036854775808,'a',5),(-5,'b',4),(0,'a',3),(7,'b',2),"
+                          "(9223372036854775807,'a',1)" +
+                          (falling ? "" : ";UPDATE wtw_desc SET change_date=NULL"));
+        Database database(path);
+        for (const MergeLimits limits : {MergeLimits{}, MergeLimits{0, 0}}) {
+            const Snapshot snapshot = takeSnapshot(database, limits);
+            EXPECT_EQ(snapshot.firstRowid, INT64_MIN);
+            EXPECT_EQ(snapshot.lastRowid, INT64_MAX);
+            EXPECT_EQ(snapshot.order != nullptr, falling);
+            for (const int batch : {1, 2, 4096}) {
+                for (const bool newestFirst : {false, true}) {
+                    for (const bool onlyA : {false, true}) {
+                        SCOPED_TRACE(std::string(falling ? "falling dates" : "one run") +
+                                     (limits.runs == 0 ? ", keys sorted" : "") + ", batch " +
+                                     std::to_string(batch) + (newestFirst ? ", newest first" : "") +
+                                     (onlyA ? ", one contact" : ""));
+                        ReadRequest request;
+                        request.snapshot = snapshot;
+                        request.order = newestFirst ? ReadOrder::newestFirst : ReadOrder::byDate;
+                        request.batchRows = batch;
+                        if (onlyA)
+                            request.contactId = "a";
+                        std::vector<int64_t> rowids;
+                        double lastShare = -1;
+                        readChanges(
+                            database, request,
+                            [&](const Change& change) { rowids.push_back(change.rowid); },
+                            [&](double share) { lastShare = share; });
+                        std::vector<int64_t> expected = onlyA ? ofA : all;
+                        if (newestFirst != falling)
+                            std::reverse(expected.begin(), expected.end());
+                        EXPECT_EQ(rowids, expected);
+                        EXPECT_DOUBLE_EQ(lastShare, 1.0);
+                    }
+                }
             }
         }
     }
