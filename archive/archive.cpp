@@ -3,11 +3,13 @@
 #include "archive/host_log.h"
 #include "archive/sqlite_api.h"
 #include "archive/statements.h"
+#include "archive/utf16_text.h"
 #include "archive/writer_turn.h"
 #include "plugin/plugin_state.h"
 #include "plugin/texts.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cwchar>
 #include <iterator>
 #include <string>
@@ -24,6 +26,7 @@ struct StatementOutcome {
     std::vector<std::string> columnNames;
     std::vector<std::string> values;        // columnCount per row
     std::vector<char> isNull;               // one per value
+    bool utf16 = false;                     // the database's texts are UTF-16
 };
 
 // SQLite reads a UTF-16 text that begins with U+FEFF or U+FFFE as one that
@@ -65,7 +68,26 @@ int bindValue(sqlite3_stmt* stmt, int index, const StatementValue& value)
     return sqliteCodes::ok;
 }
 
-void collectRow(sqlite3_stmt* stmt, StatementOutcome& outcome)
+// Whether the database keeps its texts in UTF-16 (the messenger's archive
+// does): "UTF-16le" or "UTF-16be". Asked while the statement has a row, so
+// the schema is read and the shared lock held: the answer never waits.
+bool holdsUtf16(sqlite3* db)
+{
+    sqlite3_stmt* stmt = nullptr;
+    bool utf16 = false;
+    if (sqlite3_prepare_v2(db, statements::selectEncoding, -1, &stmt, nullptr) == sqliteCodes::ok &&
+        sqlite3_step(stmt) == sqliteCodes::row) {
+        const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        utf16 = name && std::strncmp(name, "UTF-16", 6) == 0;
+    }
+    sqlite3_finalize(stmt);
+    return utf16;
+}
+
+// The values of the row as UTF-8. A UTF-16 database's values are read as
+// UTF-16 and converted here (utf16_text.h): SQLite's conversion would pair
+// a lone surrogate with the character after it.
+void collectRow(sqlite3* db, sqlite3_stmt* stmt, StatementOutcome& outcome)
 {
     if (outcome.columnNames.empty()) {
         outcome.columnCount = sqlite3_column_count(stmt);
@@ -73,8 +95,16 @@ void collectRow(sqlite3_stmt* stmt, StatementOutcome& outcome)
             const char* name = sqlite3_column_name(stmt, column);
             outcome.columnNames.emplace_back(name ? name : "");
         }
+        outcome.utf16 = holdsUtf16(db);
     }
     for (int column = 0; column < outcome.columnCount; ++column) {
+        if (outcome.utf16) {
+            const auto* text = static_cast<const wchar_t*>(sqlite3_column_text16(stmt, column));
+            outcome.values.emplace_back();
+            utf8FromUtf16(text, outcome.values.back());
+            outcome.isNull.push_back(text == nullptr);
+            continue;
+        }
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
         outcome.values.emplace_back(text ? text : "");
         outcome.isNull.push_back(text == nullptr);
@@ -110,7 +140,7 @@ void runOnConnection(const wchar_t* path, const char* statement,
             while (rc == sqliteCodes::ok || rc == sqliteCodes::row) {
                 rc = sqlite3_step(stmt);
                 if (rc == sqliteCodes::row)
-                    collectRow(stmt, outcome);
+                    collectRow(db, stmt, outcome);
                 else if (rc != sqliteCodes::done)
                     outcome.errorText = sqlite3_errmsg(db);
             }

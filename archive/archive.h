@@ -53,6 +53,8 @@ inline StatementValue int64Value(int64_t value) { return {StatementValue::int64,
 // null), the number of columns, the row's values as UTF-8 (null for NULL)
 // and the column names. The texts live only during the call. Returns 0 to
 // go on; anything else stops the rows, and the statement counts as failed.
+// A UTF-16 database's texts arrive with each lone surrogate as U+FFFD
+// (utf16_text.h), a UTF-8 database's as SQLite has them.
 using RowHandler = int (*)(void* context, int columnCount, char** columnValues,
                            char** columnNames);
 

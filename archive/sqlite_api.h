@@ -31,6 +31,8 @@ int sqlite3_reset(sqlite3_stmt* stmt);
 int sqlite3_column_count(sqlite3_stmt* stmt);
 const char* sqlite3_column_name(sqlite3_stmt* stmt, int column);
 const unsigned char* sqlite3_column_text(sqlite3_stmt* stmt, int column);
+// In the machine's byte order, zero-terminated.
+const void* sqlite3_column_text16(sqlite3_stmt* stmt, int column);
 int sqlite3_finalize(sqlite3_stmt* stmt);
 
 }  // extern "C"

@@ -1,6 +1,7 @@
 // Every statement the plug-in runs: the three that touch the archive table
-// wtw_desc, and the recorder's transaction around its inserts. Values are
-// always bound to the '?' parameters: no value ever becomes SQL text.
+// wtw_desc, the question for the database's encoding, and the recorder's
+// transaction around its inserts. Values are always bound to the '?'
+// parameters: no value ever becomes SQL text.
 // The table itself is the host's; the plug-in never creates or alters it.
 #pragma once
 
@@ -16,6 +17,9 @@ inline constexpr char selectContacts[] =
 // One bound value: the contact id. Rows come in the order they were stored.
 inline constexpr char selectContactHistory[] =
     "SELECT status_code,desc_text,change_date FROM wtw_desc WHERE contact_id=?";
+
+// The database's text encoding: "UTF-8", "UTF-16le" or "UTF-16be".
+inline constexpr char selectEncoding[] = "PRAGMA encoding";
 
 // The recorder's transaction: the kept changes and the new one go in
 // together, the write lock taken before the first of them.

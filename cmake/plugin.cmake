@@ -25,6 +25,7 @@ add_library(presence_objects OBJECT
     archive/host_log.cpp
     archive/writer_turn.cpp
     archive/recorder.cpp
+    archive/utf16_text.cpp
     page/column_values.cpp
     page/contact_tree.cpp
     page/field_text.cpp

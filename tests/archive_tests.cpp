@@ -7,6 +7,8 @@
 #include "plugin/plugin_state.h"
 #include "tests/support/test_support.h"
 
+#include <sqlite3.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -151,6 +153,64 @@ TEST_F(ArchiveStatement, OpenFailureReturnsFalse)
     EXPECT_TRUE(seenRows.empty());
     EXPECT_EQ(standin::logMessages(), (Messages{L"sqlite3_open error 14"}));
     EXPECT_FALSE(pathExists(profile + L"missing"));
+}
+
+// The messenger's archive keeps its texts in UTF-16, where SQLite's own
+// conversion to UTF-8 takes a lone surrogate for half of a pair with the
+// unit after it. Here the handler gets U+FFFD in its place and the next
+// character kept, in either byte order; a UTF-8 archive's bytes reach it
+// as SQLite has them, for the page's own conversion.
+TEST_F(ArchiveStatement, HandsOnALoneSurrogateOfAUtf16ArchiveAsAReplacementCharacter)
+{
+    const struct {
+        const char* name;
+        std::wstring text;
+        std::string utf8;
+    } cases[] = {
+        {"lone high", L"A\xD800" L"B", "A\xEF\xBF\xBD" "B"},
+        {"lone low", L"A\xDC00" L"B", "A\xEF\xBF\xBD" "B"},
+        {"high at the end", L"A\xD800", "A\xEF\xBF\xBD"},
+        {"low before high", L"\xDC00\xD800" L"x", "\xEF\xBF\xBD\xEF\xBF\xBDx"},
+        {"high before a pair", L"\xD800\xD83D\xDE00", "\xEF\xBF\xBD\xF0\x9F\x98\x80"},
+        {"a pair", L"\xD83D\xDE00!", "\xF0\x9F\x98\x80!"},
+        {"Polish", L"Zażółć", "Zażółć"},
+    };
+    for (const char* encoding : {"UTF-16le", "UTF-16be"}) {
+        ASSERT_TRUE(DeleteFileW(database.c_str()));
+        execSql(database, std::string("PRAGMA encoding='") + encoding + "';" + archiveTableSql);
+        sqlite3* db = openDatabase(database);
+        ASSERT_NE(db, nullptr);
+        for (const auto& c : cases) {
+            sqlite3_stmt* insert = nullptr;
+            ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO wtw_desc VALUES (?1,'GG',1,7,?1,0)", -1,
+                                         &insert, nullptr),
+                      SQLITE_OK);
+            sqlite3_bind_text16(insert, 1, c.text.data(),
+                                static_cast<int>(c.text.size() * sizeof(wchar_t)), SQLITE_TRANSIENT);
+            EXPECT_EQ(sqlite3_step(insert), SQLITE_DONE);
+            sqlite3_finalize(insert);
+        }
+        closeDatabase(db);
+
+        seenRows.clear();
+        EXPECT_TRUE(runArchiveStatement(
+            "SELECT contact_id,desc_text,status_code FROM wtw_desc ORDER BY rowid", {}, collectRow));
+        ASSERT_EQ(seenRows.size(), std::size(cases));
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            SCOPED_TRACE(std::string(encoding) + ", " + cases[i].name);
+            EXPECT_EQ(seenRows[i].values,
+                      (std::vector<std::string>{cases[i].utf8, cases[i].utf8, "7"}));
+        }
+    }
+
+    ASSERT_TRUE(DeleteFileW(database.c_str()));
+    execSql(database, "PRAGMA encoding='UTF-8';" + std::string(archiveTableSql) +
+                          ";INSERT INTO wtw_desc VALUES ('a','GG',1,7,CAST(X'41EDA08042' AS TEXT),0)");
+    seenRows.clear();
+    EXPECT_TRUE(runArchiveStatement("SELECT desc_text FROM wtw_desc", {}, collectRow));
+    ASSERT_EQ(seenRows.size(), 1u);
+    EXPECT_EQ(seenRows[0].values[0], "A\xED\xA0\x80" "B");
+    EXPECT_TRUE(standin::logMessages().empty());
 }
 
 // A page filling its controls calls the host and the controls for every

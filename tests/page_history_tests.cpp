@@ -143,6 +143,18 @@ TEST_F(HistoryList, DescriptionsAreShownWholeUpTo1023Units)
     EXPECT_EQ(listColumn(historyList, 1), expected);
 }
 
+// The messenger's archive is UTF-16: a lone surrogate in a description
+// shows as U+FFFD, and the character after it stays.
+TEST_F(HistoryList, ShowsALoneSurrogateAsAReplacementCharacter)
+{
+    store(L"1001", {change("1", L"A\xD800" L"B", "1"), change("1", L"A\xDC00" L"B", "2"),
+                    change("1", L"koniec\xD800", "3"), change("1", L"\xD83D\xDE00 para", "4")});
+    showContactHistory(L"1001");
+    EXPECT_EQ(listColumn(historyList, 1),
+              (std::vector<std::wstring>{L"\xD83D\xDE00 para", L"koniec\xFFFD", L"A\xFFFD" L"B",
+                                         L"A\xFFFD" L"B"}));
+}
+
 TEST_F(HistoryList, MissingArchiveIsLoggedAndLeavesTheListEmpty)
 {
     store(L"1001", {change("1", L"a", "1")});

@@ -43,7 +43,7 @@ struct Failure {
     std::string message;
 };
 
-// An archive this big (in rowids) gets a progress bar on a console.
+// An archive of this many rows or more gets a progress bar on a console.
 constexpr int64_t progressRows = 100000;
 
 constexpr char programDescription[] =
@@ -58,7 +58,8 @@ constexpr char exitCodesFooter[] =
     "2025-12-15T08:30:00+01:00 or ...Z. --since takes changes from the start of that day, "
     "minute or second, --until up to its end.\n"
     "Exit codes: 0 done, 1 bad command line, 2 no such file, 3 not an SQLite database, "
-    "4 no table wtw_desc, 5 wtw_desc with other columns, 6 archive locked past the time-out, "
+    "4 no table wtw_desc (or a view or a table WITHOUT ROWID), 5 wtw_desc lacks a column, "
+    "6 archive locked past the time-out, "
     "7 unknown contact, 8 malformed date, 9 bad contacts file, 10 the output cannot be written, 11 any other failure.\n";
 
 struct CommonOptions {
@@ -470,8 +471,7 @@ std::optional<DurationRules> collapseRules(bool collapse, const DurationOptions&
 
 bool wantsProgress(const Streams& streams, const Snapshot& snapshot)
 {
-    return streams.progress && !snapshot.empty &&
-           snapshot.lastRowid - snapshot.firstRowid >= progressRows;
+    return streams.progress && snapshot.rows >= progressRows;
 }
 
 // A description on one line of a table.
@@ -726,7 +726,9 @@ void runExport(const Sources& sources, const ExportOptions& options, const Filte
         for (auto& entry : open)
             unfinished.push_back(&entry.second);
         std::sort(unfinished.begin(), unfinished.end(), [](const Collapser* a, const Collapser* b) {
-            return a->group.first.rowid < b->group.first.rowid;
+            const Change& x = a->group.first;
+            const Change& y = b->group.first;
+            return RowKey{x.seconds, x.rowid} < RowKey{y.seconds, y.rowid};
         });
         for (Collapser* collapser : unfinished)
             finishCollapse(*collapser, writeRun);
@@ -897,8 +899,8 @@ int runTrail(const std::vector<std::string>& arguments, const Streams& streams,
     addFilterOptions(*search, searchFilter, false);
 
     CLI::App* exporter = app.add_subcommand(
-        "export", "every change (or the filtered ones) as CSV, JSON or NDJSON, in the order "
-                  "recorded: contact id, network, sid, status code and name, description, time "
+        "export", "every change (or the filtered ones) as CSV, JSON or NDJSON, in date "
+                  "order: contact id, network, sid, status code and name, description, time "
                   "in UTC and local time");
     ExportOptions exportOptions;
     exporter->add_option("--format", exportOptions.format, "csv (default), json or ndjson")

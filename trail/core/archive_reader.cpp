@@ -1,12 +1,17 @@
 #include "trail/core/archive_reader.h"
 
+#include "archive/utf16_text.h"
 #include "host/support/text.h"
 #include "page/column_values.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <cwchar>
 #include <iterator>
+#include <queue>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace trail {
@@ -15,22 +20,31 @@ namespace {
 
 // ?1, ?2: the rowid range; ?3: the most rows (-1: all); ?4: the contact id
 // or NULL for every contact.
-constexpr char readRecorded[] =
+constexpr char readAscending[] =
     "SELECT rowid,contact_id,contact_net,contact_net_sid,status_code,desc_text,change_date "
     "FROM wtw_desc WHERE rowid BETWEEN ?1 AND ?2 AND (?4 IS NULL OR contact_id=?4) "
     "ORDER BY rowid LIMIT ?3";
-constexpr char readNewestFirst[] =
+constexpr char readDescending[] =
     "SELECT rowid,contact_id,contact_net,contact_net_sid,status_code,desc_text,change_date "
     "FROM wtw_desc WHERE rowid BETWEEN ?1 AND ?2 AND (?4 IS NULL OR contact_id=?4) "
     "ORDER BY rowid DESC LIMIT ?3";
 // The rowid ?3 rows into the range from its low or its high end: where a
 // batch of one contact's rows ends, so that each statement looks at no more
 // than a batch of rows however few of them are the contact's.
-constexpr char batchEndRecorded[] =
+constexpr char batchEndAscending[] =
     "SELECT rowid FROM wtw_desc WHERE rowid BETWEEN ?1 AND ?2 ORDER BY rowid LIMIT 1 OFFSET ?3";
-constexpr char batchEndNewestFirst[] =
+constexpr char batchEndDescending[] =
     "SELECT rowid FROM wtw_desc WHERE rowid BETWEEN ?1 AND ?2 ORDER BY rowid DESC LIMIT 1 "
     "OFFSET ?3";
+// The rows of the rowids listed in ?1, a JSON array; ?4 as above.
+constexpr char readListed[] =
+    "SELECT rowid,contact_id,contact_net,contact_net_sid,status_code,desc_text,change_date "
+    "FROM wtw_desc WHERE rowid IN (SELECT value FROM json_each(?1)) "
+    "AND (?4 IS NULL OR contact_id=?4) ORDER BY rowid";
+// The light pass: the dates alone, in batches by rowid.
+constexpr char readDates[] =
+    "SELECT rowid,change_date FROM wtw_desc WHERE rowid BETWEEN ?1 AND ?2 ORDER BY rowid LIMIT ?3";
+constexpr int dateBatchRows = 4096;
 
 // Whether text is well-formed UTF-8 (no overlong forms, no surrogates,
 // nothing beyond U+10FFFF): then the page's conversion gives it back as
@@ -83,12 +97,26 @@ void readText(const std::string& value, std::string& out)
         out = host_support::utf8(host_support::wide(value));
 }
 
+bool isUtf16(const char* encoding) { return encoding && std::strncmp(encoding, "UTF-16", 6) == 0; }
+
+// change_date as the page reads it: readSeconds of its text. An integer
+// that a double holds exactly is that number, without making its text.
+double dateSeconds(bool isInteger, int64_t integer, const char* text)
+{
+    constexpr int64_t exact = int64_t{1} << 53;
+    if (isInteger && integer >= -exact && integer <= exact)
+        return static_cast<double>(integer);
+    return readSeconds(text);
+}
+
 // A row's values as SQLite handed them over, copied while the statement
 // runs; converting them waits until it has ended.
 struct RawRow {
-    int64_t rowid = 0;
+    RowKey key;
     std::array<std::string, 6> values;
     std::array<bool, 6> isNull{};
+    bool codeIsInteger = true;
+    int64_t codeInteger = 0;
 
     const char* value(size_t column) const
     {
@@ -96,27 +124,47 @@ struct RawRow {
     }
 };
 
-void copyRow(const Statement& row, RawRow& raw)
+// Copies the row's values up to their first zero byte (or unit), as the
+// page's texts end there. A UTF-16 database's texts are read as UTF-16 and
+// converted here, a lone surrogate as U+FFFD: SQLite's own conversion
+// would pair it with the character after it. Integers come as SQLite
+// writes them.
+void copyRow(const Statement& row, bool utf16, RawRow& raw)
 {
-    raw.rowid = row.integer(0);
+    raw.key.rowid = row.integer(0);
     for (size_t column = 0; column < raw.values.size(); ++column) {
-        // Up to the first zero byte, as the page's texts end there.
-        const char* text = row.text(static_cast<int>(column) + 1);
-        raw.isNull[column] = text == nullptr;
-        raw.values[column].assign(text ? text : "");
+        const int index = static_cast<int>(column) + 1;
+        if (utf16 && !row.isInteger(index)) {
+            const wchar_t* text = row.text16(index);
+            raw.isNull[column] = text == nullptr;
+            utf8FromUtf16(text, raw.values[column]);
+        } else {
+            const char* text = row.text(index);
+            raw.isNull[column] = text == nullptr;
+            raw.values[column].assign(text ? text : "");
+        }
     }
+    raw.codeIsInteger = raw.isNull[3] || row.isInteger(4);
+    raw.codeInteger = row.isInteger(4) ? row.integer(4) : 0;
+    raw.key.seconds = dateSeconds(row.isInteger(6), row.integer(6), raw.value(5));
 }
 
 void readRow(const RawRow& row, Change& change)
 {
-    change.rowid = row.rowid;
+    change.rowid = row.key.rowid;
     readText(row.values[0], change.contactId);
     readText(row.values[1], change.network);
     change.sid = readSid(row.value(2));
     change.statusCode = readStatusCode(row.value(3));
+    change.codeIsInteger = row.codeIsInteger;
+    change.codeInteger = row.codeInteger;
+    if (row.codeIsInteger)
+        change.codeText.clear();
+    else
+        readText(row.values[3], change.codeText);
     readText(row.values[4], change.description);
     const char* date = row.value(5);
-    change.seconds = readSeconds(date);
+    change.seconds = row.key.seconds;
     // Also refuses NaN.
     if (change.seconds > -9.2e18 && change.seconds < 9.2e18)
         change.time = static_cast<int64_t>(change.seconds);
@@ -125,6 +173,21 @@ void readRow(const RawRow& row, Change& change)
     wchar_t pageDate[dateTextLength + 1];
     formatChangeDate(date, pageDate);
     change.pageDate.assign(pageDate, pageDate + wcslen(pageDate));   // ASCII digits and signs
+}
+
+// Steps statement to its end, copying its rows into rows (reused from
+// batch to batch), and resets it. While it runs it only copies bytes, so
+// its shared lock lasts as short as it can. Returns the number of rows.
+size_t copyRows(Statement& statement, bool utf16, std::vector<RawRow>& rows)
+{
+    size_t count = 0;
+    while (statement.step()) {
+        if (count == rows.size())
+            rows.emplace_back();
+        copyRow(statement, utf16, rows[count++]);
+    }
+    statement.reset();
+    return count;
 }
 
 // Runs a batch end statement: the rowid found, or fallback when the range
@@ -139,39 +202,279 @@ int64_t batchEnd(Statement& statement, int64_t low, int64_t high, int offset, in
     return end;
 }
 
-// Reads the rows between low and high, at most limit (-1: all) of them,
-// and hands them to visit once the statement has ended: while it runs it
-// only copies bytes, so its shared lock lasts as short as it can, and
-// however slow the consumer, it holds no lock. rows is reused from batch to
-// batch. Returns the number of rows read.
-int64_t readBatch(Statement& statement, int64_t low, int64_t high, int64_t limit,
-                  std::vector<RawRow>& rows, Change& change,
-                  const std::function<void(const Change&)>& visit)
+// The statements of one read, prepared once.
+struct Reader {
+    Reader(const Database& database, const ReadRequest& request)
+        : newestFirst(request.order == ReadOrder::newestFirst), utf16(request.snapshot.utf16),
+          read(database, newestFirst ? readDescending : readAscending)
+    {
+        if (request.contactId) {
+            read.bind(4, *request.contactId);
+            end.emplace(database, newestFirst ? batchEndDescending : batchEndAscending);
+        }
+    }
+
+    bool newestFirst;
+    bool utf16;
+    Statement read;
+    std::optional<Statement> end;   // when only one contact's rows are read
+    long double covered = 0;        // rowids of the snapshot read so far
+};
+
+// A range of rowids still to read, [low, high], taken from its low end
+// (by date) or its high end (newest first).
+struct Range {
+    int64_t low = 0;
+    int64_t high = 0;
+    bool done = false;
+};
+
+// Copies the next batch of range into rows: `batch` rows of the table, or
+// of them the contact's when one is asked for (then perhaps none while the
+// range goes on). Returns the number of rows copied.
+size_t nextBatch(Reader& reader, Range& range, int batch, std::vector<RawRow>& rows)
 {
-    statement.bind(1, low);
-    statement.bind(2, high);
-    statement.bind(3, limit);
+    int64_t reached = 0;
     size_t count = 0;
-    while (statement.step()) {
-        if (count == rows.size())
-            rows.emplace_back();
-        copyRow(statement, rows[count++]);
+    Statement& read = reader.read;
+    const auto bindRange = [&](int64_t low, int64_t high, int64_t limit) {
+        read.bind(1, low);
+        read.bind(2, high);
+        read.bind(3, limit);
+    };
+    if (reader.end) {
+        // As many rows of the table as a batch, whoever's they are.
+        if (reader.newestFirst) {
+            reached = batchEnd(*reader.end, range.low, range.high, batch - 1, range.low);
+            bindRange(reached, range.high, -1);
+        } else {
+            reached = batchEnd(*reader.end, range.low, range.high, batch - 1, range.high);
+            bindRange(range.low, reached, -1);
+        }
+        count = copyRows(read, reader.utf16, rows);
+    } else {
+        bindRange(range.low, range.high, batch);
+        count = copyRows(read, reader.utf16, rows);
+        if (count < static_cast<size_t>(batch))
+            reached = reader.newestFirst ? range.low : range.high;
+        else
+            reached = rows[count - 1].key.rowid;
     }
-    statement.reset();
-    for (size_t i = 0; i < count; ++i) {
-        readRow(rows[i], change);
-        visit(change);
+    if (reader.newestFirst) {
+        reader.covered += static_cast<long double>(range.high) - reached + 1;
+        if (reached <= range.low)
+            range.done = true;
+        else
+            range.high = reached - 1;
+    } else {
+        reader.covered += static_cast<long double>(reached) - range.low + 1;
+        if (reached >= range.high)
+            range.done = true;
+        else
+            range.low = reached + 1;
     }
-    return static_cast<int64_t>(count);
+    return count;
 }
 
-// The share of [first, last] between from and to.
-double share(int64_t from, int64_t to, int64_t first, int64_t last)
+// The share of the snapshot's rowids read.
+double shareRead(const Reader& reader, const Snapshot& snapshot)
 {
-    if (last <= first)
-        return 1;
-    return static_cast<double>((static_cast<long double>(to) - from) /
-                               (static_cast<long double>(last) - first));
+    const long double all = static_cast<long double>(snapshot.lastRowid) - snapshot.firstRowid + 1;
+    return static_cast<double>(std::min<long double>(1, reader.covered / all));
+}
+
+// One run of a merge: its rows still to read and the batch being handed on.
+struct RunCursor {
+    Range range;
+    std::vector<RawRow> rows;
+    size_t next = 0;
+    size_t count = 0;
+    bool started = false;
+};
+
+// Reads the runs of order at once, each by its own rowid range, and hands
+// on their rows in date order (or its reverse). A run is read only from
+// when the merge reaches its first date to its last, so no more runs hold
+// a batch at a time than overlap at one moment.
+void mergeRuns(Reader& reader, const ReadRequest& request, const DateOrder& order, int batch,
+               const std::function<void(const Change&)>& visit,
+               const std::function<void(double)>& progress)
+{
+    const bool newestFirst = reader.newestFirst;
+    const int runBatch =
+        std::max(1, batch / static_cast<int>(std::max<size_t>(1, order.overlap)));
+    std::vector<RunCursor> cursors(order.runs.size());
+    struct Head {
+        RowKey key;
+        size_t cursor;
+    };
+    // The top of the queue is the next row to hand on.
+    const auto after = [newestFirst](const Head& a, const Head& b) {
+        return newestFirst ? a.key < b.key : b.key < a.key;
+    };
+    std::priority_queue<Head, std::vector<Head>, decltype(after)> heads(after);
+    for (size_t i = 0; i < order.runs.size(); ++i) {
+        const DateRun& run = order.runs[i];
+        // The ranges cover the snapshot's rowids between them too.
+        const int64_t high = i + 1 < order.runs.size() ? order.runs[i + 1].first.rowid - 1
+                                                       : request.snapshot.lastRowid;
+        cursors[i].range = {run.first.rowid, high, false};
+        // Until the run is read, the light pass's date stands for its row.
+        heads.push({newestFirst ? run.last : run.first, i});
+    }
+    // The next batch of a cursor that has handed on its rows; false at its
+    // end, which frees its batch.
+    const auto refill = [&](RunCursor& cursor) {
+        cursor.next = cursor.count = 0;
+        while (cursor.count == 0 && !cursor.range.done) {
+            cursor.count = nextBatch(reader, cursor.range, runBatch, cursor.rows);
+            if (progress)
+                progress(shareRead(reader, request.snapshot));
+        }
+        if (cursor.count == 0)
+            std::vector<RawRow>().swap(cursor.rows);
+        return cursor.count > 0;
+    };
+    Change change;
+    while (!heads.empty()) {
+        const size_t index = heads.top().cursor;
+        heads.pop();
+        RunCursor& cursor = cursors[index];
+        if (!cursor.started) {
+            cursor.started = true;
+            if (refill(cursor))
+                heads.push({cursor.rows[0].key, index});
+            continue;
+        }
+        readRow(cursor.rows[cursor.next++], change);
+        visit(change);
+        if (cursor.next == cursor.count && !refill(cursor))
+            continue;
+        heads.push({cursor.rows[cursor.next].key, index});
+    }
+}
+
+// Reads the rows of order's sorted keys, a batch of keys at a time.
+void readSorted(Reader& reader, const Database& database, const ReadRequest& request,
+                const std::vector<RowKey>& keys, int batch,
+                const std::function<void(const Change&)>& visit,
+                const std::function<void(double)>& progress)
+{
+    Statement listed(database, readListed);
+    if (request.contactId)
+        listed.bind(4, *request.contactId);
+    std::vector<RawRow> rows;
+    std::vector<size_t> byRowid;
+    std::vector<const RawRow*> placed;
+    std::string list;
+    Change change;
+    const size_t total = keys.size();
+    for (size_t done = 0; done < total;) {
+        const size_t count = std::min(static_cast<size_t>(batch), total - done);
+        const auto keyAt = [&](size_t i) -> const RowKey& {
+            return reader.newestFirst ? keys[total - 1 - (done + i)] : keys[done + i];
+        };
+        list = "[";
+        for (size_t i = 0; i < count; ++i) {
+            if (i > 0)
+                list += ',';
+            list += std::to_string(keyAt(i).rowid);
+        }
+        list += ']';
+        listed.bind(1, list);
+        const size_t found = copyRows(listed, reader.utf16, rows);   // by rowid
+        byRowid.resize(count);
+        for (size_t i = 0; i < count; ++i)
+            byRowid[i] = i;
+        std::sort(byRowid.begin(), byRowid.end(),
+                  [&](size_t a, size_t b) { return keyAt(a).rowid < keyAt(b).rowid; });
+        placed.assign(count, nullptr);
+        size_t row = 0;
+        for (const size_t i : byRowid) {
+            while (row < found && rows[row].key.rowid < keyAt(i).rowid)
+                ++row;
+            if (row < found && rows[row].key.rowid == keyAt(i).rowid)
+                placed[i] = &rows[row];
+        }
+        for (const RawRow* each : placed) {
+            if (!each)
+                continue;   // of another contact, or gone since the snapshot
+            readRow(*each, change);
+            visit(change);
+        }
+        done += count;
+        if (progress)
+            progress(static_cast<double>(done) / static_cast<double>(total));
+    }
+}
+
+// Calls visit with the key of every row of [first, last], in rowid order,
+// in batches whose statement has ended before their keys are handed on.
+// Returns the number of rows.
+int64_t readDateKeys(const Database& database, int64_t first, int64_t last,
+                     const std::function<void(const RowKey&)>& visit)
+{
+    Statement dates(database, readDates);
+    std::vector<RowKey> keys;
+    int64_t rows = 0;
+    for (int64_t low = first;;) {
+        dates.bind(1, low);
+        dates.bind(2, last);
+        dates.bind(3, static_cast<int64_t>(dateBatchRows));
+        keys.clear();
+        while (dates.step())
+            keys.push_back({dateSeconds(dates.isInteger(1), dates.integer(1), dates.text(1)),
+                            dates.integer(0)});
+        dates.reset();
+        for (const RowKey& key : keys)
+            visit(key);
+        rows += static_cast<int64_t>(keys.size());
+        if (keys.size() < static_cast<size_t>(dateBatchRows) || keys.back().rowid >= last)
+            break;
+        low = keys.back().rowid + 1;
+    }
+    return rows;
+}
+
+// The most runs whose dates overlap at one moment (a run from its first
+// date to its last, both included).
+size_t overlapOf(const std::vector<DateRun>& runs)
+{
+    std::vector<std::pair<double, int>> edges;   // a start sorts before an end at the same date
+    edges.reserve(runs.size() * 2);
+    for (const DateRun& run : runs) {
+        edges.emplace_back(run.first.seconds, -1);
+        edges.emplace_back(run.last.seconds, 1);
+    }
+    std::sort(edges.begin(), edges.end());
+    size_t open = 0, most = 0;
+    for (const auto& edge : edges) {
+        if (edge.second < 0)
+            most = std::max(most, ++open);
+        else
+            --open;
+    }
+    return most;
+}
+
+bool sameAscii(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    }
+    return true;
+}
+
+std::string joined(const std::vector<std::string>& names)
+{
+    std::string text;
+    for (const std::string& name : names)
+        text += (text.empty() ? "" : ", ") + name;
+    return text;
 }
 
 }  // namespace
@@ -187,42 +490,130 @@ std::string statusText(int32_t statusCode)
     return names[static_cast<uint32_t>(statusCode) & 15u];
 }
 
-void checkArchiveTable(const Database& database)
+std::string storedCodeText(const Change& change)
 {
-    Statement columns(database, "SELECT name FROM pragma_table_info('wtw_desc') ORDER BY cid");
-    std::vector<std::string> found;
-    while (columns.step())
-        found.emplace_back(columns.text(0) ? columns.text(0) : "");
-    columns.reset();
-    if (found.empty())
-        throw ArchiveError(ArchiveProblem::noTable,
-                           database.name() + ": no table wtw_desc (is this the messenger's archive?)");
-    bool same = found.size() == std::size(archiveColumns);
-    for (size_t i = 0; same && i < found.size(); ++i)
-        same = found[i] == archiveColumns[i];
-    if (!same) {
-        std::string have;
-        for (const std::string& name : found)
-            have += (have.empty() ? "" : ", ") + name;
-        std::string want;
-        for (const char* name : archiveColumns)
-            want += (want.empty() ? "" : ", ") + std::string(name);
-        throw ArchiveError(ArchiveProblem::otherColumns,
-                           database.name() + ": the table wtw_desc has the columns " + have +
-                               "; the plug-in's are " + want);
-    }
+    return change.codeIsInteger ? std::to_string(change.codeInteger) : change.codeText;
 }
 
-Snapshot takeSnapshot(const Database& database)
+bool sameStoredCode(const Change& a, const Change& b)
 {
-    Statement bounds(database, "SELECT min(rowid),max(rowid) FROM wtw_desc");
+    if (a.codeIsInteger != b.codeIsInteger)
+        return false;
+    return a.codeIsInteger ? a.codeInteger == b.codeInteger : a.codeText == b.codeText;
+}
+
+void checkArchiveTable(const Database& database)
+{
+    // What wtw_desc is: the plug-in's rows have rowids, which trail reads
+    // them by (in short statements, in date order) as the page does.
+    Statement kind(database, "SELECT type,wr FROM pragma_table_list('wtw_desc') WHERE schema='main'");
+    const bool found = kind.step();
+    const std::string type = found && kind.text(0) ? kind.text(0) : "";
+    const bool withoutRowid = found && kind.integer(1) != 0;
+    kind.reset();
+    if (!found)
+        throw ArchiveError(ArchiveProblem::noTable,
+                           database.name() + ": no table wtw_desc (is this the messenger's archive?)");
+    if (type == "view")
+        throw ArchiveError(ArchiveProblem::noTable,
+                           database.name() + ": wtw_desc is a view, not the table the plug-in "
+                                             "writes; trail reads only that table");
+    if (withoutRowid)
+        throw ArchiveError(ArchiveProblem::noTable,
+                           database.name() + ": wtw_desc is a table WITHOUT ROWID, not as the "
+                                             "messenger makes it; trail reads the table by its "
+                                             "rowids");
+
+    Statement columns(database, "SELECT name,type,pk FROM pragma_table_info('wtw_desc')");
+    std::vector<std::string> names;
+    bool rowidHidden = false;
+    int keyColumns = 0;
+    bool rowidIsKey = false;
+    while (columns.step()) {
+        const std::string name = columns.text(0) ? columns.text(0) : "";
+        if (columns.integer(2) > 0)
+            ++keyColumns;
+        if (sameAscii(name, "rowid")) {
+            rowidHidden = true;
+            rowidIsKey = columns.integer(2) == 1 && columns.text(1) &&
+                         sameAscii(columns.text(1), "INTEGER");
+        }
+        names.push_back(name);
+    }
+    columns.reset();
+    std::vector<std::string> missing;
+    for (const char* wanted : archiveColumns)
+        if (std::none_of(names.begin(), names.end(),
+                         [&](const std::string& name) { return sameAscii(name, wanted); }))
+            missing.emplace_back(wanted);
+    if (!missing.empty())
+        throw ArchiveError(ArchiveProblem::otherColumns,
+                           database.name() + ": the table wtw_desc lacks the column" +
+                               (missing.size() > 1 ? "s " : " ") + joined(missing) +
+                               " of the plug-in's six (" +
+                               joined(std::vector<std::string>(std::begin(archiveColumns),
+                                                               std::end(archiveColumns))) +
+                               "); it has " + joined(names));
+    // A column of its own called rowid stands for SQLite's rowid in every
+    // statement, unless it is the table's integer key, which is the rowid.
+    if (rowidHidden && !(rowidIsKey && keyColumns == 1))
+        throw ArchiveError(ArchiveProblem::otherColumns,
+                           database.name() + ": the table wtw_desc has a column of its own named "
+                                             "rowid, which hides the rowids that trail reads it by");
+}
+
+Snapshot takeSnapshot(const Database& database, const MergeLimits& limits)
+{
     Snapshot snapshot;
+    Statement encoding(database, "PRAGMA encoding");
+    snapshot.utf16 = encoding.step() && isUtf16(encoding.text(0));
+    encoding.reset();
+
+    Statement bounds(database, "SELECT min(rowid),max(rowid) FROM wtw_desc");
     if (bounds.step() && !bounds.isNull(0)) {
         snapshot.empty = false;
         snapshot.firstRowid = bounds.integer(0);
         snapshot.lastRowid = bounds.integer(1);
     }
     bounds.reset();
+    if (snapshot.empty)
+        return snapshot;
+
+    // The runs: a row dated before the one recorded before it starts one.
+    auto order = std::make_shared<DateOrder>();
+    std::vector<DateRun>& runs = order->runs;
+    bool tooMany = false;
+    DateRun run;
+    bool any = false;
+    snapshot.rows = readDateKeys(database, snapshot.firstRowid, snapshot.lastRowid,
+                                 [&](const RowKey& key) {
+                                     if (any && key.seconds < run.last.seconds) {
+                                         // This run and at least the next.
+                                         if (runs.size() + 2 > limits.runs)
+                                             tooMany = true;
+                                         else
+                                             runs.push_back(run);
+                                         run.first = key;
+                                     } else if (!any) {
+                                         run.first = key;
+                                         any = true;
+                                     }
+                                     run.last = key;
+                                 });
+    if (runs.empty() && !tooMany)
+        return snapshot;   // one run: rowid order is date order
+    if (!tooMany)
+        runs.push_back(run);
+    order->overlap = tooMany ? 0 : overlapOf(runs);
+    if (tooMany || order->overlap > limits.overlap) {
+        runs.clear();
+        runs.shrink_to_fit();
+        order->overlap = 0;
+        readDateKeys(database, snapshot.firstRowid, snapshot.lastRowid,
+                     [&](const RowKey& key) { order->sorted.push_back(key); });
+        std::sort(order->sorted.begin(), order->sorted.end());
+    }
+    snapshot.order = std::move(order);
     return snapshot;
 }
 
@@ -233,54 +624,30 @@ void readChanges(const Database& database, const ReadRequest& request,
     const Snapshot& snapshot = request.snapshot;
     if (snapshot.empty)
         return;
-    const bool newestFirst = request.order == ReadOrder::newestFirst;
     const int batch = request.batchRows > 0 ? request.batchRows : 1;
-    Statement read(database, newestFirst ? readNewestFirst : readRecorded);
-    if (request.contactId)
-        read.bind(4, *request.contactId);
-    std::optional<Statement> end;
-    if (request.contactId)
-        end.emplace(database, newestFirst ? batchEndNewestFirst : batchEndRecorded);
-
-    const int64_t first = snapshot.firstRowid;
-    const int64_t last = snapshot.lastRowid;
+    Reader reader(database, request);
+    if (snapshot.order && !snapshot.order->sorted.empty()) {
+        readSorted(reader, database, request, snapshot.order->sorted, batch, visit, progress);
+        return;
+    }
+    if (snapshot.order) {
+        mergeRuns(reader, request, *snapshot.order, batch, visit, progress);
+        return;
+    }
+    // One run: the rows in rowid order, each batch handed on once its
+    // statement has ended, so that however slow the consumer, it holds no
+    // lock.
     std::vector<RawRow> rows;
     Change change;
-    // The range still to read is [low, high]; each batch takes rows off one
-    // end, up to `reached`.
-    int64_t low = first;
-    int64_t high = last;
-    for (;;) {
-        int64_t reached = 0;
-        if (end) {
-            // As many rows of the table as a batch, whoever's they are.
-            if (newestFirst) {
-                reached = batchEnd(*end, low, high, batch - 1, low);
-                readBatch(read, reached, high, -1, rows, change, visit);
-            } else {
-                reached = batchEnd(*end, low, high, batch - 1, high);
-                readBatch(read, low, reached, -1, rows, change, visit);
-            }
-        } else {
-            const int64_t count = readBatch(read, low, high, batch, rows, change, visit);
-            if (count < batch)
-                reached = newestFirst ? low : high;
-            else
-                reached = rows[static_cast<size_t>(count - 1)].rowid;
+    Range range{snapshot.firstRowid, snapshot.lastRowid, false};
+    while (!range.done) {
+        const size_t count = nextBatch(reader, range, batch, rows);
+        for (size_t i = 0; i < count; ++i) {
+            readRow(rows[i], change);
+            visit(change);
         }
-        if (newestFirst) {
-            if (progress)
-                progress(share(reached, last, first, last));
-            if (reached <= low)
-                break;
-            high = reached - 1;
-        } else {
-            if (progress)
-                progress(share(first, reached, first, last));
-            if (reached >= high)
-                break;
-            low = reached + 1;
-        }
+        if (progress)
+            progress(shareRead(reader, snapshot));
     }
 }
 

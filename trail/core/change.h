@@ -15,10 +15,17 @@ struct Change {
     std::string contactId;
     std::string network;
     int32_t sid = 0;            // clamped to 32 bits
-    // The page's reading of status_code: the number itself for codes of up
-    // to four digits, its last four digits beyond (which keep its low four
-    // bits, all that names the status).
+    // The page's reading of status_code, for the status it names and
+    // nothing else: the number itself for codes of up to four digits, its
+    // last four digits beyond (which keep its low four bits, all that names
+    // the status).
     int32_t statusCode = 0;
+    // status_code as stored, for showing the code: the integer (a NULL
+    // reads as 0), or, where it holds anything else (a text, a real, a
+    // blob), that value's text as the page reads texts.
+    bool codeIsInteger = true;
+    int64_t codeInteger = 0;
+    std::string codeText;       // when it is no integer
     std::string description;
     double seconds = 0;         // change_date as the page reads it
     // The seconds truncated toward zero, when they fit in 64 bits.
@@ -30,5 +37,10 @@ struct Change {
 
 // The page's name of the status, UTF-8.
 std::string statusText(int32_t statusCode);
+
+// status_code as stored, as text: "65537", "1.8446744073709552e+19".
+std::string storedCodeText(const Change& change);
+// Whether two changes store the same status_code.
+bool sameStoredCode(const Change& a, const Change& b);
 
 }  // namespace trail

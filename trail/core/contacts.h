@@ -25,12 +25,12 @@ struct ContactSummary {
     int32_t sid = 0;
     std::string displayName;   // from the contacts file; empty when it has none
     int64_t changes = 0;
-    Change first;              // the first and last change recorded
+    Change first;              // the first and last change by date
     Change last;
 };
 
 // The summaries in the making, for a pass over the archive that reads it
-// for more than them: each change counted in recorded order, then the
+// for more than them: each change counted in date order, then the
 // summaries taken ordered by contact id, network and sid (bytewise, as
 // SQLite orders texts).
 struct SummaryCount {

@@ -222,11 +222,21 @@ const char* Statement::text(int column) const
     return reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
 }
 
+const wchar_t* Statement::text16(int column) const
+{
+    return static_cast<const wchar_t*>(sqlite3_column_text16(stmt_, column));
+}
+
 int64_t Statement::integer(int column) const { return sqlite3_column_int64(stmt_, column); }
 
 bool Statement::isNull(int column) const
 {
     return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+}
+
+bool Statement::isInteger(int column) const
+{
+    return sqlite3_column_type(stmt_, column) == SQLITE_INTEGER;
 }
 
 }  // namespace trail

@@ -87,8 +87,12 @@ public:
     // zero-terminated UTF-8 (numbers as decimal text), null for NULL. Valid
     // until the next step or reset.
     const char* text(int column) const;
+    // The same as zero-terminated UTF-16 in the machine's order, as a
+    // UTF-16 database keeps it; null for NULL.
+    const wchar_t* text16(int column) const;
     int64_t integer(int column) const;
     bool isNull(int column) const;
+    bool isInteger(int column) const;   // SQLite holds an integer there
 
 private:
     const Database& database_;

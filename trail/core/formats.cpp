@@ -88,7 +88,12 @@ void ExportWriter::write(const Change& change, const RunColumns* run)
         csvField(change.contactId, true);
         out_ << separator_;
         csvField(change.network, true);
-        out_ << separator_ << change.sid << separator_ << change.statusCode << separator_;
+        out_ << separator_ << change.sid << separator_;
+        if (change.codeIsInteger)
+            out_ << change.codeInteger;
+        else
+            csvField(change.codeText, true);
+        out_ << separator_;
         csvField(statusText(change.statusCode), true);
         out_ << separator_;
         csvField(change.description, true);
@@ -104,7 +109,10 @@ void ExportWriter::write(const Change& change, const RunColumns* run)
     row[exportColumns[0]] = change.contactId;
     row[exportColumns[1]] = change.network;
     row[exportColumns[2]] = change.sid;
-    row[exportColumns[3]] = change.statusCode;
+    if (change.codeIsInteger)
+        row[exportColumns[3]] = change.codeInteger;
+    else
+        row[exportColumns[3]] = change.codeText;
     row[exportColumns[4]] = statusText(change.statusCode);
     row[exportColumns[5]] = change.description;
     row[exportColumns[6]] = textOrNull(utc);

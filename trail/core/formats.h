@@ -39,7 +39,9 @@ struct RunColumns {
 //        fields, and a text field that Excel would take for a formula
 //        (starting with = + - @, a tab or a carriage return) led by "'".
 //   json: one array of objects; ndjson: one object per line ("\n").
-// A time that cannot be written is "" in CSV and null in JSON.
+// A time that cannot be written is "" in CSV and null in JSON. The status
+// code is written as stored: an integer as a number, anything else (a
+// text, a real) as the page reads its text, a JSON string.
 class ExportWriter {
 public:
     ExportWriter(std::ostream& out, ExportFormat format, bool excel, bool collapsed = false);

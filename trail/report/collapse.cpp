@@ -5,7 +5,7 @@ namespace trail {
 bool repeatsGroup(const RepeatGroup& group, const Change& change)
 {
     const Change& shown = group.first;
-    return shown.statusCode == change.statusCode && shown.description == change.description &&
+    return sameStoredCode(shown, change) && shown.description == change.description &&
            shown.sid == change.sid && shown.contactId == change.contactId &&
            shown.network == change.network;
 }

@@ -20,7 +20,7 @@ struct RepeatGroup {
     uint64_t atLogin = 0;    // reports made in a login burst
 };
 
-// One contact's run in the making. Changes come in recorded order or
+// One contact's run in the making. Changes come in date order or
 // newest first (`newestFirst`), as the command reads them.
 struct Collapser {
     bool newestFirst = false;

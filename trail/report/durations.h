@@ -22,7 +22,7 @@
 //   part: one row from the far future would otherwise end every later
 //   silence.
 //
-// Two passes over the archive's changes in the order they were recorded:
+// Two passes over the archive's changes in date order:
 // the first (scanChange) finds the bursts and the unknown spans of the
 // whole archive, the second (addChange, per contact) counts each contact's
 // time. Changes whose time the local calendar cannot represent take no part.
@@ -68,7 +68,7 @@ struct MessengerSessions {
 // A contact as one text, for telling contacts apart: id, network and sid.
 std::string contactKey(std::string_view contactId, std::string_view network, int32_t sid);
 
-// The first pass: every change of the archive in the order of its rows.
+// The first pass: every change of the archive in date order.
 struct SessionScan {
     DurationRules rules;
     MessengerSessions sessions;
@@ -159,8 +159,7 @@ struct ContactTime {
     int slot = 0;
 };
 
-// A change of the contact, in the order of the rows. A change recorded
-// before the contact's previous one counts from the previous one's time.
+// A change of the contact, in date order (as every command reads them).
 void addChange(ContactTime& contact, const MessengerSessions& sessions, const Period& period,
                double time, int32_t statusCode);
 // The contact's last status up to the period's end; once, after its last

@@ -60,7 +60,7 @@ void keep(KeptChanges& kept, const Change& change)
 }
 
 // Writes one contact's section. eachChange(visit, newestFirst) hands the
-// contact's changes to visit in recorded order or newest first.
+// contact's changes to visit in date order or newest first.
 template <class EachChange>
 void writeSection(std::ostream& out, size_t index, const ContactReport& contact,
                   const MessengerSessions& sessions, const Period& period, LocalDays& days,
@@ -168,7 +168,7 @@ void writeReport(std::ostream& out, const Database& database, const Snapshot& sn
                          [&](const auto& visit, bool newest) {
                              ReadRequest read;
                              read.snapshot = snapshot;
-                             read.order = newest ? ReadOrder::newestFirst : ReadOrder::recorded;
+                             read.order = newest ? ReadOrder::newestFirst : ReadOrder::byDate;
                              read.contactId = readingId(contact.summary);
                              readChanges(
                                  database, read,

@@ -5,7 +5,7 @@
 //
 //   writeReportStart, writeOverview,
 //   for each contact: writeContactStart, the timeline (beginTimeline,
-//     timelineChange for each change in recorded order, endTimeline),
+//     timelineChange for each change in date order, endTimeline),
 //     writeWeekChart, the history (beginHistory, writeHistoryRow for each
 //     change or run newest first, endHistory), writeContactEnd;
 //   writeReportEnd.

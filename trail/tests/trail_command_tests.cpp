@@ -35,8 +35,12 @@ using trail_testing::writeFile;
 
 using Rows = std::vector<std::vector<std::string>>;
 
-// Every row of the fixture as an export has it, in the order recorded.
+// Every row of the fixture as an export has it, in date order: the hostile
+// rows recorded last are dated before the others (-1, and NULL as 0) and
+// after them (the year 5000, and 1e300, which no calendar shows).
 const Rows exportedRows = {
+    {"intruz", "X", "2147483647", "-1", "Nieznany", "przed rokiem 1970", "1969-12-31T23:59:59Z", ""},
+    {"", "", "0", "0", "Nieznany", "", "1970-01-01T00:00:00Z", "1970-01-01T00:00:00+00:00"},
     {"4213377", "GG", "1", "1", "Dostępny", "Dzień dobry! Żółw śpi na biurku",
      "2025-12-15T06:58:00Z", "2025-12-15T06:58:00+00:00"},
     {"10203040", "GG", "1", "3", "Jestem zajęty", "W biurze, spotkania do 11:00",
@@ -54,13 +58,12 @@ const Rows exportedRows = {
     {"ania@jabber.example.org", "XMPP", "3", "6", "Niewidoczny",
      "=SUMA(A1); \"cytat\", przecinek\r\ndruga linia", "2025-12-19T13:00:00Z",
      "2025-12-19T13:00:00+00:00"},
-    {"", "", "0", "0", "Nieznany", "", "1970-01-01T00:00:00Z", "1970-01-01T00:00:00+00:00"},
     {"intruz", "X", "9", "2", "Porozmawiajmy", "AB\xEF\xBF\xBD" "C", "2025-12-19T13:13:20Z",
      "2025-12-19T13:13:20+00:00"},
-    // 2^64 + 1 is stored as a floating-point number, "1.84467440737096e+19".
-    {"intruz", "X", "9", "1", "Dostępny", "Łódź \xEF\xBF\xBD", "", ""},
-    {"intruz", "X", "2147483647", "-1", "Nieznany", "przed rokiem 1970", "1969-12-31T23:59:59Z", ""},
     {"intruz", "X", "9", "7", "Niedostępny", "rok 5000", "5000-01-01T00:00:00Z", ""},
+    // 2^64 + 1 is stored as a floating-point number, and its code is that
+    // number's text; its low four bits, as the page reads the text, are 1.
+    {"intruz", "X", "9", "1.8446744073709552e+19", "Dostępny", "Łódź \xEF\xBF\xBD", "", ""},
 };
 
 // RFC 4180, strictly: fields separated by `separator`, records by CRLF,
@@ -198,7 +201,7 @@ TEST_F(TrailCommands, ShowTheArchiveAsThePageDoes)
          "10203040                GG      1          Kuba z pracy    2       06:58:00 15.12.2025 16:00:00 15.12.2025 Niedostępny   16:00:00 15.12.2025\n"
          "4213377                 GG      1          Łucja Żmijewska 4       06:58:00 15.12.2025 12:00:00 19.12.2025 Wrócę później 13:13:20 19.12.2025 Jadę do klienta w ŁODZI\n"
          "ania@jabber.example.org XMPP    3          Ania Kowalczyk  2       06:58:01 15.12.2025 13:00:00 19.12.2025 Niewidoczny   13:00:00 19.12.2025 =SUMA(A1); \"cytat\", przecinek  druga linia\n"
-         "intruz                  X       9                          3       13:13:20 19.12.2025                     Niedostępny   13:13:20 19.12.2025 rok 5000\n"
+         "intruz                  X       9                          3       13:13:20 19.12.2025                     Dostępny      13:13:20 19.12.2025 Łódź \xEF\xBF\xBD\n"
          "intruz                  X       2147483647                 1                                               Nieznany      never               przed rokiem 1970\n"},
         {"history by name, newest first",
          {"history", "Łucja Żmijewska"},
@@ -216,10 +219,10 @@ TEST_F(TrailCommands, ShowTheArchiveAsThePageDoes)
         {"history by id, hostile rows",
          {"history", "intruz"},
          "date                 status         description\n"
-         "                     Niedostępny    rok 5000\n"
-         "                     Nieznany       przed rokiem 1970\n"
          "                     Dostępny       Łódź \xEF\xBF\xBD\n"
-         "13:13:20 19.12.2025  Porozmawiajmy  AB\xEF\xBF\xBD" "C\n"},
+         "                     Niedostępny    rok 5000\n"
+         "13:13:20 19.12.2025  Porozmawiajmy  AB\xEF\xBF\xBD" "C\n"
+         "                     Nieznany       przed rokiem 1970\n"},
         {"history in a period",
          {"history", "4213377", "--since", "2025-12-15 08:00", "--until", "2025-12-18"},
          "date                 status         description\n"
@@ -274,7 +277,7 @@ TEST_F(TrailCommands, ExportEveryRowThatParsersReadBack)
     const std::string bytes = readFile(file);
     ASSERT_EQ(bytes.substr(0, 3), "\xEF\xBB\xBF");
     Rows forExcel = expected;
-    forExcel[8][5] = "'" + forExcel[8][5];
+    forExcel[10][5] = "'" + forExcel[10][5];
     EXPECT_EQ(parseCsv(bytes.substr(3), ';'), forExcel);
 
     for (const char* format : {"json", "ndjson"}) {
@@ -465,6 +468,218 @@ TEST(TrailLastSeenOnline, IsTheSameMomentInContactsStatsAndTheReport)
     }
 }
 
+// An archive of its own: the table made, then rows inserted with sql, on a
+// database of the given encoding. Returns its path, UTF-8.
+std::string makeArchive(const std::wstring& name, const std::string& rows,
+                        const char* encoding = "UTF-16le", const char* table = nullptr)
+{
+    const std::wstring path = makeTempFolder(name) + L"database.sq3";
+    trail_testing::execSql(path, std::string("PRAGMA encoding='") + encoding + "';" +
+                                     (table ? table : host_support::archiveTableSql) + ";" + rows);
+    return utf8(path);
+}
+
+// A clock set back: contact A's change at 10:00 recorded before those at
+// 08:00 and, of B, 09:00. Every command reads the changes by date.
+TEST(TrailDateOrder, EveryCommandReadsTheChangesByDate)
+{
+    const std::string archive = makeArchive(
+        L"clock-set-back",
+        "INSERT INTO wtw_desc VALUES ('A','GG',1,3,'dziesiąta',1765792800),"
+        "('A','GG',1,1,'ósma',1765785600),('B','GG',1,1,'dziewiąta',1765789200),"
+        "('A','GG',1,7,'jedenasta',1765796400)");
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        const char* out;
+    } cases[] = {
+        {"contacts",
+         {"contacts"},
+         "contact network sid name changes first change        last change         last status last seen available last description\n"
+         "A       GG      1        3       08:00:00 15.12.2025 11:00:00 15.12.2025 Niedostępny 11:00:00 15.12.2025 jedenasta\n"
+         "B       GG      1        1       09:00:00 15.12.2025 09:00:00 15.12.2025 Dostępny    11:00:00 15.12.2025 dziewiąta\n"},
+        {"history",
+         {"history", "A"},
+         "date                 status         description\n"
+         "11:00:00 15.12.2025  Niedostępny    jedenasta\n"
+         "10:00:00 15.12.2025  Jestem zajęty  dziesiąta\n"
+         "08:00:00 15.12.2025  Dostępny       ósma\n"},
+        {"search",
+         {"search", "a"},
+         "date                 contact                 network status         description\n"
+         "11:00:00 15.12.2025  A                       GG      Niedostępny    jedenasta\n"
+         "10:00:00 15.12.2025  A                       GG      Jestem zajęty  dziesiąta\n"
+         "09:00:00 15.12.2025  B                       GG      Dostępny       dziewiąta\n"
+         "08:00:00 15.12.2025  A                       GG      Dostępny       ósma\n"},
+        {"export",
+         {"export", "--format", "ndjson"},
+         "{\"contact_id\":\"A\",\"network\":\"GG\",\"sid\":1,\"status_code\":1,\"status\":\"Dostępny\","
+         "\"description\":\"ósma\",\"time_utc\":\"2025-12-15T08:00:00Z\",\"time_local\":\"2025-12-15T08:00:00+00:00\"}\n"
+         "{\"contact_id\":\"B\",\"network\":\"GG\",\"sid\":1,\"status_code\":1,\"status\":\"Dostępny\","
+         "\"description\":\"dziewiąta\",\"time_utc\":\"2025-12-15T09:00:00Z\",\"time_local\":\"2025-12-15T09:00:00+00:00\"}\n"
+         "{\"contact_id\":\"A\",\"network\":\"GG\",\"sid\":1,\"status_code\":3,\"status\":\"Jestem zajęty\","
+         "\"description\":\"dziesiąta\",\"time_utc\":\"2025-12-15T10:00:00Z\",\"time_local\":\"2025-12-15T10:00:00+00:00\"}\n"
+         "{\"contact_id\":\"A\",\"network\":\"GG\",\"sid\":1,\"status_code\":7,\"status\":\"Niedostępny\","
+         "\"description\":\"jedenasta\",\"time_utc\":\"2025-12-15T11:00:00Z\",\"time_local\":\"2025-12-15T11:00:00+00:00\"}\n"},
+        {"stats",
+         {"stats", "A"},
+         "period: 08:00:00 15.12.2025 - 11:00:00 15.12.2025 (3 h 00 min)\n"
+         "\n"
+         "A (A, GG, sid 1)\n"
+         "  Dostępny              2 h 00 min        66.7 %\n"
+         "  Jestem zajęty         1 h 00 min        33.3 %\n"
+         "  unknown               0 min             not counted\n"
+         "  changes               3, 24.00 a day\n"
+         "  available             100.0 % of the known time\n"
+         "  last seen available   11:00:00 15.12.2025\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> arguments = {"--archive", archive};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const TrailRun result = runTrail(arguments);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.out, c.out);
+    }
+
+    // The report's history of A, newest first.
+    const std::string report = archive + ".html";
+    const TrailRun result = runTrail({"--archive", archive, "report", "-o", report});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::string html = readFile(host_support::wide(report));
+    const size_t history = html.find("<table class=\"history\">");
+    ASSERT_NE(history, std::string::npos);
+    const std::string rows = html.substr(history, html.find("</table>", history) - history);
+    const size_t at11 = rows.find("jedenasta"), at10 = rows.find("dziesiąta"), at8 = rows.find("ósma");
+    EXPECT_TRUE(at11 < at10 && at10 < at8 && at8 != std::string::npos) << rows;
+}
+
+// status_code as stored, in every export format and either encoding: the
+// integer whole (the status by its low four bits), anything else as its
+// text. A run of --collapse is one code, not codes alike in their last
+// digits.
+TEST(TrailStatusCodes, AreExportedAsStored)
+{
+    const struct {
+        const char* stored;   // SQL
+        const char* code;     // as CSV has it
+        bool integer;         // a JSON number, else a string
+        const char* status;
+    } cases[] = {
+        {"65537", "65537", true, "Dostępny"},
+        {"65537", "65537", true, "Dostępny"},
+        {"5537", "5537", true, "Dostępny"},
+        {"12345", "12345", true, "Nieznany"},
+        {"2147483647", "2147483647", true, "Nieznany"},
+        {"9223372036854775807", "9223372036854775807", true, "Nieznany"},
+        {"-9223372036854775808", "-9223372036854775808", true, "Nieznany"},
+        {"'away'", "away", false, "Nieznany"},
+        {"1.5", "1.5", false, "Dostępny"},
+        {"NULL", "0", true, "Nieznany"},
+        {"7", "7", true, "Niedostępny"},
+    };
+    std::string rows = "INSERT INTO wtw_desc VALUES ";
+    for (size_t i = 0; i < std::size(cases); ++i)
+        rows += std::string(i ? "," : "") + "('a','GG',1," + cases[i].stored + ",'x'," +
+                std::to_string(1765785600 + 60 * i) + ")";
+    int index = 0;
+    for (const char* encoding : {"UTF-8", "UTF-16le"}) {
+        const std::string archive =
+            makeArchive(L"status-codes-" + std::to_wstring(index++), rows, encoding);
+        const TrailRun csv = runTrail({"--archive", archive, "export"});
+        ASSERT_EQ(csv.exitCode, 0) << csv.err;
+        const Rows exported = parseCsv(csv.out, ',');
+        ASSERT_EQ(exported.size(), std::size(cases) + 1);
+        const TrailRun json = runTrail({"--archive", archive, "export", "--format", "json"});
+        ASSERT_EQ(json.exitCode, 0) << json.err;
+        const nlohmann::json objects = nlohmann::json::parse(json.out);
+        ASSERT_EQ(objects.size(), std::size(cases));
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            SCOPED_TRACE(std::string(encoding) + ", " + cases[i].stored);
+            EXPECT_EQ(exported[i + 1][3], cases[i].code);
+            EXPECT_EQ(exported[i + 1][4], cases[i].status);
+            const nlohmann::json& code = objects[i].at("status_code");
+            EXPECT_EQ(code.is_number_integer(), cases[i].integer);
+            EXPECT_EQ(cell(code), cases[i].code);
+        }
+
+        // The two reports of 65537 are one run, 5537 another.
+        const TrailRun collapsed = runTrail({"--archive", archive, "export", "--collapse"});
+        ASSERT_EQ(collapsed.exitCode, 0) << collapsed.err;
+        const Rows runs = parseCsv(collapsed.out, ',');
+        ASSERT_EQ(runs.size(), std::size(cases));
+        EXPECT_EQ(runs[1][3], "65537");
+        EXPECT_EQ(runs[1][8], "2");
+        EXPECT_EQ(runs[2][3], "5537");
+        EXPECT_EQ(runs[2][8], "1");
+    }
+}
+
+// The plug-in's columns in any order, and others beside them: read by
+// name, the same rows as from the messenger's table.
+TEST(TrailArchiveTable, IsReadByTheNamesOfItsColumns)
+{
+    const std::string rows = "INSERT INTO wtw_desc(contact_id,contact_net,contact_net_sid,"
+                             "status_code,desc_text,change_date) VALUES "
+                             "('4213377','GG',1,1,'Dzień dobry',1765781880),"
+                             "('ania','XMPP',3,7,'Do jutra',1765785600)";
+    const std::string plain = makeArchive(L"columns-plain", rows);
+    const std::string shuffled = makeArchive(
+        L"columns-shuffled", rows, "UTF-16le",
+        "CREATE TABLE wtw_desc (Change_Date INTEGER, notatka TEXT, desc_text TEXT, "
+        "STATUS_CODE INTEGER, contact_net TEXT, contact_net_sid INTEGER, contact_id TEXT)");
+    for (const auto& arguments : std::vector<std::vector<std::string>>{
+             {"export"}, {"contacts"}, {"history", "ania"}, {"stats"}}) {
+        SCOPED_TRACE(arguments.front());
+        std::vector<std::string> fromPlain = {"--archive", plain};
+        std::vector<std::string> fromShuffled = {"--archive", shuffled};
+        fromPlain.insert(fromPlain.end(), arguments.begin(), arguments.end());
+        fromShuffled.insert(fromShuffled.end(), arguments.begin(), arguments.end());
+        const TrailRun expected = runTrail(fromPlain);
+        const TrailRun result = runTrail(fromShuffled);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.out, expected.out);
+        EXPECT_NE(result.out, "");
+    }
+}
+
+// A progress bar for an archive of 100,000 rows or more, however its
+// rowids run.
+TEST(TrailProgress, IsDrawnFor100000RowsOrMore)
+{
+    const struct {
+        const char* name;
+        int made;            // rows appended
+        const char* thinned;   // which of them are deleted again
+        bool drawn;
+    } cases[] = {
+        {"99,999 rows", 99999, "", false},
+        {"100,000 rows", 100000, "", true},
+        {"99,999 rows over 149,998 rowids", 149998, "DELETE FROM wtw_desc WHERE rowid % 3 = 0", false},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring path =
+            makeTempFolder(L"progress-" + std::to_wstring(index++)) + L"database.sq3";
+        trail_testing::execSql(path, host_support::archiveTableSql);
+        std::string problem;
+        ASSERT_TRUE(host_support::appendArchiveRows(
+            path, c.made,
+            [](int row) {
+                return host_support::ArchiveRow{"a", "GG", 1, 1, "", 1765781880 + row};
+            },
+            problem))
+            << problem;
+        if (*c.thinned)
+            trail_testing::execSql(path, c.thinned);
+        const TrailRun result =
+            runTrail({"--archive", utf8(path), "export", "--grep", "nic takiego"}, true);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.err.find("] 100 %") != std::string::npos, c.drawn) << result.err;
+    }
+}
+
 // With neither --profile nor --archive: the current folder as a profile,
 // then a database.sq3 in it.
 TEST_F(TrailCommands, FindTheArchiveInTheCurrentFolder)
@@ -516,6 +731,19 @@ TEST_F(TrailCommands, RefuseBadInputWithOneLineAndItsExitCode)
     trail_testing::execSql(other + L"columns.sq3",
                            "CREATE TABLE wtw_desc (contact_id TEXT, contact_net TEXT, "
                            "status_code INTEGER, desc_text TEXT, change_date INTEGER)");
+    trail_testing::execSql(other + L"view.sq3",
+                           std::string(host_support::archiveTableSql) +
+                               ";ALTER TABLE wtw_desc RENAME TO statusy;"
+                               "CREATE VIEW wtw_desc AS SELECT * FROM statusy");
+    trail_testing::execSql(other + L"without-rowid.sq3",
+                           "CREATE TABLE wtw_desc (contact_id TEXT, contact_net TEXT, "
+                           "contact_net_sid INTEGER, status_code INTEGER, desc_text TEXT, "
+                           "change_date INTEGER, PRIMARY KEY (contact_id, change_date)) "
+                           "WITHOUT ROWID");
+    trail_testing::execSql(other + L"rowid-column.sq3",
+                           "CREATE TABLE wtw_desc (rowid TEXT, contact_id TEXT, contact_net TEXT, "
+                           "contact_net_sid INTEGER, status_code INTEGER, desc_text TEXT, "
+                           "change_date INTEGER)");
     writeFile(other + L"contacts.txt", "4213377 GG 1 Łucja\nbad-line\n");
 
     const struct {
@@ -543,11 +771,23 @@ TEST_F(TrailCommands, RefuseBadInputWithOneLineAndItsExitCode)
          "trail: " + otherFolder + "notes.sq3: not an SQLite database"},
         {"no table", {"contacts", "--archive", otherFolder + "empty.sq3"}, 4,
          "trail: " + otherFolder + "empty.sq3: no table wtw_desc"},
-        {"other columns", {"export", "--archive", otherFolder + "columns.sq3"}, 5,
+        {"a missing column", {"export", "--archive", otherFolder + "columns.sq3"}, 5,
          "trail: " + otherFolder +
-             "columns.sq3: the table wtw_desc has the columns contact_id, contact_net, "
-             "status_code, desc_text, change_date; the plug-in's are contact_id, contact_net, "
-             "contact_net_sid, status_code, desc_text, change_date"},
+             "columns.sq3: the table wtw_desc lacks the column contact_net_sid of the plug-in's "
+             "six (contact_id, contact_net, contact_net_sid, status_code, desc_text, "
+             "change_date); it has contact_id, contact_net, status_code, desc_text, change_date"},
+        {"a view", {"contacts", "--archive", otherFolder + "view.sq3"}, 4,
+         "trail: " + otherFolder +
+             "view.sq3: wtw_desc is a view, not the table the plug-in writes; trail reads only "
+             "that table\n"},
+        {"a table without rowids", {"export", "--archive", otherFolder + "without-rowid.sq3"}, 4,
+         "trail: " + otherFolder +
+             "without-rowid.sq3: wtw_desc is a table WITHOUT ROWID, not as the messenger makes "
+             "it; trail reads the table by its rowids\n"},
+        {"a column named rowid", {"history", "a", "--archive", otherFolder + "rowid-column.sq3"}, 5,
+         "trail: " + otherFolder +
+             "rowid-column.sq3: the table wtw_desc has a column of its own named rowid, which "
+             "hides the rowids that trail reads it by\n"},
         {"unknown contact", {"history", "Nikt", "--profile", folder}, 7,
          "trail: no changes of the contact \"Nikt\" in " + archive},
         {"a name of two contacts", {"history", "Ania Kowalczyk", "--profile", folder}, 7,

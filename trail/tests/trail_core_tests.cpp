@@ -24,13 +24,15 @@ using namespace trail;
 using trail_testing::execSql;
 using trail_testing::makeFixtureProfile;
 
-// Every change of the archive as it stands, in the order recorded.
+// Every change of the archive as it stands, in rowid order.
 std::vector<Change> readEveryChange(Database& database)
 {
     ReadRequest request;
     request.snapshot = takeSnapshot(database);
     std::vector<Change> changes;
     readChanges(database, request, [&](const Change& change) { changes.push_back(change); });
+    std::sort(changes.begin(), changes.end(),
+              [](const Change& a, const Change& b) { return a.rowid < b.rowid; });
     return changes;
 }
 
@@ -153,13 +155,14 @@ TEST(TextMatch, IgnoresCaseAndDiacriticsPolishIncluded)
 }
 
 // Every row, in either order, with and without a contact, at any batch
-// size: exactly what one plain query gives.
+// size, merged by runs or by keys sorted in memory: the fixture's rows in
+// date order. Its hostile rows were recorded after the others, dated
+// before them (-1 and NULL, which reads as 0) and after (the year 5000 and
+// 1e300).
 TEST(ReadChanges, ReadsEveryRowInBatchesOfAnySize)
 {
     const auto profile = makeFixtureProfile(L"batches");
     Database database(profile.database);
-    const Snapshot snapshot = takeSnapshot(database);
-    ASSERT_FALSE(snapshot.empty);
 
     const struct {
         const char* name;
@@ -167,67 +170,95 @@ TEST(ReadChanges, ReadsEveryRowInBatchesOfAnySize)
         std::optional<std::string> contact;
         std::vector<int64_t> rowids;
     } cases[] = {
-        {"recorded", ReadOrder::recorded, std::nullopt, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
+        {"by date", ReadOrder::byDate, std::nullopt, {12, 9, 1, 2, 3, 4, 5, 6, 7, 8, 10, 13, 11}},
         {"newest first", ReadOrder::newestFirst, std::nullopt,
-         {13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1}},
-        {"one contact", ReadOrder::recorded, std::string("4213377"), {1, 4, 5, 7}},
+         {11, 13, 10, 8, 7, 6, 5, 4, 3, 2, 1, 9, 12}},
+        {"one contact", ReadOrder::byDate, std::string("4213377"), {1, 4, 5, 7}},
         {"one contact, newest first", ReadOrder::newestFirst, std::string("4213377"), {7, 5, 4, 1}},
+        {"hostile contact", ReadOrder::byDate, std::string("intruz"), {12, 10, 13, 11}},
         {"no such contact", ReadOrder::newestFirst, std::string("nobody"), {}},
     };
-    for (const auto& c : cases) {
-        for (const int batch : {1, 2, 3, 4, 100}) {
-            SCOPED_TRACE(std::string(c.name) + ", batches of " + std::to_string(batch));
-            ReadRequest request;
-            request.snapshot = snapshot;
-            request.order = c.order;
-            request.contactId = c.contact;
-            request.batchRows = batch;
-            std::vector<int64_t> rowids;
-            double lastShare = -1;
-            readChanges(
-                database, request, [&](const Change& change) { rowids.push_back(change.rowid); },
-                [&](double share) {
-                    EXPECT_GE(share, lastShare);
-                    lastShare = share;
-                });
-            EXPECT_EQ(rowids, c.rowids);
-            EXPECT_DOUBLE_EQ(lastShare, 1.0);
+    const struct {
+        const char* name;
+        MergeLimits limits;
+    } ways[] = {{"merged", MergeLimits{}}, {"keys sorted", MergeLimits{0, 0}}};
+    for (const auto& way : ways) {
+        const Snapshot snapshot = takeSnapshot(database, way.limits);
+        ASSERT_FALSE(snapshot.empty);
+        EXPECT_EQ(snapshot.rows, 13);
+        ASSERT_NE(snapshot.order, nullptr);
+        EXPECT_EQ(snapshot.order->runs.size(), way.limits.runs > 0 ? 3u : 0u);
+        for (const auto& c : cases) {
+            for (const int batch : {1, 2, 3, 4, 100}) {
+                SCOPED_TRACE(std::string(way.name) + ", " + c.name + ", batches of " +
+                             std::to_string(batch));
+                ReadRequest request;
+                request.snapshot = snapshot;
+                request.order = c.order;
+                request.contactId = c.contact;
+                request.batchRows = batch;
+                std::vector<int64_t> rowids;
+                double lastShare = -1;
+                readChanges(
+                    database, request, [&](const Change& change) { rowids.push_back(change.rowid); },
+                    [&](double share) {
+                        EXPECT_GE(share, lastShare);
+                        lastShare = share;
+                    });
+                EXPECT_EQ(rowids, c.rowids);
+                EXPECT_DOUBLE_EQ(lastShare, 1.0);
+            }
         }
     }
 }
 
-// Rowids at both ends of 64 bits and far apart (a table edited by hand):
-// no batch bound overflows, no gap is walked.
+// Rowids at both ends of 64 bits and far apart (a table edited by hand),
+// in one run or in five (the dates falling): no batch bound overflows, no
+// gap is walked, and the progress ends at the whole.
 TEST(ReadChanges, ReadsRowidsAtTheEndsOf64Bits)
 {
-    const std::wstring path = trail_testing::makeTempFolder(L"rowids") + L"database.sq3";
-    execSql(path, std::string(host_support::archiveTableSql) +
-                      ";INSERT INTO wtw_desc(rowid,contact_id) VALUES (-9223372036854775808,'a'),"
-                      "(-5,'b'),(0,'a'),(7,'b'),(9223372036854775807,'a')");
-    Database database(path);
-    const Snapshot snapshot = takeSnapshot(database);
-    EXPECT_EQ(snapshot.firstRowid, INT64_MIN);
-    EXPECT_EQ(snapshot.lastRowid, INT64_MAX);
     const std::vector<int64_t> all = {INT64_MIN, -5, 0, 7, INT64_MAX};
     const std::vector<int64_t> ofA = {INT64_MIN, 0, INT64_MAX};
-    for (const int batch : {1, 2, 4096}) {
-        for (const bool newestFirst : {false, true}) {
-            for (const bool onlyA : {false, true}) {
-                SCOPED_TRACE("batch " + std::to_string(batch) + (newestFirst ? ", newest first" : "") +
-                             (onlyA ? ", one contact" : ""));
-                ReadRequest request;
-                request.snapshot = snapshot;
-                request.order = newestFirst ? ReadOrder::newestFirst : ReadOrder::recorded;
-                request.batchRows = batch;
-                if (onlyA)
-                    request.contactId = "a";
-                std::vector<int64_t> rowids;
-                readChanges(database, request,
-                            [&](const Change& change) { rowids.push_back(change.rowid); });
-                std::vector<int64_t> expected = onlyA ? ofA : all;
-                if (newestFirst)
-                    std::reverse(expected.begin(), expected.end());
-                EXPECT_EQ(rowids, expected);
+    for (const bool falling : {false, true}) {
+        const std::wstring path =
+            trail_testing::makeTempFolder(falling ? L"rowids-falling" : L"rowids") + L"database.sq3";
+        execSql(path, std::string(host_support::archiveTableSql) +
+                          ";INSERT INTO wtw_desc(rowid,contact_id,change_date) VALUES "
+                          "(-9223372036854775808,'a',5),(-5,'b',4),(0,'a',3),(7,'b',2),"
+                          "(9223372036854775807,'a',1)" +
+                          (falling ? "" : ";UPDATE wtw_desc SET change_date=NULL"));
+        Database database(path);
+        for (const MergeLimits limits : {MergeLimits{}, MergeLimits{0, 0}}) {
+            const Snapshot snapshot = takeSnapshot(database, limits);
+            EXPECT_EQ(snapshot.firstRowid, INT64_MIN);
+            EXPECT_EQ(snapshot.lastRowid, INT64_MAX);
+            EXPECT_EQ(snapshot.order != nullptr, falling);
+            for (const int batch : {1, 2, 4096}) {
+                for (const bool newestFirst : {false, true}) {
+                    for (const bool onlyA : {false, true}) {
+                        SCOPED_TRACE(std::string(falling ? "falling dates" : "one run") +
+                                     (limits.runs == 0 ? ", keys sorted" : "") + ", batch " +
+                                     std::to_string(batch) + (newestFirst ? ", newest first" : "") +
+                                     (onlyA ? ", one contact" : ""));
+                        ReadRequest request;
+                        request.snapshot = snapshot;
+                        request.order = newestFirst ? ReadOrder::newestFirst : ReadOrder::byDate;
+                        request.batchRows = batch;
+                        if (onlyA)
+                            request.contactId = "a";
+                        std::vector<int64_t> rowids;
+                        double lastShare = -1;
+                        readChanges(
+                            database, request,
+                            [&](const Change& change) { rowids.push_back(change.rowid); },
+                            [&](double share) { lastShare = share; });
+                        std::vector<int64_t> expected = onlyA ? ofA : all;
+                        if (newestFirst != falling)
+                            std::reverse(expected.begin(), expected.end());
+                        EXPECT_EQ(rowids, expected);
+                        EXPECT_DOUBLE_EQ(lastShare, 1.0);
+                    }
+                }
             }
         }
     }
@@ -309,6 +340,133 @@ TEST(ReadChanges, ConvertsTextsAsWindowsDoes)
         for (const char* h = cases[i].hex; h[0] && h[1]; h += 2)
             bytes += static_cast<char>(std::stoi(std::string(h, 2), nullptr, 16));
         EXPECT_EQ(rows[i].description, host_support::utf8(host_support::wide(bytes)));
+    }
+}
+
+// Date order whatever the clock did: change_date as the page reads it,
+// the rowid breaking ties, whether the runs are merged or every key sorted,
+// in batches of any size, for every contact or one.
+TEST(ReadChanges, ReadsInDateOrderWhateverTheClockDid)
+{
+    const struct {
+        const char* name;
+        const char* rows;   // (contact_id, change_date) in rowid order
+        std::vector<int64_t> byDate;
+        size_t runs;        // of dates that never decrease, in rowid order
+    } cases[] = {
+        {"a clock never set back", "('a',1),('b',2),('a',2),('a',9)", {1, 2, 3, 4}, 1},
+        {"the clock set back", "('a',36000),('a',28800),('b',32400),('a',39600)", {2, 3, 1, 4}, 2},
+        {"equal dates in rowid order", "('a',5),('b',5),('a',3),('b',5)", {3, 1, 2, 4}, 2},
+        {"set back twice, the runs overlapping",
+         "('a',10),('b',20),('a',30),('b',15),('a',25),('b',5),('a',35)", {6, 1, 4, 2, 5, 3, 7}, 3},
+        // Not SQLite's order (NULL, -1, 11, 11.5, then the texts).
+        {"dates as the page reads them", "('a','12 s'),('b',11),('a',11.5),('b',NULL),('a','x'),('b','-1')",
+         {6, 4, 5, 2, 3, 1}, 4},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        const std::wstring path =
+            trail_testing::makeTempFolder(L"date-order-" + std::to_wstring(index++)) + L"database.sq3";
+        execSql(path, std::string(host_support::archiveTableSql) +
+                          ";INSERT INTO wtw_desc(contact_id,change_date) VALUES " + c.rows);
+        Database database(path);
+        std::vector<int64_t> ofA;
+        {
+            Statement rowids(database, "SELECT rowid FROM wtw_desc WHERE contact_id='a'");
+            while (rowids.step())
+                ofA.push_back(rowids.integer(0));
+        }
+        for (const MergeLimits limits : {MergeLimits{}, MergeLimits{0, 0}}) {
+            const Snapshot snapshot = takeSnapshot(database, limits);
+            const bool sorted = limits.runs == 0 && c.runs > 1;
+            SCOPED_TRACE(std::string(c.name) + (sorted ? ", keys sorted" : ""));
+            EXPECT_EQ(snapshot.rows, static_cast<int64_t>(c.byDate.size()));
+            if (c.runs == 1) {
+                EXPECT_EQ(snapshot.order, nullptr);
+            } else {
+                ASSERT_NE(snapshot.order, nullptr);
+                EXPECT_EQ(snapshot.order->runs.size(), sorted ? 0 : c.runs);
+                EXPECT_EQ(snapshot.order->sorted.size(), sorted ? c.byDate.size() : 0);
+            }
+            for (const bool newestFirst : {false, true}) {
+                for (const bool onlyA : {false, true}) {
+                    for (const int batch : {1, 2, 4096}) {
+                        SCOPED_TRACE(std::string(newestFirst ? "newest first" : "by date") +
+                                     (onlyA ? ", contact a" : "") + ", batches of " +
+                                     std::to_string(batch));
+                        std::vector<int64_t> expected;
+                        for (const int64_t rowid : c.byDate)
+                            if (!onlyA || std::count(ofA.begin(), ofA.end(), rowid))
+                                expected.push_back(rowid);
+                        if (newestFirst)
+                            std::reverse(expected.begin(), expected.end());
+                        ReadRequest request;
+                        request.snapshot = snapshot;
+                        request.order = newestFirst ? ReadOrder::newestFirst : ReadOrder::byDate;
+                        request.batchRows = batch;
+                        if (onlyA)
+                            request.contactId = "a";
+                        std::vector<int64_t> rowids;
+                        readChanges(database, request,
+                                    [&](const Change& change) { rowids.push_back(change.rowid); });
+                        EXPECT_EQ(rowids, expected);
+                    }
+                }
+            }
+        }
+    }
+}
+
+// A UTF-16 archive, as the messenger makes them: in every text a lone
+// surrogate reads as U+FFFD and the character after it stays, in either
+// byte order; the numbers beside them read as ever.
+TEST(ReadChanges, ReadsALoneSurrogateOfAUtf16ArchiveAsAReplacementCharacter)
+{
+    const struct {
+        const char* name;
+        std::wstring text;
+        std::string utf8;
+    } cases[] = {
+        {"lone high", L"A\xD800" L"B", "A\xEF\xBF\xBD" "B"},
+        {"lone low", L"A\xDC00" L"B", "A\xEF\xBF\xBD" "B"},
+        {"high at the end", L"A\xD800", "A\xEF\xBF\xBD"},
+        {"high before a pair", L"\xD800\xD83D\xDE00", "\xEF\xBF\xBD\xF0\x9F\x98\x80"},
+        {"Polish", L"Żółw", "Żółw"},
+    };
+    int index = 0;
+    for (const char* encoding : {"UTF-16le", "UTF-16be"}) {
+        const std::wstring path =
+            trail_testing::makeTempFolder(L"utf16-" + std::to_wstring(index++)) + L"database.sq3";
+        execSql(path, std::string("PRAGMA encoding='") + encoding + "';" +
+                          host_support::archiveTableSql);
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open16(path.c_str(), &db), SQLITE_OK);
+        for (const auto& c : cases) {
+            sqlite3_stmt* insert = nullptr;
+            ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO wtw_desc VALUES (?1,?1,7,?1,?1,1765781880)",
+                                         -1, &insert, nullptr),
+                      SQLITE_OK);
+            sqlite3_bind_text16(insert, 1, c.text.data(),
+                                static_cast<int>(c.text.size() * sizeof(wchar_t)), SQLITE_TRANSIENT);
+            EXPECT_EQ(sqlite3_step(insert), SQLITE_DONE);
+            sqlite3_finalize(insert);
+        }
+        sqlite3_close(db);
+
+        Database database(path);
+        EXPECT_TRUE(takeSnapshot(database).utf16);
+        const std::vector<Change> rows = readEveryChange(database);
+        ASSERT_EQ(rows.size(), std::size(cases));
+        for (size_t i = 0; i < rows.size(); ++i) {
+            SCOPED_TRACE(std::string(encoding) + ", " + cases[i].name);
+            EXPECT_EQ(rows[i].contactId, cases[i].utf8);
+            EXPECT_EQ(rows[i].network, cases[i].utf8);
+            EXPECT_EQ(rows[i].description, cases[i].utf8);
+            EXPECT_FALSE(rows[i].codeIsInteger);
+            EXPECT_EQ(rows[i].codeText, cases[i].utf8);
+            EXPECT_EQ(rows[i].sid, 7);
+            EXPECT_EQ(rows[i].time, 1765781880);
+        }
     }
 }
 
@@ -396,6 +554,7 @@ TEST(ExportWriter, QuotesCsvFieldsAndGuardsExcelFormulas)
     change.network = "GG";
     change.sid = -5;
     change.statusCode = 3;
+    change.codeInteger = 3;
     change.description = "a \"b\", c;\r\nd";
     change.time = 1765781880;
     change.pageDate = "06:58:00 15.12.2025";

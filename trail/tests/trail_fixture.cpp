@@ -106,12 +106,12 @@ FixtureProfile makeFixtureProfile(const std::wstring& name)
     return profile;
 }
 
-TrailRun runTrail(const std::vector<std::string>& arguments)
+TrailRun runTrail(const std::vector<std::string>& arguments, bool console)
 {
     std::ostringstream out;
     std::ostringstream err;
     TrailRun run;
-    run.exitCode = trail::runTrail(arguments, trail::Streams{out, err, false});
+    run.exitCode = trail::runTrail(arguments, trail::Streams{out, err, console});
     run.out = out.str();
     run.err = err.str();
     return run;

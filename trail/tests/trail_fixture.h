@@ -43,13 +43,14 @@ struct FixtureProfile {
 };
 FixtureProfile makeFixtureProfile(const std::wstring& name);
 
-// trail run in this process, as from the command line.
+// trail run in this process, as from the command line; with console, its
+// error stream taken for a console (which gets a progress bar).
 struct TrailRun {
     int exitCode = 0;
     std::string out;
     std::string err;
 };
-TrailRun runTrail(const std::vector<std::string>& arguments);
+TrailRun runTrail(const std::vector<std::string>& arguments, bool console = false);
 
 std::string utf8(const std::wstring& text);
 
