@@ -495,7 +495,7 @@ TEST(TrailDateOrder, EveryCommandReadsTheChangesByDate)
     } cases[] = {
         {"contacts",
          {"contacts"},
-         "contact network sid name changes first change        last change         last status last seen available last description\n"
+         "contact network sid name changes first change        last change         last status last seen online    last description\n"
          "A       GG      1        3       08:00:00 15.12.2025 11:00:00 15.12.2025 Niedostępny 11:00:00 15.12.2025 jedenasta\n"
          "B       GG      1        1       09:00:00 15.12.2025 09:00:00 15.12.2025 Dostępny    11:00:00 15.12.2025 dziewiąta\n"},
         {"history",
@@ -523,15 +523,15 @@ TEST(TrailDateOrder, EveryCommandReadsTheChangesByDate)
          "\"description\":\"jedenasta\",\"time_utc\":\"2025-12-15T11:00:00Z\",\"time_local\":\"2025-12-15T11:00:00+00:00\"}\n"},
         {"stats",
          {"stats", "A"},
-         "period: 08:00:00 15.12.2025 - 11:00:00 15.12.2025 (3 h 00 min)\n"
+         "period: the whole archive, 08:00:00 15.12.2025 - 11:00:00 15.12.2025 (3 h 00 min)\n"
          "\n"
          "A (A, GG, sid 1)\n"
          "  Dostępny              2 h 00 min        66.7 %\n"
          "  Jestem zajęty         1 h 00 min        33.3 %\n"
-         "  unknown               0 min             not counted\n"
+         "  unknown time          0 min             not counted\n"
          "  changes               3, 24.00 a day\n"
-         "  available             100.0 % of the known time\n"
-         "  last seen available   11:00:00 15.12.2025\n"},
+         "  online                100.0 % of the known time\n"
+         "  last seen online      11:00:00 15.12.2025\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
