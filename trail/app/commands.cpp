@@ -745,7 +745,7 @@ void runStats(const Sources& sources, const StatsOptions& options, const Filter&
     const auto database = openArchive(sources, streams);
     const auto [contacts, range] =
         countContacts(*database, question, streams, [&](std::vector<ContactSummary> summaries) {
-            return reportContacts(std::move(summaries), sources.contacts, question, false);
+            return reportContacts(std::move(summaries), sources.contacts, question);
         });
     if (question.contactId && contacts.empty())
         throw Failure{exitUnknownContact,

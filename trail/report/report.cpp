@@ -63,15 +63,18 @@ void keep(KeptChanges& kept, const Change& change)
 // contact's changes to visit in date order or newest first.
 template <class EachChange>
 void writeSection(std::ostream& out, size_t index, const ContactReport& contact,
-                  const MessengerSessions& sessions, const Period& period, LocalDays& days,
-                  const Filter& shown, bool collapse, EachChange eachChange)
+                  const MessengerSessions& sessions, const Period& period,
+                  LocalCalendar& calendar, const Filter& shown, bool collapse,
+                  EachChange eachChange)
 {
     writeContactStart(out, index, contact, period);
     TimelineState timeline;
-    beginTimeline(out, timeline, sessions, period, days);
+    beginTimeline(out, timeline, sessions, period, calendar);
+    WeekHours week;
+    timeline.week = &week;
     eachChange([&](const Change& change) { timelineChange(out, timeline, change); }, false);
     endTimeline(out, timeline);
-    writeWeekChart(out, *contact.week);
+    writeWeekChart(out, week);
 
     beginHistory(out, collapse);
     Collapser collapser;
@@ -113,7 +116,7 @@ void writeReport(std::ostream& out, const Database& database, const Snapshot& sn
     const MessengerSessions& sessions = first.sessions;
     const Period period = periodOf(question, sessions);
     std::vector<ContactReport> contacts =
-        reportContacts(std::move(first.summaries), known, question, true);
+        reportContacts(std::move(first.summaries), known, question);
 
     // The batches: consecutive contacts of at most rowBudget changes
     // together; a bigger contact alone, streamed in two passes.
@@ -157,14 +160,15 @@ void writeReport(std::ostream& out, const Database& database, const Snapshot& sn
     Filter shown;
     shown.since = question.since;
     shown.until = question.until;
-    LocalDays days;
+    LocalCalendar calendar;
     for (size_t b = 0; b < batches.size(); ++b) {
         const Batch& batch = batches[b];
         if (batch.streamed) {
             const ContactReport& contact = contacts[batch.first];
             const auto recorded = step();
             const auto newestFirst = step();
-            writeSection(out, batch.first, contact, sessions, period, days, shown, request.collapse,
+            writeSection(out, batch.first, contact, sessions, period, calendar, shown,
+                         request.collapse,
                          [&](const auto& visit, bool newest) {
                              ReadRequest read;
                              read.snapshot = snapshot;
@@ -190,7 +194,8 @@ void writeReport(std::ostream& out, const Database& database, const Snapshot& sn
         }
         for (size_t i = batch.first; i < batch.end; ++i) {
             std::vector<Change>& changes = kept.changes[i - batch.first];
-            writeSection(out, i, contacts[i], sessions, period, days, shown, request.collapse,
+            writeSection(out, i, contacts[i], sessions, period, calendar, shown,
+                         request.collapse,
                          [&](const auto& visit, bool newest) {
                              if (newest)
                                  for (auto change = changes.rbegin(); change != changes.rend(); ++change)

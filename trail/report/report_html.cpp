@@ -316,22 +316,6 @@ void writeContactStart(std::ostream& out, size_t index, const ContactReport& con
 // ---------------------------------------------------------------------------
 // The timeline.
 
-TimeRange localDayOf(LocalDays& days, double at, const LocalMoment** date)
-{
-    auto after = days.starts.upper_bound(at);
-    if (after == days.starts.begin() || !(at < std::prev(after)->second.end)) {
-        const double start = localDayStart(at);
-        LocalDay day;
-        day.end = nextLocalDay(start);
-        localMoment(start, day.start);
-        after = std::next(days.starts.emplace(start, day).first);
-    }
-    const auto day = std::prev(after);
-    if (date)
-        *date = &day->second.start;
-    return {day->first, day->second.end};
-}
-
 namespace {
 
 constexpr double labelWidth = 96;
@@ -424,7 +408,8 @@ void endDay(std::ostream& out, TimelineState& timeline)
 
 void startDay(TimelineState& timeline, double at)
 {
-    const TimeRange day = localDayOf(*timeline.days, at, &timeline.date);
+    const LocalDay& day = timeline.days->dayOf(at);
+    timeline.date = &day.date;
     timeline.dayStart = day.start;
     timeline.dayEnd = day.end;
     timeline.inDay = true;
@@ -456,7 +441,7 @@ void addPiece(std::ostream& out, TimelineState& timeline, double start, double e
         endDay(out, timeline);
         // Whole days of unknown time are counted, not walked through.
         if (slot < 0) {
-            const double lastDay = localDayOf(*timeline.days, end).start;
+            const double lastDay = timeline.days->dayOf(end).start;
             if (lastDay > start) {
                 timeline.gapDays += static_cast<uint64_t>(std::llround((lastDay - start) / 86400));
                 start = lastDay;
@@ -465,20 +450,19 @@ void addPiece(std::ostream& out, TimelineState& timeline, double start, double e
     }
 }
 
-void addSpan(std::ostream& out, TimelineState& timeline, double start, double end, int slot,
-             const std::string& description)
+// A span of the contact's walk into the bands, and into the hours of the
+// week when they are counted.
+void addSpan(std::ostream& out, TimelineState& timeline, const StatusSpan& span)
 {
-    start = std::max(start, timeline.period.start);
-    end = std::min(end, timeline.period.end);
-    forEachPiece(*timeline.sessions, start, end, [&](double from, double to, bool known) {
-        addPiece(out, timeline, from, to, known ? slot : -1, description);
-    });
+    addPiece(out, timeline, span.start, span.end, span.slot, std::string(span.description));
+    if (timeline.week)
+        countWeekHours(*timeline.week, *timeline.days, span);
 }
 
 }  // namespace
 
 void beginTimeline(std::ostream& out, TimelineState& timeline, const MessengerSessions& sessions,
-                   const Period& period, LocalDays& days)
+                   const Period& period, LocalCalendar& days)
 {
     timeline = TimelineState{};
     timeline.sessions = &sessions;
@@ -491,26 +475,15 @@ void beginTimeline(std::ostream& out, TimelineState& timeline, const MessengerSe
 
 void timelineChange(std::ostream& out, TimelineState& timeline, const Change& change)
 {
-    double time = change.seconds;
-    if (!takesPart(*timeline.sessions, time))
-        return;
-    if (timeline.started) {
-        time = std::max(time, timeline.since);
-        addSpan(out, timeline, timeline.since, time, timeline.slot, timeline.description);
-    } else {
-        addSpan(out, timeline, timeline.period.start, time, -1, {});
-        timeline.started = true;
-    }
-    timeline.since = time;
-    timeline.slot = statusSlot(change.statusCode);
-    timeline.description = change.description;
+    walkChange(timeline.walk, *timeline.sessions, timeline.period, change.seconds,
+               change.statusCode, change.description,
+               [&](const StatusSpan& span) { addSpan(out, timeline, span); });
 }
 
 void endTimeline(std::ostream& out, TimelineState& timeline)
 {
-    if (timeline.started)
-        addSpan(out, timeline, timeline.since, timeline.period.end, timeline.slot,
-                timeline.description);
+    finishWalk(timeline.walk, *timeline.sessions, timeline.period,
+               [&](const StatusSpan& span) { addSpan(out, timeline, span); });
     if (timeline.inDay)
         endDay(out, timeline);
     if (timeline.bands == 0)

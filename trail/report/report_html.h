@@ -19,6 +19,8 @@
 #include "trail/report/calendar.h"
 #include "trail/report/collapse.h"
 #include "trail/report/durations.h"
+#include "trail/report/report_data.h"
+#include "trail/report/statistics.h"
 
 #include <cstdint>
 #include <map>
@@ -28,13 +30,6 @@
 #include <vector>
 
 namespace trail {
-
-// A contact of the report: its summary, and its time over the period.
-struct ContactReport {
-    ContactSummary summary;
-    ContactTime time;
-    std::unique_ptr<WeekHours> week;   // for the report
-};
 
 struct ReportHead {
     std::string archive;   // the archive's path, as the user knows it
@@ -52,29 +47,16 @@ void writeOverview(std::ostream& out, const std::vector<ContactReport>& contacts
 void writeContactStart(std::ostream& out, size_t index, const ContactReport& contact,
                        const Period& period);
 
-// The local days the timelines have met, by their start: every contact's
-// timeline walks the same days, and local time is slow to compute.
-struct LocalDay {
-    double end = 0;
-    LocalMoment start;   // its date
-};
-struct LocalDays {
-    std::map<double, LocalDay> starts;
-};
-// The day that holds the moment, [start, end), and its date.
-TimeRange localDayOf(LocalDays& days, double at, const LocalMoment** date = nullptr);
-
 // One contact's timeline: a band per local day from its first day with
 // known time to its last, each coloured by status with unknown time
 // hatched; days without any known time in between are one line of text.
 struct TimelineState {
     const MessengerSessions* sessions = nullptr;
-    LocalDays* days = nullptr;
+    LocalCalendar* days = nullptr;
     Period period;
-    bool started = false;   // a change has been seen
-    double since = 0;       // the status now, since when, and its description
-    int slot = 0;
-    std::string description;
+    ContactWalk walk;
+    // The hours of the week, counted from the same spans when given.
+    WeekHours* week = nullptr;
 
     struct Piece {
         double start, end;
@@ -90,7 +72,7 @@ struct TimelineState {
     uint64_t bands = 0;
 };
 void beginTimeline(std::ostream& out, TimelineState& timeline, const MessengerSessions& sessions,
-                   const Period& period, LocalDays& days);
+                   const Period& period, LocalCalendar& days);
 void timelineChange(std::ostream& out, TimelineState& timeline, const Change& change);
 void endTimeline(std::ostream& out, TimelineState& timeline);
 

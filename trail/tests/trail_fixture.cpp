@@ -126,7 +126,7 @@ DrawnTimeline drawTimeline(const std::vector<PlainChange>& changes, const std::s
 
     std::ostringstream out;
     trail::TimelineState timeline;
-    trail::LocalDays days;
+    trail::LocalCalendar days;
     trail::beginTimeline(out, timeline, scan.sessions, period, days);
     for (const PlainChange& each : changes) {
         if (contact != each.contact)

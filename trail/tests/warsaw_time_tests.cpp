@@ -11,6 +11,7 @@
 #include "trail/core/dates.h"
 #include "trail/report/calendar.h"
 #include "trail/report/durations.h"
+#include "trail/report/report_data.h"
 #include "trail/tests/trail_fixture.h"
 
 #include "page/column_values.h"
@@ -179,12 +180,13 @@ TEST(WeekHours, FollowTheClockOverTheNightsItChanges)
         for (const double at : {c.saturday2300, c.saturday2300 + 3 * hour, c.saturday2300 + 6 * hour})
             scanChange(scan, at, "b");
         WeekHours week;
-        ContactTime time;
-        time.week = &week;
-        Period period{c.saturday2300, c.saturday2300 + 6 * hour};
-        addChange(time, scan.sessions, period, c.saturday2300, 1);
-        addChange(time, scan.sessions, period, c.saturday2300 + 6 * hour, 7);
-        finishContactTime(time, scan.sessions, period);
+        LocalCalendar calendar;
+        const Period period{c.saturday2300, c.saturday2300 + 6 * hour};
+        ContactWalk walk;
+        const auto count = [&](const StatusSpan& span) { countWeekHours(week, calendar, span); };
+        walkChange(walk, scan.sessions, period, c.saturday2300, 1, "", count);
+        walkChange(walk, scan.sessions, period, c.saturday2300 + 6 * hour, 7, "", count);
+        finishWalk(walk, scan.sessions, period, count);
         EXPECT_DOUBLE_EQ(week.available[saturday][23], hour);
         for (const auto& [local, seconds] : c.sundayHours) {
             SCOPED_TRACE(local);
