@@ -143,6 +143,7 @@ struct ReportOptions {
     std::string output;
     bool collapse = false;
     bool open = false;
+    bool fullHistory = false;
 };
 
 // The archive to read and the contacts known by name.
@@ -754,13 +755,16 @@ void runStats(const Sources& sources, const StatsOptions& options, const Filter&
 }
 
 void runReport(const Sources& sources, const ReportOptions& options, const Filter& period,
-               const DurationOptions& durations, const Streams& streams)
+               const DurationOptions& durations, Language language, const Streams& streams)
 {
     const auto database = openArchive(sources, streams);
     ReportRequest request;
     request.archiveName = database->name();
     request.question = timeQuestion(period, durations);
     request.collapse = options.collapse;
+    request.language = language;
+    if (options.fullHistory)
+        request.historyRows = 0;
     const Snapshot snapshot = takeSnapshot(*database);
 
     std::unique_ptr<OutputFile> file = openOutput(options.output, sources.database);
@@ -768,7 +772,7 @@ void runReport(const Sources& sources, const ReportOptions& options, const Filte
     ProgressBar progress(streams.err, wantsProgress(streams, snapshot));
     writeOutput(file, options.output, progress, [&] {
         writeReport(out, *database, snapshot, sources.contacts, request,
-                    [&](int pass, int passes, double share) { progress.show((pass + share) / passes); });
+                    [&](double share) { progress.show(share); });
         out.flush();
     });
 }
@@ -945,6 +949,7 @@ int runTrail(const std::vector<std::string>& arguments, const Streams& streams,
         ->required();
     report->add_flag("--collapse", reportOptions.collapse, collapseHelp);
     report->add_flag("--open", reportOptions.open, words(Text::openOptionHelp));
+    report->add_flag("--full-history", reportOptions.fullHistory, words(Text::reportFullHistoryHelp));
     FilterOptions reportPeriod;
     addPeriodOptions(*report, reportPeriod);
     DurationTexts reportDurations;
@@ -1001,7 +1006,8 @@ int runTrail(const std::vector<std::string>& arguments, const Streams& streams,
         } else if (*report) {
             const DurationOptions durations = readDurations(reportDurations);
             const Filter period = makeFilter(reportPeriod);
-            runReport(locateSources(common), reportOptions, period, durations, streams);
+            runReport(locateSources(common), reportOptions, period, durations, words.language(),
+                      streams);
             if (reportOptions.open &&
                 !openReport(host_support::fullPath(host_support::wide(reportOptions.output)), words,
                             streams, desktop)) {

@@ -13,21 +13,21 @@ namespace {
 
 double justBefore(double at) { return std::nextafter(at, -std::numeric_limits<double>::infinity()); }
 
-// At most titleDescriptionLength characters of a description (UTF-8, as
-// the reader hands texts over), "…" in place of the rest.
+// A description on one line: at most lineDescriptionLength characters (UTF-8, as the reader hands texts over), "…" in place of the
+// rest.
 std::string cutDescription(std::string_view text)
 {
+    std::string cut;
     size_t characters = 0;
     for (size_t at = 0; at < text.size(); ++at) {
-        if ((static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
-            continue;
-        if (characters++ == titleDescriptionLength) {
-            std::string cut(text.substr(0, at));
+        const unsigned char byte = static_cast<unsigned char>(text[at]);
+        if ((byte & 0xC0) != 0x80 && characters++ == lineDescriptionLength) {
             cut.erase(cut.find_last_not_of(' ') + 1);
             return cut + "\xE2\x80\xA6";
         }
+        cut += byte < 0x20 ? ' ' : text[at];
     }
-    return std::string(text);
+    return cut;
 }
 
 // Minutes since midnight on the local clock, of a moment of the day.
@@ -42,8 +42,9 @@ int clockMinute(const LocalDay& day, double at)
 // ---------------------------------------------------------------------------
 // Rows of the timeline, as its bands are done.
 
-void addRow(std::vector<TimelineRow>& rows, TimelineRow band)
+void addRow(TimelineTrack& track, TimelineRow band)
 {
+    std::vector<TimelineRow>& rows = track.rows;
     if (!(band.knownSeconds > 0)) {
         if (rows.empty())
             return;   // before the contact's first known time
@@ -56,8 +57,9 @@ void addRow(std::vector<TimelineRow>& rows, TimelineRow band)
             return;
         }
         band.kind = TimelineRow::Kind::unknown;
-        band.pieces.clear();
+        band.pieces = {};
         band.sameSerial = 0;
+        track.bytes += sizeof(TimelineRow);
         rows.push_back(std::move(band));
         return;
     }
@@ -77,18 +79,18 @@ void addRow(std::vector<TimelineRow>& rows, TimelineRow band)
             return;
         }
     }
+    track.bytes += sizeof(TimelineRow) + band.pieces.size() * sizeof(TimelinePiece) +
+                   band.description.size();
     rows.push_back(std::move(band));
 }
 
 // ---------------------------------------------------------------------------
 // Quarter hours of a day band.
 
-void appendPiece(TimelineRow& band, double start, double end, int shade, uint32_t serial,
-                 std::string_view description)
+void appendPiece(TimelineRow& band, double start, double end, int shade)
 {
     std::vector<TimelinePiece>& pieces = band.pieces;
-    if (!pieces.empty() && pieces.back().end == start && pieces.back().shade == shade &&
-        pieces.back().serial == serial) {
+    if (!pieces.empty() && pieces.back().end == start && pieces.back().shade == shade) {
         pieces.back().end = end;
         return;
     }
@@ -96,51 +98,25 @@ void appendPiece(TimelineRow& band, double start, double end, int shade, uint32_
     piece.start = start;
     piece.end = end;
     piece.shade = shade;
-    piece.serial = serial;
-    if (shade < statusGroups)
-        piece.description = cutDescription(description);
-    pieces.push_back(std::move(piece));
+    pieces.push_back(piece);
 }
 
-// The quarter hour is done: it shows what held longest in it, the first of
-// those that held as long.
+// The quarter hour is done: it shows the colour that held longest in it,
+// the first of those that held as long (statuses before unknown time,
+// unknown time before outside the period).
 void closeQuarter(TimelineTrack& track)
 {
     if (!track.inQuarter)
         return;
     track.inQuarter = false;
-    if (track.contending == 0)
-        return;
-    const TimelineTrack::Contender* longest = &track.contenders[0];
-    for (size_t i = 1; i < track.contending; ++i)
-        if (track.contenders[i].seconds > longest->seconds)
-            longest = &track.contenders[i];
-    appendPiece(track.band, track.quarterStart, track.quarterEnd, longest->shade, longest->serial,
-                longest->description);
-}
-
-void contend(TimelineTrack& track, int shade, uint32_t serial, std::string_view description,
-             double seconds)
-{
-    for (size_t i = 0; i < track.contending; ++i) {
-        TimelineTrack::Contender& contender = track.contenders[i];
-        if (contender.shade == shade && contender.serial == serial) {
-            contender.seconds += seconds;
-            return;
-        }
-    }
-    if (track.contending == track.contenders.size())
-        track.contenders.emplace_back();
-    TimelineTrack::Contender& contender = track.contenders[track.contending++];
-    contender.shade = shade;
-    contender.serial = serial;
-    contender.seconds = seconds;
-    contender.description.assign(description.data(), description.size());
+    const double* longest = std::max_element(std::begin(track.quarter), std::end(track.quarter));
+    if (*longest > 0)
+        appendPiece(track.band, track.quarterStart, track.quarterEnd,
+                    static_cast<int>(longest - std::begin(track.quarter)));
 }
 
 // [from, to) of the open day band in one colour.
-void feedQuarters(TimelineTrack& track, double from, double to, int shade, uint32_t serial,
-                  std::string_view description)
+void feedQuarters(TimelineTrack& track, double from, double to, int shade)
 {
     TimelineRow& band = track.band;
     while (from < to) {
@@ -156,17 +132,17 @@ void feedQuarters(TimelineTrack& track, double from, double to, int shade, uint3
                     to >= band.end
                         ? band.end
                         : band.start + std::floor((to - band.start) / quarterHour) * quarterHour;
-                appendPiece(band, start, whole, shade, serial, description);
+                appendPiece(band, start, whole, shade);
                 from = whole;
                 continue;
             }
             track.inQuarter = true;
             track.quarterStart = start;
             track.quarterEnd = end;
-            track.contending = 0;
+            std::fill(std::begin(track.quarter), std::end(track.quarter), 0.0);
         }
         const double until = std::min(to, track.quarterEnd);
-        contend(track, shade, serial, description, until - from);
+        track.quarter[shade] += until - from;
         from = until;
     }
 }
@@ -193,7 +169,7 @@ void addToBand(TimelineTrack& track, double from, double to, int shade, uint32_t
         band.groupSeconds[shade] += to - from;
     }
     if (band.kind == TimelineRow::Kind::day)
-        feedQuarters(track, from, to, shade, serial, description);
+        feedQuarters(track, from, to, shade);
 }
 
 // The part of a day band that no span of the walk covers: the frame's
@@ -245,7 +221,7 @@ void closeBand(TimelineTrack& track, LocalCalendar& calendar)
         }
     }
     track.open = false;
-    addRow(track.rows, std::move(band));
+    addRow(track, std::move(band));
 }
 
 }  // namespace
@@ -297,7 +273,7 @@ void trackSpan(TimelineTrack& track, const TimelineFrame& frame, LocalCalendar& 
                 weeks.lastDay = calendar.dayOf(justBefore(weeksEnd)).date;
                 weeks.unknownSeconds = weeksEnd - from;
                 weeks.bands = static_cast<int>(std::lround((weeksEnd - from) / (7 * 86400.0)));
-                addRow(track.rows, std::move(weeks));
+                addRow(track, std::move(weeks));
                 at = weeksEnd;
             }
             continue;
@@ -367,26 +343,54 @@ bool weekChartShown(const ContactTime& time)
     return available > 0 && knownSeconds(time) - available > 0;
 }
 
+namespace {
+
+size_t textBytes(const std::string& text) { return text.capacity() > 15 ? text.capacity() + 1 : 0; }
+
+size_t rowBytes(const HistoryRow& row)
+{
+    const Change& change = row.first;
+    return sizeof(HistoryRow) + textBytes(change.contactId) + textBytes(change.network) +
+           textBytes(change.codeText) + textBytes(change.description) + textBytes(change.pageDate);
+}
+
+}  // namespace
+
 void keepChange(History& history, const Change& change, bool atLogin)
 {
-    if (history.collapse && !history.rows.empty() &&
-        repeatsChange(history.rows.back().first, change)) {
-        HistoryRow& run = history.rows.back();
-        run.lastSeconds = change.seconds;
-        ++run.reports;
-        if (atLogin)
-            ++run.atLogin;
-        return;
+    std::vector<HistoryRow>& rows = history.rows;
+    const bool ring = history.limit > 0 && rows.size() == history.limit;
+    if (history.collapse && !rows.empty()) {
+        HistoryRow& newest = rows[ring ? (history.oldest + rows.size() - 1) % rows.size() : rows.size() - 1];
+        if (repeatsChange(newest.first, change)) {
+            newest.lastSeconds = change.seconds;
+            ++newest.reports;
+            if (atLogin)
+                ++newest.atLogin;
+            return;
+        }
     }
-    HistoryRow row;
-    row.first = change;
-    row.lastSeconds = change.seconds;
-    row.atLogin = atLogin ? 1 : 0;
-    history.rows.push_back(std::move(row));
-    if (history.limit > 0 && history.rows.size() > history.limit) {
-        history.rows.pop_front();
+    HistoryRow* row = nullptr;
+    if (ring) {
+        // The oldest row gives its place (and its texts' memory) to the new one.
+        row = &rows[history.oldest];
+        history.oldest = (history.oldest + 1) % rows.size();
+        history.bytes -= rowBytes(*row);
         ++history.leftOut;
+    } else {
+        row = &rows.emplace_back();
     }
+    row->first = change;
+    row->lastSeconds = change.seconds;
+    row->reports = 1;
+    row->atLogin = atLogin ? 1 : 0;
+    history.bytes += rowBytes(*row);
+}
+
+size_t sectionBytes(const ContactSection& section)
+{
+    return sizeof(ContactSection) + section.timeline.bytes + section.history.bytes +
+           (section.week ? sizeof(WeekHours) : 0);
 }
 
 void sectionSpan(ContactSection& section, const TimelineFrame& frame, LocalCalendar& calendar,

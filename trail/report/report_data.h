@@ -6,9 +6,10 @@
 // - The timeline runs from the contact's first band with known time to its
 //   last. The last two calendar weeks of the period (from the Monday of the
 //   week before the one that holds its end) have a band per local day in
-//   quarter hours: each quarter hour shows what held longest in it (a
-//   status with its description, unknown time, or outside the period), and
-//   quarters alike in a row are one piece. The weeks before have a band per
+//   quarter hours: each quarter hour shows the colour that held longest in
+//   it (a status by the page's name, unknown time, or outside the period;
+//   the first of those that held as long), and quarters of one colour in a
+//   row are one piece: at most 100 pieces a day. The weeks before have a band per
 //   local week, Monday to Sunday: each status's share of the week's known
 //   time, the unknown time apart. Two or more bands in a row whose known
 //   time is all in one status (with the same description) are one line, and
@@ -30,7 +31,6 @@
 #include "trail/report/durations.h"
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -52,8 +52,8 @@ inline int shadeOf(const StatusSpan& span)
 }
 
 inline constexpr double quarterHour = 900;
-// A description in a piece's title is cut to this many characters.
-inline constexpr size_t titleDescriptionLength = 40;
+// A description in a line of the timeline is cut to this many characters.
+inline constexpr size_t lineDescriptionLength = 40;
 
 // The days and weeks every contact's timeline is drawn in.
 struct TimelineFrame {
@@ -65,16 +65,16 @@ struct TimelineFrame {
 TimelineFrame timelineFrame(const Period& period, const MessengerSessions& sessions,
                             LocalCalendar& calendar);
 
+inline constexpr int shades = statusGroups + 2;
+
 // A piece of a day band: whole quarter hours (but at the day's edges) in
-// one colour and status.
+// one colour.
 struct TimelinePiece {
     double start = 0;
     double end = 0;
     int shade = unknownShade;
-    uint32_t serial = 0;          // the status's (StatusSpan), 0 but for statuses
-    std::string description;      // cut to titleDescriptionLength
-    int fromMinute = 0;           // the local clock at its start and end,
-    int toMinute = 0;             // minutes since midnight (1440 at midnight after)
+    int fromMinute = 0;   // the local clock at its start and end, minutes
+    int toMinute = 0;     // since midnight (1440 at the midnight after)
 };
 
 struct TimelineRow {
@@ -94,8 +94,8 @@ struct TimelineRow {
     double unknownSeconds = 0;                // week, day, same: within the period
     std::vector<TimelinePiece> pieces;        // day
     uint32_t sameSerial = 0;   // week, day, same: all its known time in this status; 0 when not
-    int group = 0;             // same: the status and its description
-    std::string description;
+    int group = 0;             // same: the status and its description (cut
+    std::string description;   // to lineDescriptionLength)
     int bands = 1;             // same, unknown: the days and weeks it stands for
 };
 
@@ -104,20 +104,14 @@ struct TimelineTrack {
     bool open = false;   // a band in the making
     TimelineRow band;
     double fedUntil = 0;
-    // The quarter hour in the making (day bands): what held in it and how
-    // long, in contenders[0, contending) (the rest kept for their memory).
-    struct Contender {
-        int shade = unknownShade;
-        uint32_t serial = 0;
-        double seconds = 0;
-        std::string description;
-    };
+    // The quarter hour in the making (day bands): how long each colour
+    // held in it.
     bool inQuarter = false;
     double quarterStart = 0;
     double quarterEnd = 0;
-    std::vector<Contender> contenders;
-    size_t contending = 0;
+    double quarter[shades] = {};
     std::vector<TimelineRow> rows;   // done
+    size_t bytes = 0;                // what the rows take, about
 };
 void trackSpan(TimelineTrack& track, const TimelineFrame& frame, LocalCalendar& calendar,
                const StatusSpan& span);
@@ -145,13 +139,25 @@ struct HistoryRow {
     uint64_t atLogin = 0;   // reports made in a login burst
 };
 struct History {
-    size_t limit = 0;              // the most rows kept; 0: every one
+    size_t limit = 0;   // the most rows kept; 0: every one
     bool collapse = false;
-    std::deque<HistoryRow> rows;   // oldest first
-    uint64_t leftOut = 0;          // rows of the period not kept
+    // Oldest first; once `limit` rows are kept, a ring whose oldest row is
+    // rows[oldest], each new row written over it.
+    std::vector<HistoryRow> rows;
+    size_t oldest = 0;
+    uint64_t leftOut = 0;   // rows of the period not kept
+    size_t bytes = 0;       // what the rows take, about
 };
 // A change of the period, in date order: the newest rows stay.
 void keepChange(History& history, const Change& change, bool atLogin);
+// The rows kept, newest first.
+template <class Visit>
+void forEachNewestFirst(const History& history, Visit visit)
+{
+    const size_t count = history.rows.size();
+    for (size_t back = 0; back < count; ++back)
+        visit(history.rows[(history.oldest + count - 1 - back) % count]);
+}
 
 // What a contact's section is made of.
 struct ContactSection {
@@ -159,6 +165,20 @@ struct ContactSection {
     std::unique_ptr<WeekHours> week;   // when it can have a chart
     History history;
 };
+// The memory a section takes, about.
+size_t sectionBytes(const ContactSection& section);
+// What the report says of itself.
+struct ReportHead {
+    std::string archive;   // the archive's path, as the user knows it
+    Period period;
+    bool timeline = false;   // any known time in the period
+    size_t contacts = 0;
+    uint64_t changes = 0;    // rows read
+    bool collapsed = false;
+    size_t historyLimit = 0;   // 0: every row
+    DurationRules rules;
+};
+
 // A span of the contact's walk, into its timeline and its hours of the week.
 void sectionSpan(ContactSection& section, const TimelineFrame& frame, LocalCalendar& calendar,
                  const StatusSpan& span);

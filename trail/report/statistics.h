@@ -43,10 +43,6 @@ struct TimeQuestion {
     DurationRules rules;
 };
 
-// Reports a pass's share of the work: pass (from 0) of passes, and the
-// share of it done.
-using PassProgress = std::function<void(int pass, int passes, double share)>;
-
 // The first pass: the messenger's sessions from every change, and the
 // contacts' summaries.
 struct FirstPass {

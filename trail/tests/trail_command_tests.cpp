@@ -372,13 +372,29 @@ std::string textAfter(const std::string& html, size_t& at, const std::string& be
     return html.substr(at, html.find_first_of(ends, at) - at);
 }
 
+// A date as the page writes it, "09:30:00 15.12.2025", also from English
+// "2025-12-15 09:30:00"; other texts as they are.
+std::string pageForm(const std::string& text)
+{
+    std::smatch date;
+    if (!std::regex_match(text, date, std::regex("(\\d{4})-(\\d\\d)-(\\d\\d) (\\d\\d:\\d\\d:\\d\\d)")))
+        return text;
+    return date[4].str() + " " + date[3].str() + "." + date[2].str() + "." + date[1].str();
+}
+
+FactsById inPageForm(FactsById facts)
+{
+    for (auto& [id, each] : facts)
+        each.lastSeen = pageForm(each.lastSeen);
+    return facts;
+}
+
 // The report's overview and its sections, each by itself.
 std::pair<FactsById, FactsById> reportFacts(const std::string& html)
 {
     std::pair<FactsById, FactsById> facts;
     std::istringstream lines(html);
-    const std::regex row("<tr><td><a href=\"#contact-\\d+\">([^<]*)</a></td><td>[^<]*</td>"
-                         "<td class=\"number\">(\\d+)</td>.*<td class=\"date\">([^<]*)</td></tr>");
+    const std::regex row("<tr><td>(?:<a href=#c\\d+>)?([^<]*)(?:</a>)?<td>[^<]*<td>(\\d+)<td>.*<td>([^<]*)");
     std::smatch found;
     for (std::string line; std::getline(lines, line);)
         if (std::regex_match(line, found, row))
@@ -387,12 +403,12 @@ std::pair<FactsById, FactsById> reportFacts(const std::string& html)
          at = html.find("data-contact=\"", at)) {
         const std::string id = textAfter(html, at, "data-contact=\"", "\"");
         ContactFacts& each = facts.second[id];
-        each.changes = textAfter(html, at, "<dt>Changes in the period</dt><dd>", " ");
-        each.lastSeen = textAfter(html, at, "<dt>Last seen online</dt><dd>");
+        each.changes = textAfter(html, at, "<dt>Changes in the period<dd>", " ");
+        each.lastSeen = textAfter(html, at, "<dt>Last seen online<dd>");
         if (at == std::string::npos)
             break;
     }
-    return facts;
+    return {inPageForm(facts.first), inPageForm(facts.second)};
 }
 
 // "Last seen online" is one moment in contacts, stats and the report,
@@ -453,11 +469,11 @@ TEST(TrailLastSeenOnline, IsTheSameMomentInContactsStatsAndTheReport)
 
         const TrailRun contacts = runTrail({"--archive", archive, "contacts"});
         ASSERT_EQ(contacts.exitCode, 0) << contacts.err;
-        EXPECT_EQ(contactsFacts(contacts.out), c.facts) << contacts.out;
+        EXPECT_EQ(inPageForm(contactsFacts(contacts.out)), c.facts) << contacts.out;
 
         const TrailRun stats = runTrail({"--archive", archive, "stats"});
         ASSERT_EQ(stats.exitCode, 0) << stats.err;
-        EXPECT_EQ(statsFacts(stats.out), c.facts) << stats.out;
+        EXPECT_EQ(inPageForm(statsFacts(stats.out)), c.facts) << stats.out;
 
         const std::string file = utf8(folder) + "report.html";
         const TrailRun report = runTrail({"--archive", archive, "report", "-o", file});
@@ -547,7 +563,7 @@ TEST(TrailDateOrder, EveryCommandReadsTheChangesByDate)
     const TrailRun result = runTrail({"--archive", archive, "report", "-o", report});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const std::string html = readFile(host_support::wide(report));
-    const size_t history = html.find("<table class=\"history\">");
+    const size_t history = html.find("<table class=h>");
     ASSERT_NE(history, std::string::npos);
     const std::string rows = html.substr(history, html.find("</table>", history) - history);
     const size_t at11 = rows.find("jedenasta"), at10 = rows.find("dziesiąta"), at8 = rows.find("ósma");

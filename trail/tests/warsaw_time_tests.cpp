@@ -196,27 +196,30 @@ TEST(WeekHours, FollowTheClockOverTheNightsItChanges)
     }
 }
 
-// A band per local day, as long as the day, its times by the clock (the
-// other contact's change keeps the messenger known to run).
+// A band per local day, as long as the day, its quarter hours by the clock
+// (the other contact's change keeps the messenger known to run).
 TEST(Timeline, DrawsTheDaysTheClockChangesByTheClock)
 {
     const struct {
         const char* name;
         std::vector<trail_testing::PlainChange> changes;
-        std::vector<std::string> pieces;
+        std::vector<std::string> rows;
+        double hours;   // the band's
     } cases[] = {
         {"forward, 29.03.2026",
          {{1774738800, "a", 1}, {1774778400, "a", 3}, {1774782000, "a", 7}},
-         {"Dostępny, 00:00–12:00 (11 h 00 min)", "Jestem zajęty, 12:00–13:00 (1 h 00 min)"}},
+         {"2026-03-29 Sun: 00:00-12:00 1, 12:00-13:00 3, 13:00-24:00 -"}, 23},
         {"back, 25.10.2026",
          {{1792879200, "a", 1}, {1792900800, "b", 1}, {1792926000, "a", 3}, {1792929600, "a", 7}},
-         {"Dostępny, 00:00–12:00 (13 h 00 min)", "Jestem zajęty, 12:00–13:00 (1 h 00 min)"}},
+         {"2026-10-25 Sun: 00:00-12:00 1, 12:00-13:00 3, 13:00-24:00 -"}, 25},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const trail_testing::DrawnTimeline drawn = trail_testing::drawTimeline(c.changes, "a");
-        EXPECT_EQ(drawn.days.size(), 1u) << drawn.html;
-        EXPECT_EQ(drawn.pieces, c.pieces);
+        EXPECT_EQ(trail_testing::timelineOf(c.changes, "a"), c.rows);
+        LocalCalendar calendar;
+        const LocalDay& day = calendar.dayOf(c.changes.front().seconds);
+        EXPECT_DOUBLE_EQ(day.end - day.start, c.hours * hour);
+        EXPECT_FALSE(day.steady);
     }
 }
 
