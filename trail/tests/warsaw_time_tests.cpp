@@ -156,6 +156,32 @@ TEST(LocalDays, LastTwentyThreeAndTwentyFiveHoursOnTheDaysTheClockChanges)
         EXPECT_DOUBLE_EQ(localDayStart(c.moment), c.start);
         EXPECT_DOUBLE_EQ(nextLocalDay(c.start), c.next);
     }
+
+    // The report's weeks, Monday to Monday, 167 and 169 hours around the
+    // changes; its days as the calendar has them.
+    const struct {
+        const char* name;
+        double moment;
+        double start, hours;
+    } weeks[] = {
+        {"the week the clock goes forward, on its Sunday", 1774778400, 1774220400, 167},
+        {"the week the clock goes back, on its Monday", 1792360800, 1792360800, 169},
+        {"a winter week", 1765980000, 1765753200, 168},
+    };
+    LocalCalendar calendar;
+    for (const auto& c : weeks) {
+        SCOPED_TRACE(c.name);
+        const LocalWeek week = calendar.weekOf(c.moment);
+        EXPECT_DOUBLE_EQ(week.start, c.start);
+        EXPECT_DOUBLE_EQ(week.end - week.start, c.hours * hour);
+        EXPECT_EQ(calendar.dayOf(week.start).date.weekday, 0);
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LocalDay& day = calendar.dayOf(c.moment);
+        EXPECT_DOUBLE_EQ(day.start, c.start);
+        EXPECT_DOUBLE_EQ(day.end, c.next);
+    }
 }
 
 // Six hours from Saturday 23:00 local: the night the clock goes forward
