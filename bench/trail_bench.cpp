@@ -37,10 +37,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <cwchar>
 #include <map>
 #include <string>
@@ -77,7 +75,6 @@ constexpr int memoryGrowth = 10;
 // only, where the fixed cost of a run no longer counts.
 constexpr double reportMostMB = 10;
 constexpr double reportMostRatio = 1.5;
-constexpr int reportRatioGoalRows = 1000000;
 constexpr int browserMostSeconds = 5;
 constexpr double oneChangeReportBelowMB = 100;
 
@@ -399,6 +396,9 @@ void benchExport(const Sizes& sizes)
 // the reports are removed.
 std::wstring keptFolder;
 
+// Where the time of a report against the export is a goal.
+enum class RatioGoal { here, atTheLargest, none };
+
 // One archive's report: what it is, and the goals it is held to.
 struct ReportCase {
     int rows;
@@ -407,13 +407,13 @@ struct ReportCase {
     std::wstring name;          // of the kept report, without ".html"
     double sizeGoalMB;
     bool sizeBelow;             // the size must be below the goal, not at most
-    bool ratioGoal;             // the time against the export is a goal
+    RatioGoal ratioGoal;
     int browserSeconds;         // what a browser may take to show it; 0 for no goal
 };
 
 // The report of the case's archive and trail's CSV export of the same
 // archive, taking turns: five runs of each where a report takes under 5 s,
-// three under 30 s, one beyond (all of them at --smoke).
+// three under 30 s, one beyond (one at --smoke).
 void benchReport(const Sizes& sizes, const ReportCase& which)
 {
     const std::wstring& rows = archive(which.rows, which.contacts);
@@ -443,12 +443,12 @@ void benchReport(const Sizes& sizes, const ReportCase& which)
                 verdict(sizeMet), static_cast<double>(fileSize(csvOutput)) / 1e6);
     const double ratio = median(report) / median(csv);
     char goal[80];
-    if (which.ratioGoal)
+    if (which.ratioGoal == RatioGoal::here)
         std::snprintf(goal, sizeof goal, "goal <= %.2f: %s", reportMostRatio,
                       verdict(ratio <= reportMostRatio));
-    else if (which.rows != which.contacts)
+    else if (which.ratioGoal == RatioGoal::atTheLargest)
         std::snprintf(goal, sizeof goal, "no goal here (<= %.2f at %s rows)", reportMostRatio,
-                      grouped(reportRatioGoalRows).c_str());
+                      grouped(sizes.reportRows[2]).c_str());
     else
         std::snprintf(goal, sizeof goal, "no goal");
     std::printf("report   %-42s time %s   its CSV export %s   ratio %.2f   %s\n", title.c_str(),
@@ -476,11 +476,13 @@ void benchReports(const Sizes& sizes)
         benchReport(sizes, {rows, sizes.contacts,
                             grouped(rows) + " rows, " + grouped(sizes.contacts) + " contacts",
                             L"report-" + std::to_wstring(rows) + L"-rows", reportMostMB, false,
-                            rows == sizes.reportRows[2], browserMostSeconds});
+                            rows == sizes.reportRows[2] ? RatioGoal::here
+                                                        : RatioGoal::atTheLargest,
+                            browserMostSeconds});
     const int contacts = sizes.oneChangeContacts;
     benchReport(sizes, {contacts, contacts, grouped(contacts) + " contacts, one change each",
                         L"report-" + std::to_wstring(contacts) + L"-contacts",
-                        oneChangeReportBelowMB, true, false, 0});
+                        oneChangeReportBelowMB, true, RatioGoal::none, 0});
 }
 
 double megabytes(size_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
