@@ -1,6 +1,6 @@
 // trail.exe: reads the archive of presenceTrail's status changes.
-#include "trail/app/commands.h"
-#include "trail/app/exit_codes.h"
+#include "trail/app/command_line.h"
+#include "trail/app/failure.h"
 #include "trail/app/output.h"
 
 #include "host/support/file_system.h"

@@ -78,9 +78,4 @@ std::string shownName(const ContactSummary& summary);
 // period" for a period of --since or --until).
 std::string lastSeenText(const ContactTime& time, const Period& period);
 
-// `trail stats`: per contact the time in each status, unknown time apart,
-// changes a day, the share of the known time online (available) and when
-// it was last seen online.
-void writeStats(std::ostream& out, const std::vector<ContactReport>& contacts, const Period& period);
-
 }  // namespace trail
