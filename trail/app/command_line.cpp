@@ -4,6 +4,7 @@
 #include "trail/app/explorer_start.h"
 #include "trail/app/export_command.h"
 #include "trail/app/failure.h"
+#include "trail/app/help_format.h"
 #include "trail/app/history_command.h"
 #include "trail/app/parse_failure.h"
 #include "trail/app/report_command.h"
@@ -12,28 +13,13 @@
 
 #include <CLI/CLI.hpp>
 
+#include <exception>
 #include <functional>
 #include <optional>
 
 namespace trail {
 
 namespace {
-
-constexpr char programDescription[] =
-    "trail reads the status history that presenceTrail keeps in the messenger's archive "
-    "(table wtw_desc), without changing anything: it opens the database read-only and reads "
-    "it in short statements, so the messenger goes on recording while trail runs.";
-
-constexpr char exitCodesFooter[] =
-    "The archive: --profile FOLDER (FOLDER\\.archive\\database.sq3), --archive FILE, or, with "
-    "neither, the current folder as a profile, then database.sq3 in it.\n"
-    "Dates: 2025-12-15 (a local day), 2025-12-15 08:30 (local), or with an offset from UTC, "
-    "2025-12-15T08:30:00+01:00 or ...Z. --since takes changes from the start of that day, "
-    "minute or second, --until up to its end.\n"
-    "Exit codes: 0 done, 1 bad command line, 2 no such file, 3 not an SQLite database, "
-    "4 no table wtw_desc (or a view or a table WITHOUT ROWID), 5 wtw_desc lacks a column, "
-    "6 archive locked past the time-out, "
-    "7 unknown contact, 8 malformed date, 9 bad contacts file, 10 the output cannot be written, 11 any other failure.\n";
 
 // The one line of a failure, and its exit code.
 int failed(const Streams& streams, int code, const std::string& message)
@@ -59,11 +45,13 @@ int runTrail(const std::vector<std::string>& arguments, const Streams& streams,
     const Words words(language.language.value_or(desktop.language));
     Context context(streams, words, desktop);
 
-    CLI::App app(programDescription, "trail");
-    app.footer(exitCodesFooter);
+    CLI::App app(words(Text::programHelp), "trail");
+    setUpHelp(app, words);
+    app.footer(words(Text::helpFooterArchive) + "\n" + words(Text::helpFooterDates) + "\n" +
+               words(Text::helpFooterExitCodes));
     app.require_subcommand(1);
     app.fallthrough();
-    addSourceOptions(app, context.sourceOptions);
+    addSourceOptions(app, context.sourceOptions, words);
     std::string languageValue;   // read before the parse, by findLanguageOption
     app.add_option("--lang", languageValue, words(Text::languageOptionHelp))
         ->type_name("pl|en")
@@ -96,11 +84,13 @@ int runTrail(const std::vector<std::string>& arguments, const Streams& streams,
             app.exit(e, streams.out, streams.err);
             return exitDone;
         }
-        return failed(streams, exitBadCommandLine, parseFailure(app, e));
+        return failed(streams, exitBadCommandLine, parseFailure(app, e, words));
     } catch (const Failure& failure) {
         return failed(streams, failure.code, failure.message);
     } catch (const ArchiveError& error) {
-        return failed(streams, exitCodeOf(error.problem), error.what());
+        return failed(streams, exitCodeOf(error.problem), archiveErrorText(error, words));
+    } catch (const std::exception& error) {
+        return failed(streams, exitUnexpected, words(Text::unexpectedFailure, {error.what()}));
     }
     streams.out.flush();
     return exitDone;

@@ -1,6 +1,7 @@
 #include "trail/app/contacts_command.h"
 
 #include "trail/app/counted_contacts.h"
+#include "trail/app/help_format.h"
 #include "trail/app/tables.h"
 #include "trail/core/formats.h"
 
@@ -13,12 +14,9 @@ namespace trail {
 void setupContactsCommand(CLI::App& app, Context& context)
 {
     auto options = std::make_shared<ContactsOptions>();
-    CLI::App* command = app.add_subcommand(
-        "contacts", "every archived contact: its changes, first and last change, last status "
-                    "and description, and when it was last seen online (statuses 1-5), as "
-                    "stats has it");
-    command->footer(rulesHelp);
-    addDurationOptions(*command, options->durations);
+    CLI::App* command = addCommand(app, "contacts", context.words(Text::contactsHelp));
+    command->footer(rulesHelp(context.words));
+    addDurationOptions(*command, options->durations, context.words);
     command->callback([options, &context] { runContactsCommand(*options, context); });
 }
 
@@ -26,7 +24,8 @@ void setupContactsCommand(CLI::App& app, Context& context)
 // last seen online as stats has it.
 void runContactsCommand(const ContactsOptions& options, Context& context)
 {
-    const DurationRules rules = readDurations(options.durations);
+    const Words& words = context.words;
+    const DurationRules rules = readDurations(options.durations, words);
     const auto database = context.openArchive();
     const Sources& sources = context.sources();
     const CountedContacts counted =
@@ -42,16 +41,18 @@ void runContactsCommand(const ContactsOptions& options, Context& context)
     std::vector<std::vector<std::string>> rows;
     for (const ContactReport& each : counted.contacts) {
         const ContactSummary& contact = each.summary;
-        rows.push_back({contact.contactId, contact.network, std::to_string(contact.sid),
-                        contact.displayName, std::to_string(contact.changes),
-                        contact.first.pageDate, contact.last.pageDate,
+        rows.push_back({contact.contactId, contact.network, words.integer(contact.sid),
+                        contact.displayName, words.integer(contact.changes),
+                        dateText(words, contact.first), dateText(words, contact.last),
                         statusText(contact.last.statusCode),
-                        lastSeenText(each.time, counted.period),
+                        lastSeenText(words, each.time, counted.period),
                         oneLine(contact.last.description)});
     }
     writeTable(context.streams.out,
-               {"contact", "network", "sid", "name", "changes", "first change", "last change",
-                "last status", "last seen online", "last description"},
+               {words(Text::columnContact), words(Text::columnNetwork), words(Text::columnSid),
+                words(Text::columnName), words(Text::columnChanges), words(Text::columnFirstChange),
+                words(Text::columnLastChange), words(Text::columnLastStatus),
+                words(Text::columnLastSeen), words(Text::columnLastDescription)},
                rows);
 }
 

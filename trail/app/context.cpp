@@ -1,6 +1,5 @@
 #include "trail/app/context.h"
 
-#include "trail/app/messages.h"
 #include "trail/core/contacts.h"
 
 #include "host/support/archive_file.h"
@@ -16,37 +15,58 @@ namespace {
 // An archive of this many rows or more gets a progress bar on a console.
 constexpr int64_t progressRows = 100000;
 
-std::vector<host_support::Contact> readContacts(const std::wstring& path, bool required)
+std::vector<host_support::Contact> readContacts(const std::wstring& path, bool required,
+                                                const Words& words)
 {
     const std::string shown = host_support::utf8(path);
     const host_support::ContactsFile file = host_support::readContactsFile(path, shown);
     if (!file.found) {
         if (required)
-            throw Failure{exitNoSuchFile, "no contacts file " + shown};
+            throw Failure{exitNoSuchFile, words(Text::noContactsFile, {shown})};
         return {};
     }
-    if (file.problem)
-        throw Failure{exitBadContactsFile, file.problem->message()};
+    if (file.problem) {
+        const int line = file.problem->lineNumber;
+        std::string message;
+        switch (file.kind) {
+        case host_support::ContactsProblem::none:
+        case host_support::ContactsProblem::unreadable:
+            message = words(Text::contactsFileUnreadable, {shown});
+            break;
+        case host_support::ContactsProblem::notFourFields:
+            message = words(Text::contactsFileFields, {shown, line});
+            break;
+        case host_support::ContactsProblem::notUtf8:
+            message = words(Text::contactsFileNotUtf8, {shown, line});
+            break;
+        case host_support::ContactsProblem::badSid:
+            message = words(Text::contactsFileBadSid, {shown, line, file.badSid});
+            break;
+        }
+        throw Failure{exitBadContactsFile, message};
+    }
     return file.contacts;
 }
 
-Sources locateSources(const SourceOptions& options)
+Sources locateSources(const SourceOptions& options, const Words& words)
 {
     Sources sources;
     std::optional<std::wstring> profile;
     if (!options.archive.empty()) {
         sources.database = host_support::fullPath(host_support::wide(options.archive));
         if (!host_support::isFile(sources.database))
-            throw Failure{exitNoSuchFile, "no archive " + host_support::utf8(sources.database)};
+            throw Failure{exitNoSuchFile,
+                          words(Text::noArchive, {host_support::utf8(sources.database)})};
     } else if (!options.profile.empty()) {
         profile = host_support::withTrailingBackslash(
             host_support::fullPath(host_support::wide(options.profile)));
         if (!host_support::isFolder(*profile))
-            throw Failure{exitNoSuchFile, "no profile folder " + host_support::utf8(*profile)};
+            throw Failure{exitNoSuchFile,
+                          words(Text::noProfileFolder, {host_support::utf8(*profile)})};
         sources.database = host_support::archivePath(*profile);
         if (!host_support::isFile(sources.database))
-            throw Failure{exitNoSuchFile, "no archive in the profile: " +
-                                              host_support::utf8(sources.database)};
+            throw Failure{exitNoSuchFile,
+                          words(Text::noArchiveInProfile, {host_support::utf8(sources.database)})};
     } else {
         const std::wstring here = host_support::withTrailingBackslash(host_support::fullPath(L"."));
         const std::wstring asProfile = host_support::archivePath(here);
@@ -57,40 +77,37 @@ Sources locateSources(const SourceOptions& options)
         } else if (host_support::isFile(inFolder)) {
             sources.database = inFolder;
         } else {
-            throw Failure{exitNoSuchFile, "no archive here: tried " + host_support::utf8(asProfile) +
-                                              " and " + host_support::utf8(inFolder) +
-                                              "; give --profile FOLDER or --archive FILE"};
+            throw Failure{exitNoSuchFile,
+                          words(Text::noArchiveHere,
+                                {host_support::utf8(asProfile), host_support::utf8(inFolder)})};
         }
     }
     if (!options.contacts.empty())
         sources.contacts =
-            readContacts(host_support::fullPath(host_support::wide(options.contacts)), true);
+            readContacts(host_support::fullPath(host_support::wide(options.contacts)), true, words);
     else if (profile)
-        sources.contacts = readContacts(host_support::contactsPath(*profile), false);
+        sources.contacts = readContacts(host_support::contactsPath(*profile), false, words);
     return sources;
 }
 
 }  // namespace
 
-void addSourceOptions(CLI::App& app, SourceOptions& options)
+void addSourceOptions(CLI::App& app, SourceOptions& options, const Words& words)
 {
-    auto* profile = app.add_option("--profile", options.profile,
-                                   "the messenger's profile folder (the archive is "
-                                   "FOLDER\\.archive\\database.sq3, the names in FOLDER\\contacts.txt)")
-                        ->type_name("FOLDER");
-    app.add_option("--archive", options.archive, "the archive database file itself")
-        ->type_name("FILE")
+    CLI::Option* profile =
+        app.add_option("--profile", options.profile, words(Text::profileOptionHelp))
+            ->type_name(words(Text::folderValue));
+    app.add_option("--archive", options.archive, words(Text::archiveOptionHelp))
+        ->type_name(words(Text::fileValue))
         ->excludes(profile);
-    app.add_option("--contacts", options.contacts,
-                   "display names: lines of contact id, network, sid and name "
-                   "(default: the profile's contacts.txt)")
-        ->type_name("FILE");
+    app.add_option("--contacts", options.contacts, words(Text::contactsOptionHelp))
+        ->type_name(words(Text::fileValue));
 }
 
 const Sources& Context::sources()
 {
     if (!sources_)
-        sources_ = locateSources(sourceOptions);
+        sources_ = locateSources(sourceOptions, words);
     return *sources_;
 }
 
@@ -98,12 +115,14 @@ std::unique_ptr<Database> Context::openArchive()
 {
     auto database = std::make_unique<Database>(sources().database);
     checkArchiveTable(*database);
-    const char* note = database->unreadLog() == UnreadLog::noSharedMemory ? messages::logWithoutSharedMemory
-                       : database->unreadLog() == UnreadLog::sharedMemoryUnusable
-                           ? messages::logSharedMemoryUnusable
-                           : nullptr;
-    if (note)
-        streams.err << "trail: " << messages::fill(note, {database->name()}) << '\n' << std::flush;
+    const UnreadLog unread = database->unreadLog();
+    if (unread != UnreadLog::none)
+        streams.err << "trail: "
+                    << words(unread == UnreadLog::noSharedMemory ? Text::logWithoutSharedMemory
+                                                                 : Text::logSharedMemoryUnusable,
+                             {database->name()})
+                    << '\n'
+                    << std::flush;
     return database;
 }
 
@@ -115,17 +134,14 @@ std::string Context::contactId(const std::string& argument)
         std::string ids;
         for (const std::string& each : ambiguous)
             ids += (ids.empty() ? "" : ", ") + each;
-        throw Failure{exitUnknownContact,
-                      "\"" + argument + "\" is the name of several contacts (" + ids +
-                          "): give the id"};
+        throw Failure{exitUnknownContact, words(Text::ambiguousName, {argument, ids})};
     }
     return *id;
 }
 
 Failure Context::unknownContact(const std::string& argument, const Database& database) const
 {
-    return Failure{exitUnknownContact,
-                   "no changes of the contact \"" + argument + "\" in " + database.name()};
+    return Failure{exitUnknownContact, words(Text::unknownContact, {argument, database.name()})};
 }
 
 bool Context::wantsProgress(const Snapshot& snapshot) const
@@ -145,30 +161,30 @@ Output Context::openOutput(const std::string& name)
         return output;
     const std::wstring path = host_support::fullPath(host_support::wide(name));
     const std::string shown = host_support::utf8(path);
-    const auto refuse = [&](const char* message) {
-        throw Failure{exitCannotWrite, messages::fill(message, {shown})};
+    const auto refuse = [&](Text message) {
+        throw Failure{exitCannotWrite, words(message, {shown})};
     };
     if (isArchiveFile(path, sources().database))
-        refuse(messages::outputIsArchive);
+        refuse(Text::outputIsArchive);
     switch (checkOutputTarget(path)) {
     case OutputTarget::free:
         break;
     case OutputTarget::folder:
-        refuse(messages::outputIsFolder);
+        refuse(Text::outputIsFolder);
         break;
     case OutputTarget::readOnly:
-        refuse(messages::outputReadOnly);
+        refuse(Text::outputReadOnly);
         break;
     case OutputTarget::inUse:
-        refuse(messages::outputInUse);
+        refuse(Text::outputInUse);
         break;
     case OutputTarget::denied:
-        refuse(messages::outputCannotBeMade);
+        refuse(Text::outputCannotBeMade);
         break;
     }
     output.file = std::make_unique<OutputFile>(path);
     if (!output.file->isOpen())
-        refuse(messages::outputCannotBeMade);
+        refuse(Text::outputCannotBeMade);
     output.stream = &output.file->stream();
     return output;
 }
@@ -190,9 +206,9 @@ void Context::writeOutput(Output& output, ProgressBar& progress, const std::func
     case OutputFile::Commit::done:
         break;
     case OutputFile::Commit::notWritten:
-        throw Failure{exitCannotWrite, messages::fill(messages::outputNotWritten, {output.name})};
+        throw Failure{exitCannotWrite, words(Text::outputNotWritten, {output.name})};
     case OutputFile::Commit::notReplaced:
-        throw Failure{exitCannotWrite, messages::fill(messages::outputNotReplaced, {output.name})};
+        throw Failure{exitCannotWrite, words(Text::outputNotReplaced, {output.name})};
     }
 }
 

@@ -38,7 +38,7 @@ struct SourceOptions {
     std::string archive;
     std::string contacts;
 };
-void addSourceOptions(CLI::App& app, SourceOptions& options);
+void addSourceOptions(CLI::App& app, SourceOptions& options, const Words& words);
 
 // The archive to read and the contacts known by name.
 struct Sources {

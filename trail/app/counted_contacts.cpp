@@ -1,5 +1,7 @@
 #include "trail/app/counted_contacts.h"
 
+#include "trail/app/tables.h"
+
 namespace trail {
 
 TimeQuestion timeQuestion(const Filter& period, const DurationRules& rules)
@@ -27,6 +29,13 @@ CountedContacts countContacts(
                      counted.contacts, {}, pass(1));
     progress.finish();
     return counted;
+}
+
+std::string lastSeenText(const Words& words, const ContactTime& time, const Period& period)
+{
+    if (time.availableSeen)
+        return dateText(words, time.lastAvailable);
+    return words(isWholeArchive(period) ? Text::neverSeen : Text::neverSeenInPeriod);
 }
 
 }  // namespace trail

@@ -9,6 +9,7 @@
 #include "trail/report/statistics.h"
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace trail {
@@ -25,5 +26,10 @@ struct CountedContacts {
 CountedContacts countContacts(
     Context& context, const Database& database, const TimeQuestion& question,
     const std::function<std::vector<ContactReport>(std::vector<ContactSummary>)>& arrange);
+
+// When the contact was last seen online, as contacts and stats write it:
+// "never" where no moment is known ("never in the period" for a period of
+// --since or --until).
+std::string lastSeenText(const Words& words, const ContactTime& time, const Period& period);
 
 }  // namespace trail

@@ -1,6 +1,6 @@
 #include "trail/app/export_command.h"
 
-#include "trail/app/messages.h"
+#include "trail/app/help_format.h"
 #include "trail/report/collapse.h"
 #include "trail/report/statistics.h"
 
@@ -27,46 +27,46 @@ std::vector<std::string> formatValues()
 
 // The format the options choose; Failure for --excel with a format that
 // has no Excel variant.
-const ExportFormat& chosenFormat(const ExportOptions& options)
+const ExportFormat& chosenFormat(const ExportOptions& options, const Words& words)
 {
     for (const ExportFormat& format : exportFormats)
         if (format.formatValue == options.format && format.excel == options.excel)
             return format;
-    throw Failure{exitBadCommandLine, messages::fill(messages::excelWithoutCsv, {options.format})};
+    throw Failure{exitBadCommandLine, words(Text::excelWithoutCsv, {options.format})};
 }
 
 }  // namespace
 
 void setupExportCommand(CLI::App& app, Context& context)
 {
+    const Words& words = context.words;
     auto options = std::make_shared<ExportOptions>();
-    CLI::App* command = app.add_subcommand(
-        "export", "every change (or the filtered ones) as CSV, JSON or NDJSON, in date "
-                  "order: contact id, network, sid, status code and name, description, time "
-                  "in UTC and local time");
-    command->add_option("--format", options->format, "csv (default), json or ndjson")
-        ->check(CLI::IsMember(formatValues()));
-    command->add_flag("--excel", options->excel,
-                      "CSV for Excel: a byte order mark, ';' between fields, and no cell that "
-                      "Excel would run as a formula");
-    addOutputOption(*command, options->output, "write to FILE, not to standard output", false);
-    command->add_option("--contact", options->contact, "only this contact (id or name)")
-        ->type_name("CONTACT");
-    addPeriodOptions(*command, options->period);
-    addFilterOptions(*command, options->filters);
-    addTextFilterOption(*command, options->text);
-    addCollapseOption(*command, options->collapse,
-                      "; adds the columns reports, last_time_utc, last_time_local and "
-                      "at_login, and writes each run when it ends");
-    addDurationOptions(*command, options->durations);
+    CLI::App* command = addCommand(app, "export", words(Text::exportHelp));
+    const std::vector<std::string> formats = formatValues();
+    std::string choices;
+    for (const std::string& format : formats)
+        choices += (choices.empty() ? "" : "|") + format;
+    command->add_option("--format", options->format, words(Text::formatOptionHelp))
+        ->type_name(choices)
+        ->check(oneOf(formats, words));
+    command->add_flag("--excel", options->excel, words(Text::excelOptionHelp));
+    addOutputOption(*command, options->output, words, Text::exportOutputHelp, false);
+    command->add_option("--contact", options->contact, words(Text::exportContactHelp))
+        ->type_name(words(Text::contactValue));
+    addPeriodOptions(*command, options->period, words);
+    addFilterOptions(*command, options->filters, words);
+    addTextFilterOption(*command, options->text, words);
+    addCollapseOption(*command, options->collapse, words, words(Text::exportCollapseMore));
+    addDurationOptions(*command, options->durations, words);
     command->callback([options, &context] { runExportCommand(*options, context); });
 }
 
 void runExportCommand(const ExportOptions& options, Context& context)
 {
-    const ExportFormat& format = chosenFormat(options);
-    const DurationRules rules = readDurations(options.durations);
-    const Filter filter = makeFilter(options.period, &options.filters, &options.text);
+    const Words& words = context.words;
+    const ExportFormat& format = chosenFormat(options, words);
+    const DurationRules rules = readDurations(options.durations, words);
+    const Filter filter = makeFilter(words, options.period, &options.filters, &options.text);
     const bool collapse = options.collapse;
     std::optional<std::string> contactId;
     if (!options.contact.empty())

@@ -1,5 +1,6 @@
 #include "trail/app/history_command.h"
 
+#include "trail/app/help_format.h"
 #include "trail/app/tables.h"
 #include "trail/core/formats.h"
 #include "trail/report/collapse.h"
@@ -7,46 +8,44 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <memory>
 
 namespace trail {
 
 namespace {
 
-constexpr size_t dateWidth = 21;
-constexpr size_t statusWidth = 15;
-constexpr size_t reportsWidth = 16;
-
 // A run's reports for a table: "3", "3, 1 at login".
-std::string reportsText(const RepeatGroup& run)
+std::string reportsText(const Words& words, const RepeatGroup& run)
 {
-    std::string text = std::to_string(run.reports);
     if (run.atLogin > 0)
-        text += ", " + std::to_string(run.atLogin) + " at login";
-    return text;
+        return words(Text::reportsAtLogin, {run.reports, run.atLogin});
+    return words.integer(static_cast<int64_t>(run.reports));
 }
 
 }  // namespace
 
 void setupHistoryCommand(CLI::App& app, Context& context)
 {
+    const Words& words = context.words;
     auto options = std::make_shared<HistoryOptions>();
-    CLI::App* command =
-        app.add_subcommand("history", "one contact's changes, newest first, as the page shows them");
-    command->add_option("CONTACT", options->contact, "a contact id, or a name from the contacts file")
+    CLI::App* command = addCommand(app, "history", words(Text::historyHelp));
+    command->add_option(words(Text::contactValue), options->contact, words(Text::historyContactHelp))
+        ->type_name("")
         ->required();
-    addPeriodOptions(*command, options->period);
-    addFilterOptions(*command, options->filters);
-    addTextFilterOption(*command, options->text);
-    addCollapseOption(*command, options->collapse);
-    addDurationOptions(*command, options->durations);
+    addPeriodOptions(*command, options->period, words);
+    addFilterOptions(*command, options->filters, words);
+    addTextFilterOption(*command, options->text, words);
+    addCollapseOption(*command, options->collapse, words);
+    addDurationOptions(*command, options->durations, words);
     command->callback([options, &context] { runHistoryCommand(*options, context); });
 }
 
 void runHistoryCommand(const HistoryOptions& options, Context& context)
 {
-    const DurationRules rules = readDurations(options.durations);
-    const Filter filter = makeFilter(options.period, &options.filters, &options.text);
+    const Words& words = context.words;
+    const DurationRules rules = readDurations(options.durations, words);
+    const Filter filter = makeFilter(words, options.period, &options.filters, &options.text);
     const bool collapse = options.collapse;
     const std::string contactId = context.contactId(options.contact);
     const auto database = context.openArchive();
@@ -58,12 +57,21 @@ void runHistoryCommand(const HistoryOptions& options, Context& context)
     MessengerSessions sessions;
     if (collapse)
         sessions = readSessions(*database, request.snapshot, rules, false, {}).sessions;
+
+    const std::string date = words(Text::columnDate);
+    const std::string lastReport = words(Text::columnLastReport);
+    const std::string status = words(Text::columnStatus);
+    const std::string reports = words(Text::columnReports);
+    const size_t dateWidth = columnWidth({words.dateTime({}), date, lastReport});
+    const size_t statusWidth = columnWidth({widestStatus(), status});
+    const size_t reportsWidth = columnWidth({words(Text::reportsAtLogin, {99, 9}), reports});
     // The table waits for the first row: an unknown contact shows nothing.
     std::ostream& out = context.streams.out;
-    std::string lines = padded("date", dateWidth) +
-                        (collapse ? padded("last report", dateWidth) : std::string()) +
-                        padded("status", statusWidth) +
-                        (collapse ? padded("reports", reportsWidth) : std::string()) + "description\n";
+    std::string lines = padded(date, dateWidth) +
+                        (collapse ? padded(lastReport, dateWidth) : std::string()) +
+                        padded(status, statusWidth) +
+                        (collapse ? padded(reports, reportsWidth) : std::string()) +
+                        words(Text::columnDescription) + "\n";
     const auto flush = [&] {
         if (lines.size() >= (1u << 16)) {
             out << lines;
@@ -71,10 +79,10 @@ void runHistoryCommand(const HistoryOptions& options, Context& context)
         }
     };
     const auto writeRun = [&](const RepeatGroup& run) {
-        lines += padded(run.first.pageDate, dateWidth);
-        lines += padded(run.reports > 1 ? run.last.pageDate : std::string(), dateWidth);
+        lines += padded(dateText(words, run.first), dateWidth);
+        lines += padded(run.reports > 1 ? dateText(words, run.last) : std::string(), dateWidth);
         lines += padded(statusText(run.first.statusCode), statusWidth);
-        lines += padded(reportsText(run), reportsWidth);
+        lines += padded(reportsText(words, run), reportsWidth);
         lines += oneLine(run.first.description);
         lines += '\n';
         flush();
@@ -90,7 +98,7 @@ void runHistoryCommand(const HistoryOptions& options, Context& context)
             collapseChange(collapser, change, inLoginBurst(sessions, change.seconds), writeRun);
             return;
         }
-        lines += padded(change.pageDate, dateWidth);
+        lines += padded(dateText(words, change), dateWidth);
         lines += padded(statusText(change.statusCode), statusWidth);
         lines += oneLine(change.description);
         lines += '\n';

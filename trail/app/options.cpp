@@ -1,12 +1,13 @@
 #include "trail/app/options.h"
 
 #include "trail/app/failure.h"
-#include "trail/app/messages.h"
 #include "trail/core/dates.h"
 #include "trail/core/text_match.h"
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <ctime>
 #include <locale>
 #include <optional>
@@ -14,30 +15,7 @@
 
 namespace trail {
 
-extern const char rulesHelp[] =
-    "Unknown time: the archive holds changes only while the messenger ran, and nothing in it "
-    "says when the messenger stopped. Time counts in a contact's status only where the archive "
-    "shows the messenger running: from one recorded change (of any contact) to the next, when "
-    "they are at most --gap-hours apart (default 12: a running messenger sees someone change "
-    "within hours, so a longer silence of the whole archive is the messenger closed, most often "
-    "overnight), and not from the last change before a login burst to the burst's end. A login "
-    "burst is --burst-contacts or more different contacts (default 5) changing within "
-    "--burst-seconds (default 30): the messenger connecting and reporting everyone's status at "
-    "once. Before a contact's first change nothing is known of it, nor after the archive's last "
-    "change; a change dated more than a day after now takes no part. Unknown time is shown apart "
-    "and left out of every share. Without --since and --until the period is the whole archive: "
-    "every change counts, and time where the archive shows the messenger running. Online: "
-    "statuses 1 to 5 (6 Niewidoczny and 7 Niedostępny are not). Last seen online: the end of the "
-    "last known time in an online status, or the contact's last change to one if that is later "
-    "(contacts, stats and the report alike).";
-
-
 namespace {
-
-constexpr char collapseHelp[] =
-    "show a run of reports of an unchanged status and description by one contact (id, network, "
-    "sid) as one row: its first report, how many, the last; reports made in a login burst (see "
-    "stats --help) are counted as such. The archive is not changed";
 
 // What each duration option takes.
 constexpr double gapHoursLeast = 0.1;
@@ -75,78 +53,93 @@ std::optional<double> typedNumber(const std::string& text, bool fractions)
     return value;
 }
 
-std::string numberText(double value)
+// A bound of an option as the language writes it, with the decimals it has.
+Argument bound(double value)
 {
-    if (value == static_cast<double>(static_cast<int64_t>(value)))
-        return std::to_string(static_cast<int64_t>(value));
-    std::ostringstream out;
-    out.imbue(std::locale::classic());
-    out << value;
-    return out.str();
+    int decimals = 0;
+    while (decimals < 3 && std::fabs(value * std::pow(10.0, decimals) -
+                                     std::round(value * std::pow(10.0, decimals))) > 1e-9)
+        ++decimals;
+    return Argument::decimal(value, decimals);
 }
 
 double readNumber(const NumberText& typed, double fallback, bool fractions, double least,
-                  double most, const char* message)
+                  double most, Text message, const Words& words)
 {
     if (!typed.given())
         return fallback;
     const std::optional<double> value = typedNumber(typed.text, fractions);
     if (!value || *value < least || *value > most)
-        throw Failure{exitBadCommandLine,
-                      messages::fill(message, {typed.option->get_name(), typed.text,
-                                               numberText(least), numberText(most)})};
+        throw Failure{exitBadCommandLine, words(message, {typed.option->get_name(), typed.text,
+                                                          bound(least), bound(most)})};
     return *value;
 }
 
 }  // namespace
 
-void addPeriodOptions(CLI::App& command, PeriodOptions& options)
+std::string rulesHelp(const Words& words)
 {
-    command.add_option("--since", options.since, "changes from this date or time on")
-        ->type_name("DATE");
-    command.add_option("--until", options.until, "changes up to the end of this date or time")
-        ->type_name("DATE");
+    return words(Text::unknownTimeRule) + "\n\n" + words(Text::loginBurstRule) + "\n\n" +
+           words(Text::lastSeenRule);
 }
 
-void addFilterOptions(CLI::App& command, FilterOptions& options)
+std::string listed(const std::vector<std::string>& values)
 {
-    command
-        .add_option("--status", options.statuses,
-                    "only these statuses: codes 1-7 or names (Dostępny, Niedostępny, ...), "
-                    "comma-separated or repeated")
-        ->type_name("STATUS");
-    command.add_option("--net", options.networks, "only these networks (GG, XMPP, ...)")
-        ->type_name("NETWORK");
+    std::string text;
+    for (const std::string& value : values)
+        text += (text.empty() ? "" : ", ") + value;
+    return text;
 }
 
-void addTextFilterOption(CLI::App& command, TextFilterOption& options)
+CLI::Validator oneOf(std::vector<std::string> values, const Words& words)
 {
-    options.option =
-        command
-            .add_option("--grep", options.text,
-                        "descriptions containing TEXT, case and diacritics ignored")
-            ->type_name("TEXT");
+    return CLI::Validator(
+        [values, &words](std::string& value) {
+            if (std::find(values.begin(), values.end(), value) != values.end())
+                return std::string();
+            return words(Text::notOneOf, {value, listed(values)});
+        },
+        std::string());
 }
 
-void refuseEmptySearch(const char* what, const std::string& text)
+void addPeriodOptions(CLI::App& command, PeriodOptions& options, const Words& words)
+{
+    command.add_option("--since", options.since, words(Text::sinceOptionHelp))
+        ->type_name(words(Text::dateValue));
+    command.add_option("--until", options.until, words(Text::untilOptionHelp))
+        ->type_name(words(Text::dateValue));
+}
+
+void addFilterOptions(CLI::App& command, FilterOptions& options, const Words& words)
+{
+    command.add_option("--status", options.statuses, words(Text::statusOptionHelp))
+        ->type_name(words(Text::statusValue));
+    command.add_option("--net", options.networks, words(Text::netOptionHelp))
+        ->type_name(words(Text::networkValue));
+}
+
+void addTextFilterOption(CLI::App& command, TextFilterOption& options, const Words& words)
+{
+    options.option = command.add_option("--grep", options.text, words(Text::grepOptionHelp))
+                         ->type_name(words(Text::textValue));
+}
+
+void refuseEmptySearch(const Words& words, const char* what, const std::string& text)
 {
     if (text.empty())
-        throw Failure{exitBadCommandLine, messages::fill(messages::emptyText, {what})};
+        throw Failure{exitBadCommandLine, words(Text::emptyText, {what})};
     if (foldForSearch(text).empty())
-        throw Failure{exitBadCommandLine, messages::fill(messages::foldsToNothing, {what, text})};
+        throw Failure{exitBadCommandLine, words(Text::foldsToNothing, {what, text})};
 }
 
-Filter makeFilter(const PeriodOptions& period, const FilterOptions* filters,
+Filter makeFilter(const Words& words, const PeriodOptions& period, const FilterOptions* filters,
                   const TextFilterOption* text)
 {
     Filter filter;
-    auto date = [](const std::string& typed, const char* option) {
+    auto date = [&](const std::string& typed, const char* option) {
         const std::optional<TimeSpan> span = parseDateOption(typed);
         if (!span)
-            throw Failure{exitMalformedDate,
-                          std::string(option) + ": \"" + typed +
-                              "\" is not a date (2025-12-15, 2025-12-15 08:30 or "
-                              "2025-12-15T08:30:00+01:00)"};
+            throw Failure{exitMalformedDate, words(Text::notADate, {option, typed})};
         return *span;
     };
     if (!period.since.empty())
@@ -157,14 +150,13 @@ Filter makeFilter(const PeriodOptions& period, const FilterOptions* filters,
         for (const std::string& value : filters->statuses) {
             std::string bad;
             if (!addStatuses(value, filter.statuses, bad))
-                throw Failure{exitBadCommandLine,
-                              "--status: \"" + bad + "\" is no status (a code 1 to 7 or a name)"};
+                throw Failure{exitBadCommandLine, words(Text::notAStatus, {bad})};
         }
         for (const std::string& value : filters->networks)
             addNetworks(value, filter.networks);
     }
     if (text && text->option && text->option->count() > 0) {
-        refuseEmptySearch("--grep", text->text);
+        refuseEmptySearch(words, "--grep", text->text);
         filter.text.emplace(text->text);
     }
     return filter;
@@ -172,51 +164,51 @@ Filter makeFilter(const PeriodOptions& period, const FilterOptions* filters,
 
 bool NumberText::given() const { return option && option->count() > 0; }
 
-void addDurationOptions(CLI::App& command, DurationOptions& options)
+void addDurationOptions(CLI::App& command, DurationOptions& options, const Words& words)
 {
     options.gapHours.option =
-        command
-            .add_option("--gap-hours", options.gapHours.text,
-                        "a silence of the whole archive longer than this is unknown time "
-                        "(default 12)")
-            ->type_name("HOURS");
+        command.add_option("--gap-hours", options.gapHours.text, words(Text::gapHoursOptionHelp))
+            ->type_name(words(Text::hoursValue));
     options.burstContacts.option =
         command
             .add_option("--burst-contacts", options.burstContacts.text,
-                        "contacts changing together that make a login burst (default 5)")
-            ->type_name("N");
+                        words(Text::burstContactsOptionHelp))
+            ->type_name(words(Text::countValue));
     options.burstSeconds.option =
         command
             .add_option("--burst-seconds", options.burstSeconds.text,
-                        "within how many seconds they change (default 30)")
-            ->type_name("SECONDS");
+                        words(Text::burstSecondsOptionHelp))
+            ->type_name(words(Text::secondsValue));
 }
 
-DurationRules readDurations(const DurationOptions& options)
+DurationRules readDurations(const DurationOptions& options, const Words& words)
 {
     DurationRules rules;
     rules.gapSeconds = readNumber(options.gapHours, rules.gapSeconds / 3600, true, gapHoursLeast,
-                                  gapHoursMost, messages::notHours) *
+                                  gapHoursMost, Text::notHours, words) *
                        3600;
     rules.burstContacts = static_cast<int>(
         readNumber(options.burstContacts, rules.burstContacts, false, burstContactsLeast,
-                   burstContactsMost, messages::notContacts));
+                   burstContactsMost, Text::notContacts, words));
     rules.burstSeconds = readNumber(options.burstSeconds, rules.burstSeconds, true,
-                                    burstSecondsLeast, burstSecondsMost, messages::notSeconds);
+                                    burstSecondsLeast, burstSecondsMost, Text::notSeconds, words);
     // The plug-in records the moment of a change: one dated later than a
     // day from now is no real change (a clock a little ahead is forgiven).
     rules.notAfter = static_cast<double>(std::time(nullptr)) + 86400;
     return rules;
 }
 
-void addCollapseOption(CLI::App& command, bool& collapse, const std::string& more)
+void addCollapseOption(CLI::App& command, bool& collapse, const Words& words,
+                       const std::string& more)
 {
-    command.add_flag("--collapse", collapse, collapseHelp + more);
+    command.add_flag("--collapse", collapse, words(Text::collapseOptionHelp) + more);
 }
 
-void addOutputOption(CLI::App& command, std::string& file, const std::string& help, bool required)
+void addOutputOption(CLI::App& command, std::string& file, const Words& words, Text help,
+                     bool required)
 {
-    CLI::Option* option = command.add_option("-o,--output", file, help)->type_name("FILE");
+    CLI::Option* option =
+        command.add_option("-o,--output", file, words(help))->type_name(words(Text::fileValue));
     if (required)
         option->required();
 }

@@ -1,5 +1,10 @@
-// The one line for a command line that CLI11 refused.
+// The one line, in the user's language, for a command line that CLI11
+// refused: what was typed and what was wrong with it (an unknown option or
+// subcommand, a missing value or argument, an argument too many, a value
+// refused, options that do not go together).
 #pragma once
+
+#include "trail/words/words.h"
 
 #include <string>
 
@@ -10,8 +15,6 @@ class ParseError;
 
 namespace trail {
 
-// A word where the subcommand belongs is named, with the subcommand it is
-// closest to when it is a slip of the fingers.
-std::string parseFailure(CLI::App& app, const CLI::ParseError& error);
+std::string parseFailure(CLI::App& app, const CLI::ParseError& error, const Words& words);
 
 }  // namespace trail

@@ -1,6 +1,7 @@
 #include "trail/app/report_command.h"
 
 #include "trail/app/counted_contacts.h"
+#include "trail/app/help_format.h"
 #include "trail/report/report.h"
 
 #include "host/support/file_system.h"
@@ -14,24 +15,22 @@ namespace trail {
 
 void setupReportCommand(CLI::App& app, Context& context)
 {
+    const Words& words = context.words;
     auto options = std::make_shared<ReportOptions>();
-    CLI::App* command = app.add_subcommand(
-        "report", "one self-contained HTML file (opens in any browser, offline): a table of the "
-                  "contacts and, for each, its statistics, a timeline with a band per day, the "
-                  "hours of the week when it is usually online, and its history");
-    command->footer(rulesHelp);
-    addOutputOption(*command, options->output, "the HTML file to write", true);
-    addCollapseOption(*command, options->collapse);
-    command->add_flag("--open", options->open, context.words(Text::openOptionHelp));
-    addPeriodOptions(*command, options->period);
-    addDurationOptions(*command, options->durations);
+    CLI::App* command = addCommand(app, "report", words(Text::reportHelp));
+    command->footer(rulesHelp(words));
+    addOutputOption(*command, options->output, words, Text::reportOutputHelp, true);
+    addCollapseOption(*command, options->collapse, words);
+    command->add_flag("--open", options->open, words(Text::openOptionHelp));
+    addPeriodOptions(*command, options->period, words);
+    addDurationOptions(*command, options->durations, words);
     command->callback([options, &context] { runReportCommand(*options, context); });
 }
 
 void runReportCommand(const ReportOptions& options, Context& context)
 {
-    const DurationRules rules = readDurations(options.durations);
-    const Filter period = makeFilter(options.period);
+    const DurationRules rules = readDurations(options.durations, context.words);
+    const Filter period = makeFilter(context.words, options.period);
     const Sources& sources = context.sources();
     const auto database = context.openArchive();
     ReportRequest request;

@@ -1,7 +1,6 @@
 #include "trail/report/statistics.h"
 
 #include "trail/core/text_match.h"
-#include "trail/report/calendar.h"
 
 #include <algorithm>
 #include <map>
@@ -119,13 +118,6 @@ std::string shownName(const ContactSummary& summary)
     if (!summary.displayName.empty())
         return summary.displayName;
     return summary.contactId.empty() ? "(no contact id)" : summary.contactId;
-}
-
-std::string lastSeenText(const ContactTime& time, const Period& period)
-{
-    if (time.availableSeen)
-        return pageDateText(time.lastAvailable);
-    return isWholeArchive(period) ? "never" : "never in the period";
 }
 
 }  // namespace trail
