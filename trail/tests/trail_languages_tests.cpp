@@ -1,5 +1,6 @@
 // trail in Polish and in English: the fixture's tables as each language
-// writes them, the help and the command line's refusals.
+// writes them, the help, the command line's refusals, and the rules of the
+// help's footer as the README and the user guides state them.
 #include "trail/tests/trail_fixture.h"
 
 #include "trail/app/help_format.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
 
 namespace {
@@ -358,6 +360,51 @@ TEST(TrailLanguagesOfRefusals, SayWhatWasWrongInEachLanguage)
             EXPECT_EQ(result.exitCode, 5);
             EXPECT_EQ(result.err, "trail: " + path + ": " +
                                       (std::string(language) == "en" ? c.english : c.polish) + "\n");
+        }
+    }
+}
+
+// Whitespace of any kind and length as one blank, so that a text wrapped
+// in a file compares with the same text on one line.
+std::string oneSpaced(const std::string& text)
+{
+    std::string spaced;
+    for (const char c : text) {
+        const bool blank = c == ' ' || c == '\n' || c == '\r' || c == '\t';
+        if (blank && (spaced.empty() || spaced.back() == ' '))
+            continue;
+        spaced += blank ? ' ' : c;
+    }
+    return spaced;
+}
+
+// The rules of the help's footer (unknown time, login bursts, last seen
+// online) stand word for word in the README and in the user guide of their
+// language, which therefore keep in step with --help.
+TEST(TrailLanguagesOfTheDocs, StateTheRulesAsTheHelpDoes)
+{
+    const char* sources = std::getenv("TRAIL_SOURCE_FOLDER");
+    if (!sources)
+        GTEST_SKIP() << "TRAIL_SOURCE_FOLDER does not name the sources";
+    const std::wstring folder = host_support::withTrailingBackslash(host_support::wide(sources));
+    const struct {
+        const wchar_t* file;
+        trail::Language language;
+    } documents[] = {
+        {L"README.md", trail::Language::english},
+        {L"docs\\user-guide-en.txt", trail::Language::english},
+        {L"docs\\user-guide-pl.txt", trail::Language::polish},
+    };
+    for (const auto& document : documents) {
+        SCOPED_TRACE(utf8(document.file));
+        std::string text;
+        ASSERT_TRUE(host_support::readFile(folder + document.file, text));
+        const std::string spaced = oneSpaced(text);
+        const trail::Words words(document.language);
+        for (const trail::Text rule :
+             {trail::Text::unknownTimeRule, trail::Text::loginBurstRule, trail::Text::lastSeenRule}) {
+            const std::string sentences = oneSpaced(words(rule));
+            EXPECT_NE(spaced.find(sentences), std::string::npos) << "not in it: " << sentences;
         }
     }
 }
