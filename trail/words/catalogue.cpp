@@ -12,8 +12,9 @@ struct Entry {
     const char* english;
 };
 
-// Console texts keep their lines within 80 columns, the width of a console
-// window; a line of a path may run longer.
+// Console texts written as they stand keep their lines within 80 columns,
+// the width of a console window; a line of a path may run longer. The
+// help's texts are one line each: its formatter wraps them (help_format.h).
 constexpr Entry catalogue[] = {
     // --lang
     {Text::languageOptionHelp,
