@@ -1,18 +1,27 @@
-// What trail costs, against SQLite's own shell doing the same work.
+// What trail costs, against the least the same work can cost, in one run.
 //
-// Every figure is measured in one run, on archives this program makes:
+// Every figure is measured on archives this program makes:
 //   export   trail's CSV export of every row, against sqlite3.exe (the
 //            amalgamation's shell) writing the same eight columns with
 //            ".mode csv"; both as child processes writing to a file.
-//   report   trail's HTML report of the same archive, against its CSV export.
+//   report   trail's HTML report of archives of 10,000, 100,000 and
+//            1,000,000 rows over 300 contacts, and of 100,000 contacts with
+//            one change each: its size, and its time against trail's CSV
+//            export of the same archive, each with its goal.
 //   memory   the peak memory of an export of 100,000 rows and of ten times
 //            as many: streaming keeps them level.
-// Each time is the median of a few runs, the two programs taking turns.
+// Each time is the median of a few runs, the two programs taking turns:
+// five where a run is cheap, fewer where it is not (each line says how
+// many, and the fastest and slowest run beside the median).
 //
-//   trail_bench [--smoke]
+//   trail_bench [--smoke] [--report-only] [--keep-reports FOLDER]
 //
 // --smoke runs every figure at tiny sizes (a check that the program works,
-// not a measurement). trail.exe and sqlite3.exe are taken from this
+// not a measurement). --report-only measures the report alone.
+// --keep-reports writes the reports into FOLDER instead of removing them,
+// with reports.txt listing each one (file, archive, the seconds a browser
+// may take to show it or "-"), for scripts/report-figures, which times
+// Chromium on them. trail.exe and sqlite3.exe are taken from this
 // program's folder. The archives live below the temporary folder and are
 // removed at the end.
 #include "bench/bench_timing.h"
@@ -30,7 +39,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <cwchar>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -42,16 +52,31 @@ using host_support::utf8;
 // Sizes
 
 struct Sizes {
-    int exportRows;        // rows of the export figure
-    int exportSamples;     // runs of each program
-    int reportRows;        // rows of the report figure
-    int reportSamples;
-    int memoryRows;        // the smaller archive of the memory figure; the other has ten times
+    int contacts;             // of every archive but the one with one change each
+    int exportRows;           // rows of the export figure
+    int exportSamples;        // runs of each program
+    int reportRows[3];        // the archives of the report figures
+    int oneChangeContacts;    // and the archive of as many contacts with one change each
+    int reportSamples;        // the most runs of each program; fewer when a run is long
+    int memoryRows;           // the smaller archive of the memory figure; the other has ten times
 };
 
-constexpr Sizes fullSizes = {1000000, 5, 100000, 5, 100000};
-constexpr Sizes smokeSizes = {2000, 1, 500, 1, 200};
+constexpr Sizes fullSizes = {300, 1000000, 5, {10000, 100000, 1000000}, 100000, 5, 100000};
+// Few contacts: the browser shows these reports in a second or two.
+constexpr Sizes smokeSizes = {20, 2000, 1, {200, 500, 2000}, 100, 1, 200};
 constexpr int memoryGrowth = 10;
+
+// The goals of the report. At 1,000,000 rows over 300 contacts it is at most
+// 10 MB, takes at most 1.5 times trail's CSV export of the same rows, and a
+// browser shows it within 5 s; an archive of 100,000 contacts with one change
+// each gives less than 100 MB. A smaller archive of 300 contacts is held to
+// the same size and browser time (its report has no reason to be larger or
+// slower to show); the time against the export is a goal at 1,000,000 rows
+// only, where the fixed cost of a run no longer counts.
+constexpr double reportMostMB = 10;
+constexpr double reportMostRatio = 1.5;
+constexpr int browserMostSeconds = 5;
+constexpr double oneChangeReportBelowMB = 100;
 
 // ---------------------------------------------------------------------------
 // Small helpers
@@ -102,6 +127,52 @@ int64_t lineCount(const std::wstring& path)
     return lines;
 }
 
+// Wine's ntdll exports its version; Windows' does not.
+bool runningUnderWine()
+{
+    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+// The Linux machine's load averages over 1, 5 and 15 minutes, under Wine
+// (its /proc through the drive Wine maps to the root); empty on Windows or
+// when they cannot be read.
+std::string loadAverage()
+{
+    std::string bytes;
+    if (!runningUnderWine() || !host_support::readFile(L"Z:\\proc\\loadavg", bytes))
+        return {};
+    // "0.52 0.58 0.59 1/467 12345": the first three fields.
+    size_t end = 0;
+    for (int field = 0; field < 3 && end != std::string::npos; ++field)
+        end = bytes.find(' ', end + (field > 0));
+    return bytes.substr(0, end);
+}
+
+// 1234567 as "1,234,567".
+std::string grouped(int64_t number)
+{
+    std::string digits = std::to_string(number);
+    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
+        digits.insert(static_cast<size_t>(at), ",");
+    return digits;
+}
+
+// A median of samples with the fastest and the slowest: "812.4 ms [790.2-850.0]".
+std::string timeText(const std::vector<double>& samples)
+{
+    char text[96];
+    if (samples.size() < 2) {
+        std::snprintf(text, sizeof text, "%.1f ms", median(samples));
+    } else {
+        const auto [fastest, slowest] = std::minmax_element(samples.begin(), samples.end());
+        std::snprintf(text, sizeof text, "%.1f ms [%.1f-%.1f]", median(samples), *fastest,
+                      *slowest);
+    }
+    return text;
+}
+
+const char* verdict(bool met) { return met ? "met" : "MISSED"; }
+
 // ---------------------------------------------------------------------------
 // The archives
 
@@ -112,13 +183,26 @@ void exec(sqlite3* db, const char* sql)
         fail(std::string(sql) + ": " + (error ? error : "?"));
 }
 
-// An archive of rows changes as the plug-in writes them: 300 contacts on
-// four networks, every status, Polish descriptions of different lengths
-// (some empty, some with the commas and quotes that CSV must quote), a
-// change every few minutes. Made anew; returns its path.
-std::wstring makeArchive(int rows)
+// 0 to 29, spread evenly and without a pattern over the rows.
+int jitter(int row)
 {
-    const std::wstring path = workFolder() + L"archive-" + std::to_wstring(rows) + L".sq3";
+    uint64_t x = static_cast<uint64_t>(row) * 0x9E3779B97F4A7C15u;
+    x ^= x >> 31;
+    x *= 0xBF58476D1CE4E5B9u;
+    x ^= x >> 29;
+    return static_cast<int>(x % 30);
+}
+
+// An archive of rows changes as the plug-in writes them: contacts on four
+// networks (row i is contact i * 7919 modulo contacts, so with as many
+// contacts as rows each has one change), every status, Polish descriptions
+// of different lengths (some empty, some with the commas and quotes that CSV
+// must quote), a change every 1 to 59 seconds, 30 on average, as a long
+// contact list gives while the messenger runs. Made anew; returns its path.
+std::wstring makeArchive(int rows, int contacts)
+{
+    const std::wstring path = workFolder() + L"archive-" + std::to_wstring(rows) + L"-" +
+                              std::to_wstring(contacts) + L".sq3";
     DeleteFileW(path.c_str());
     sqlite3* db = nullptr;
     if (sqlite3_open16(path.c_str(), &db) != SQLITE_OK)
@@ -137,7 +221,6 @@ std::wstring makeArchive(int rows)
         "Ktoś zna przepis na żurek? Pytam dla znajomego, który twierdzi, że umie gotować, "
         "ale jego ostatni bigos przeszedł do legendy rodzinnej",
     };
-    constexpr int contacts = 300;
     std::string problem;
     const bool filled = host_support::appendArchiveRows(path, rows, [&](int row) {
         // In 64 bits: row * 7919 leaves int from row 271,189 on.
@@ -149,11 +232,24 @@ std::wstring makeArchive(int rows)
             std::snprintf(contact, sizeof contact, "%d", 4200000 + index * 131);
         const std::string description =
             row % 8 == 6 ? "Na spotkaniu nr " + std::to_string(row) : descriptions[row % 8];
+        // 30 seconds a row and 0 to 29 more: 1 to 59 from one row to the next.
+        const int64_t date = 1735689600 + int64_t{row} * 30 + jitter(row);
         return host_support::ArchiveRow{contact, networks[index % 4], index % 4 + 1, row % 7 + 1,
-                                        description, 1735689600 + int64_t{row} * 157};
+                                        description, date};
     }, problem);
     if (!filled)
         fail(problem);
+    return path;
+}
+
+// The archive of rows over contacts, made on first use and kept for the
+// other figures of the run.
+const std::wstring& archive(int rows, int contacts)
+{
+    static std::map<std::pair<int, int>, std::wstring> made;
+    std::wstring& path = made[{rows, contacts}];
+    if (path.empty())
+        path = makeArchive(rows, contacts);
     return path;
 }
 
@@ -265,24 +361,16 @@ ChildRun shellExport(const std::wstring& archive, const std::wstring& output)
 // ---------------------------------------------------------------------------
 // The figures
 
-void printRatio(const char* figure, const std::string& detail, const char* measured,
-                double time, const char* against, double floor, double goal)
-{
-    std::printf("%-8s %-28s %s %9.1f ms   %s %9.1f ms   ratio %5.2f   (goal <= %.2f)\n", figure,
-                detail.c_str(), measured, time, against, floor, floor > 0 ? time / floor : 0.0,
-                goal);
-}
-
 void benchExport(const Sizes& sizes)
 {
-    const std::wstring archive = makeArchive(sizes.exportRows);
+    const std::wstring& rows = archive(sizes.exportRows, sizes.contacts);
     const std::wstring trailOutput = workFolder() + L"trail.csv";
     const std::wstring shellOutput = workFolder() + L"shell.csv";
     std::vector<double> trail;
     std::vector<double> shell;
     for (int sample = 0; sample < sizes.exportSamples; ++sample) {
-        trail.push_back(trailExport(archive, trailOutput, false).ms);
-        shell.push_back(shellExport(archive, shellOutput).ms);
+        trail.push_back(trailExport(rows, trailOutput, false).ms);
+        shell.push_back(shellExport(rows, shellOutput).ms);
     }
     // The same rows on both sides: a header line and one line per row.
     const int64_t trailLines = lineCount(trailOutput);
@@ -290,61 +378,111 @@ void benchExport(const Sizes& sizes)
     if (trailLines != sizes.exportRows + 1 || shellLines != sizes.exportRows + 1)
         fail("the exports hold " + std::to_string(trailLines) + " and " +
              std::to_string(shellLines) + " lines, not " + std::to_string(sizes.exportRows + 1));
-    printRatio("export", std::to_string(sizes.exportRows) + " rows to CSV", "trail", median(trail),
-               "sqlite3 shell", median(shell), 1.20);
+    const double ratio = median(trail) / median(shell);
+    constexpr double goal = 1.20;
+    std::printf("export   %s rows to CSV (of %zu)   trail %s   sqlite3 shell %s   ratio %.2f   "
+                "goal <= %.2f: %s\n",
+                grouped(sizes.exportRows).c_str(), trail.size(), timeText(trail).c_str(),
+                timeText(shell).c_str(), ratio, goal, verdict(ratio <= goal));
     std::printf("         the files: trail %.1f MB, shell %.1f MB (the shell also quotes every "
                 "text with a blank or a non-ASCII letter)\n",
                 static_cast<double>(fileSize(trailOutput)) / 1e6,
                 static_cast<double>(fileSize(shellOutput)) / 1e6);
     DeleteFileW(trailOutput.c_str());
     DeleteFileW(shellOutput.c_str());
-    DeleteFileW(archive.c_str());
 }
 
-// Runs trail on archive with arguments; false when it does not know them
-// (exit code 1, a bad command line).
-bool trailKnows(const std::wstring& archive, const std::vector<std::wstring>& arguments)
-{
-    std::vector<std::wstring> all = {L"--archive", archive};
-    all.insert(all.end(), arguments.begin(), arguments.end());
-    HANDLE process =
-        host_support::startProgram(trailProgram(), all, host_support::ChildConsole::inherited);
-    const DWORD exitCode = process ? host_support::waitForExitCode(process) : 1;
-    return exitCode != 1;
-}
+// The folder --keep-reports names, with a trailing backslash; empty when
+// the reports are removed.
+std::wstring keptFolder;
 
-void benchReport(const Sizes& sizes)
+// Where the time of a report against the export is a goal.
+enum class RatioGoal { here, atTheLargest, none };
+
+// One archive's report: what it is, and the goals it is held to.
+struct ReportCase {
+    int rows;
+    int contacts;
+    std::string label;          // "1,000,000 rows, 300 contacts"
+    std::wstring name;          // of the kept report, without ".html"
+    double sizeGoalMB;
+    bool sizeBelow;             // the size must be below the goal, not at most
+    RatioGoal ratioGoal;
+    int browserSeconds;         // what a browser may take to show it; 0 for no goal
+};
+
+// The report of the case's archive and trail's CSV export of the same
+// archive, taking turns: five runs of each where a report takes under 5 s,
+// three under 30 s, one beyond (one at --smoke).
+void benchReport(const Sizes& sizes, const ReportCase& which)
 {
-    const std::wstring archive = makeArchive(sizes.reportRows);
-    const std::wstring reportOutput = workFolder() + L"report.html";
-    if (!trailKnows(archive, {L"report", L"-o", reportOutput})) {
-        std::printf("report   this build of trail has no report\n");
-        DeleteFileW(archive.c_str());
-        return;
-    }
+    const std::wstring& rows = archive(which.rows, which.contacts);
+    const std::wstring reportOutput =
+        (keptFolder.empty() ? workFolder() : keptFolder) + which.name + L".html";
     const std::wstring csvOutput = workFolder() + L"trail.csv";
     std::vector<double> report;
     std::vector<double> csv;
-    for (int sample = 0; sample < sizes.reportSamples; ++sample) {
+    int samples = sizes.reportSamples;
+    for (int sample = 0; sample < samples; ++sample) {
         report.push_back(
-            runChild(trailProgram(), {L"--archive", archive, L"report", L"-o", reportOutput}, false)
+            runChild(trailProgram(), {L"--archive", rows, L"report", L"-o", reportOutput}, false)
                 .ms);
-        csv.push_back(trailExport(archive, csvOutput, false).ms);
+        csv.push_back(trailExport(rows, csvOutput, false).ms);
+        if (sample == 0)
+            samples = std::min(samples, report[0] < 5000 ? 5 : report[0] < 30000 ? 3 : 1);
     }
-    printRatio("report", std::to_string(sizes.reportRows) + " rows to HTML", "trail", median(report),
-               "its CSV export", median(csv), 3.00);
-    std::printf("         the files: report %.1f MB, CSV %.1f MB\n",
-                static_cast<double>(fileSize(reportOutput)) / 1e6,
-                static_cast<double>(fileSize(csvOutput)) / 1e6);
-    DeleteFileW(reportOutput.c_str());
+    if (lineCount(csvOutput) != which.rows + 1)
+        fail("the CSV export of " + which.label + " does not hold a line per row");
+
+    const double reportMB = static_cast<double>(fileSize(reportOutput)) / 1e6;
+    const bool sizeMet = which.sizeBelow ? reportMB < which.sizeGoalMB
+                                         : reportMB <= which.sizeGoalMB;
+    const std::string title = which.label + " (of " + std::to_string(report.size()) + ")";
+    std::printf("report   %-42s size %9.1f MB   goal %s %.0f MB: %s   (its CSV %.1f MB)\n",
+                title.c_str(), reportMB, which.sizeBelow ? "<" : "<=", which.sizeGoalMB,
+                verdict(sizeMet), static_cast<double>(fileSize(csvOutput)) / 1e6);
+    const double ratio = median(report) / median(csv);
+    char goal[80];
+    if (which.ratioGoal == RatioGoal::here)
+        std::snprintf(goal, sizeof goal, "goal <= %.2f: %s", reportMostRatio,
+                      verdict(ratio <= reportMostRatio));
+    else if (which.ratioGoal == RatioGoal::atTheLargest)
+        std::snprintf(goal, sizeof goal, "no goal here (<= %.2f at %s rows)", reportMostRatio,
+                      grouped(sizes.reportRows[2]).c_str());
+    else
+        std::snprintf(goal, sizeof goal, "no goal");
+    std::printf("report   %-42s time %s   its CSV export %s   ratio %.2f   %s\n", title.c_str(),
+                timeText(report).c_str(), timeText(csv).c_str(), ratio, goal);
+    std::fflush(stdout);
     DeleteFileW(csvOutput.c_str());
-    DeleteFileW(archive.c_str());
+
+    if (keptFolder.empty()) {
+        DeleteFileW(reportOutput.c_str());
+        return;
+    }
+    // One line per kept report for the browser's figures: its file, its
+    // archive and the seconds a browser may take to show it ("-": no goal).
+    FILE* index = _wfopen((keptFolder + L"reports.txt").c_str(), L"ab");
+    if (!index)
+        fail("cannot write " + utf8(keptFolder) + "reports.txt");
+    std::fprintf(index, "%s.html\t%s\t%s\n", utf8(which.name).c_str(), which.label.c_str(),
+                 which.browserSeconds ? std::to_string(which.browserSeconds).c_str() : "-");
+    std::fclose(index);
 }
 
-// Wine's ntdll exports its version; Windows' does not.
-bool runningUnderWine()
+void benchReports(const Sizes& sizes)
 {
-    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    for (int rows : sizes.reportRows)
+        benchReport(sizes, {rows, sizes.contacts,
+                            grouped(rows) + " rows, " + grouped(sizes.contacts) + " contacts",
+                            L"report-" + std::to_wstring(rows) + L"-rows", reportMostMB, false,
+                            rows == sizes.reportRows[2] ? RatioGoal::here
+                                                        : RatioGoal::atTheLargest,
+                            browserMostSeconds});
+    const int contacts = sizes.oneChangeContacts;
+    benchReport(sizes, {contacts, contacts, grouped(contacts) + " contacts, one change each",
+                        L"report-" + std::to_wstring(contacts) + L"-contacts",
+                        oneChangeReportBelowMB, true, RatioGoal::none, 0});
 }
 
 double megabytes(size_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
@@ -389,39 +527,75 @@ void benchMemory(const Sizes& sizes)
     const int rows[] = {sizes.memoryRows, sizes.memoryRows * memoryGrowth};
     ChildRun runs[2];
     for (int i = 0; i < 2; ++i) {
-        const std::wstring archive = makeArchive(rows[i]);
         const std::wstring output = workFolder() + L"memory.csv";
-        runs[i] = trailExport(archive, output, true);
+        runs[i] = trailExport(archive(rows[i], sizes.contacts), output, true);
         DeleteFileW(output.c_str());
-        DeleteFileW(archive.c_str());
-        std::printf("memory   export of %-9d rows    peak working set %7.1f MB   peak page file "
+        std::printf("memory   export of %9s rows    peak working set %7.1f MB   peak page file "
                     "%7.1f MB\n",
-                    rows[i], megabytes(runs[i].peakWorkingSet), megabytes(runs[i].peakPagefile));
+                    grouped(rows[i]).c_str(), megabytes(runs[i].peakWorkingSet),
+                    megabytes(runs[i].peakPagefile));
     }
     auto ratio = [](size_t larger, size_t smaller) {
         return smaller ? static_cast<double>(larger) / static_cast<double>(smaller) : 0.0;
     };
-    std::printf("memory   %dx the rows: working set %.2fx, page file %.2fx   (goal <= 1.10)\n",
-                memoryGrowth, ratio(runs[1].peakWorkingSet, runs[0].peakWorkingSet),
-                ratio(runs[1].peakPagefile, runs[0].peakPagefile));
+    const double workingSet = ratio(runs[1].peakWorkingSet, runs[0].peakWorkingSet);
+    constexpr double goal = 1.10;
+    std::printf("memory   %dx the rows: working set %.2fx, page file %.2fx   goal <= %.2f "
+                "(working set): %s\n",
+                memoryGrowth, workingSet, ratio(runs[1].peakPagefile, runs[0].peakPagefile), goal,
+                verdict(workingSet <= goal));
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
+int usage()
 {
-    if (argc == 3 && std::strcmp(argv[1], "--touch") == 0)
-        return touchMemory(std::atoi(argv[2]));
-    const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
+    std::fprintf(stderr, "usage: trail_bench [--smoke] [--report-only] [--keep-reports FOLDER]\n");
+    return 1;
+}
+
+// wmain (linked with -municode): the folder may have any name.
+int wmain(int argc, wchar_t** argv)
+{
+    if (argc == 3 && std::wcscmp(argv[1], L"--touch") == 0)
+        return touchMemory(_wtoi(argv[2]));
+    bool smoke = false;
+    bool reportOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::wcscmp(argv[i], L"--smoke") == 0) {
+            smoke = true;
+        } else if (std::wcscmp(argv[i], L"--report-only") == 0) {
+            reportOnly = true;
+        } else if (std::wcscmp(argv[i], L"--keep-reports") == 0 && i + 1 < argc) {
+            keptFolder = host_support::fullPath(argv[++i]);
+            if (keptFolder.back() != L'\\')
+                keptFolder += L'\\';
+            CreateDirectoryW(keptFolder.c_str(), nullptr);
+            if (!host_support::isFolder(keptFolder))
+                fail("cannot make the folder " + utf8(keptFolder));
+            DeleteFileW((keptFolder + L"reports.txt").c_str());
+        } else {
+            return usage();
+        }
+    }
     const Sizes& sizes = smoke ? smokeSizes : fullSizes;
     std::printf("trail benchmark%s: each figure against the same work done another way\n",
                 smoke ? " (smoke run, tiny sizes)" : "");
+    const std::string loadAtStart = loadAverage();
+    if (!loadAtStart.empty())
+        std::printf("machine  load average %s (1, 5, 15 minutes) at the start\n",
+                    loadAtStart.c_str());
     std::fflush(stdout);
-    benchExport(sizes);
-    std::fflush(stdout);
-    benchReport(sizes);
-    std::fflush(stdout);
-    benchMemory(sizes);
+    if (!reportOnly) {
+        benchExport(sizes);
+        std::fflush(stdout);
+    }
+    benchReports(sizes);
+    if (!reportOnly)
+        benchMemory(sizes);
+    const std::string loadAtEnd = loadAverage();
+    if (!loadAtEnd.empty())
+        std::printf("machine  load average %s at the end\n", loadAtEnd.c_str());
     host_support::removeTree(workFolder());
     return 0;
 }

@@ -25,10 +25,16 @@ struct Contact {
     std::wstring displayName;
 };
 
+// What is wrong with a contacts file, for a program that says it in words
+// of its own: the problem's line number, and the sid as written.
+enum class ContactsProblem { none, unreadable, notFourFields, notUtf8, badSid };
+
 struct ContactsFile {
     bool found = false;                   // false: no such file, no contacts
     std::vector<Contact> contacts;        // in file order
     std::optional<FileProblem> problem;   // the file cannot be read, or a line is malformed
+    ContactsProblem kind = ContactsProblem::none;
+    std::string badSid;                   // for ContactsProblem::badSid
 };
 
 // Reads the file at path; shownName names it in the problem. A problem

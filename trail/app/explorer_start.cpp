@@ -1,6 +1,6 @@
 #include "trail/app/explorer_start.h"
 
-#include "trail/app/exit_codes.h"
+#include "trail/app/failure.h"
 
 #include "host/support/archive_file.h"
 #include "host/support/file_system.h"

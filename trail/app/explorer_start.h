@@ -14,7 +14,7 @@
 // Every other command line is trail's ordinary one.
 #pragma once
 
-#include "trail/app/commands.h"
+#include "trail/app/command_line.h"
 #include "trail/app/desktop.h"
 #include "trail/words/words.h"
 

@@ -1,6 +1,6 @@
 // trail.exe: reads the archive of presenceTrail's status changes.
-#include "trail/app/commands.h"
-#include "trail/app/exit_codes.h"
+#include "trail/app/command_line.h"
+#include "trail/app/failure.h"
 #include "trail/app/output.h"
 
 #include "host/support/file_system.h"
@@ -12,10 +12,22 @@
 #include <string>
 #include <vector>
 
+namespace {
+
+// The words of a failure that ends trail on the way (out of memory, most
+// likely): in the language of the command line or of Windows.
+trail::Words wordsOf(const std::vector<std::string>& arguments)
+{
+    return trail::Words(
+        trail::findLanguageOption(arguments).language.value_or(trail::userInterfaceLanguage()));
+}
+
+}  // namespace
+
 int wmain(int argc, wchar_t** argv)
 {
+    std::vector<std::string> arguments;
     try {
-        std::vector<std::string> arguments;
         for (int i = 1; i < argc; ++i)
             arguments.push_back(host_support::utf8(argv[i]));
         const trail::Streams streams{trail::standardOutput(), trail::standardError(),
@@ -30,9 +42,12 @@ int wmain(int argc, wchar_t** argv)
 #endif
         return trail::runTrail(arguments, streams, desktop);
     } catch (const std::exception& e) {
-        trail::standardError() << "trail: " << e.what() << '\n' << std::flush;
+        trail::standardError() << "trail: "
+                               << wordsOf(arguments)(trail::Text::unexpectedFailure, {e.what()})
+                               << '\n' << std::flush;
     } catch (...) {
-        trail::standardError() << "trail: failed\n" << std::flush;
+        trail::standardError() << "trail: " << wordsOf(arguments)(trail::Text::unknownFailure)
+                               << '\n' << std::flush;
     }
     return trail::exitUnexpected;
 }

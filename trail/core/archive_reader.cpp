@@ -469,14 +469,6 @@ bool sameAscii(std::string_view a, std::string_view b)
     return true;
 }
 
-std::string joined(const std::vector<std::string>& names)
-{
-    std::string text;
-    for (const std::string& name : names)
-        text += (text.empty() ? "" : ", ") + name;
-    return text;
-}
-
 }  // namespace
 
 std::string statusText(int32_t statusCode)
@@ -512,17 +504,11 @@ void checkArchiveTable(const Database& database)
     const bool withoutRowid = found && kind.integer(1) != 0;
     kind.reset();
     if (!found)
-        throw ArchiveError(ArchiveProblem::noTable,
-                           database.name() + ": no table wtw_desc (is this the messenger's archive?)");
+        throw ArchiveError(ArchiveProblem::noTable, ArchiveFault::noTable, database.name());
     if (type == "view")
-        throw ArchiveError(ArchiveProblem::noTable,
-                           database.name() + ": wtw_desc is a view, not the table the plug-in "
-                                             "writes; trail reads only that table");
+        throw ArchiveError(ArchiveProblem::noTable, ArchiveFault::view, database.name());
     if (withoutRowid)
-        throw ArchiveError(ArchiveProblem::noTable,
-                           database.name() + ": wtw_desc is a table WITHOUT ROWID, not as the "
-                                             "messenger makes it; trail reads the table by its "
-                                             "rowids");
+        throw ArchiveError(ArchiveProblem::noTable, ArchiveFault::withoutRowid, database.name());
 
     Statement columns(database, "SELECT name,type,pk FROM pragma_table_info('wtw_desc')");
     std::vector<std::string> names;
@@ -547,19 +533,12 @@ void checkArchiveTable(const Database& database)
                          [&](const std::string& name) { return sameAscii(name, wanted); }))
             missing.emplace_back(wanted);
     if (!missing.empty())
-        throw ArchiveError(ArchiveProblem::otherColumns,
-                           database.name() + ": the table wtw_desc lacks the column" +
-                               (missing.size() > 1 ? "s " : " ") + joined(missing) +
-                               " of the plug-in's six (" +
-                               joined(std::vector<std::string>(std::begin(archiveColumns),
-                                                               std::end(archiveColumns))) +
-                               "); it has " + joined(names));
+        throw ArchiveError(ArchiveProblem::otherColumns, ArchiveFault::missingColumns,
+                           database.name(), {}, missing, names);
     // A column of its own called rowid stands for SQLite's rowid in every
     // statement, unless it is the table's integer key, which is the rowid.
     if (rowidHidden && !(rowidIsKey && keyColumns == 1))
-        throw ArchiveError(ArchiveProblem::otherColumns,
-                           database.name() + ": the table wtw_desc has a column of its own named "
-                                             "rowid, which hides the rowids that trail reads it by");
+        throw ArchiveError(ArchiveProblem::otherColumns, ArchiveFault::rowidColumn, database.name());
 }
 
 Snapshot takeSnapshot(const Database& database, const MergeLimits& limits)

@@ -125,7 +125,7 @@ Database::Database(std::wstring_view path) : name_(host_support::utf8(path))
             return;
         if (!sharedMemoryFailed(rc)) {
             try {
-                fail(rc, "reading the archive");
+                fail(rc);
             } catch (...) {
                 close();
                 throw;
@@ -146,7 +146,7 @@ void Database::open(std::wstring_view path, bool immutable)
     if (rc != SQLITE_OK) {
         const std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
         close();
-        throw ArchiveError(problemOf(rc), name_ + ": cannot be opened (" + message + ")");
+        throw ArchiveError(problemOf(rc), ArchiveFault::cannotOpen, name_, message);
     }
     sqlite3_busy_timeout(db_, busyTimeoutMs);
     // The last connection to a WAL archive checkpoints it as it closes and
@@ -163,24 +163,14 @@ void Database::close()
 
 Database::~Database() { close(); }
 
-void Database::fail(int rc, const std::string& what) const
+void Database::fail(int rc) const
 {
     const ArchiveProblem problem = problemOf(rc);
-    std::string message = name_ + ": ";
-    switch (problem) {
-    case ArchiveProblem::locked:
-        message += "still locked by another program after " + std::to_string(busyTimeoutMs) +
-                   " ms; try again when the messenger is not writing";
-        break;
-    case ArchiveProblem::notADatabase:
-        message += rc == SQLITE_NOTADB ? "not an SQLite database"
-                                       : what + " failed: " + sqlite3_errmsg(db_);
-        break;
-    default:
-        message += what + " failed: " + sqlite3_errmsg(db_);
-        break;
-    }
-    throw ArchiveError(problem, message);
+    const ArchiveFault fault = problem == ArchiveProblem::locked ? ArchiveFault::locked
+                               : rc == SQLITE_NOTADB             ? ArchiveFault::notADatabase
+                                                                 : ArchiveFault::readFailed;
+    throw ArchiveError(problem, fault, name_,
+                       fault == ArchiveFault::readFailed ? sqlite3_errmsg(db_) : std::string());
 }
 
 Statement::Statement(const Database& database, const char* sql) : database_(database)
@@ -189,7 +179,7 @@ Statement::Statement(const Database& database, const char* sql) : database_(data
     if (rc != SQLITE_OK) {
         sqlite3_finalize(stmt_);
         stmt_ = nullptr;
-        database.fail(rc, "reading the archive");
+        database.fail(rc);
     }
 }
 
@@ -212,7 +202,7 @@ bool Statement::step()
     if (rc == SQLITE_DONE)
         return false;
     sqlite3_reset(stmt_);
-    database_.fail(rc, "reading the archive");
+    database_.fail(rc);
 }
 
 void Statement::reset() { sqlite3_reset(stmt_); }

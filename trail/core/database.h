@@ -53,9 +53,9 @@ public:
     // missing from what is read).
     UnreadLog unreadLog() const { return unreadLog_; }
 
-    // Throws the ArchiveError that SQLite's result code rc stands for, with
-    // SQLite's message after what.
-    [[noreturn]] void fail(int rc, const std::string& what) const;
+    // Throws the ArchiveError that SQLite's result code rc, met reading the
+    // archive, stands for, with SQLite's message where it says more.
+    [[noreturn]] void fail(int rc) const;
 
 private:
     void open(std::wstring_view path, bool immutable);

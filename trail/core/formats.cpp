@@ -9,56 +9,6 @@
 
 namespace trail {
 
-ExportWriter::ExportWriter(std::ostream& out, ExportFormat format, bool excel, bool collapsed)
-    : out_(out), format_(format), excel_(excel && format == ExportFormat::csv), collapsed_(collapsed),
-      separator_(excel_ ? ';' : ','), quoteTriggers_{separator_, '"', '\r', '\n'}
-{
-}
-
-void ExportWriter::begin()
-{
-    firstRow_ = true;
-    if (format_ != ExportFormat::csv)
-        return;
-    if (excel_)
-        out_ << "\xEF\xBB\xBF";
-    bool first = true;
-    for (const char* column : exportColumns) {
-        if (!first)
-            out_ << separator_;
-        out_ << column;
-        first = false;
-    }
-    if (collapsed_)
-        for (const char* column : runColumns)
-            out_ << separator_ << column;
-    out_ << "\r\n";
-}
-
-void ExportWriter::csvField(std::string_view text, bool isText)
-{
-    const bool formula = excel_ && isText && !text.empty() &&
-                         (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@' ||
-                          text[0] == '\t' || text[0] == '\r');
-    const bool quoted =
-        text.find_first_of(quoteTriggers_) != std::string_view::npos;
-    if (!quoted) {
-        if (formula)
-            out_ << '\'';
-        out_ << text;
-        return;
-    }
-    out_ << '"';
-    if (formula)
-        out_ << '\'';
-    for (const char c : text) {
-        if (c == '"')
-            out_ << '"';
-        out_ << c;
-    }
-    out_ << '"';
-}
-
 namespace {
 
 std::string utcOf(const Change& change) { return change.time ? utcText(*change.time) : std::string(); }
@@ -74,69 +24,169 @@ nlohmann::ordered_json textOrNull(const std::string& text)
     return text.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(text);
 }
 
-}  // namespace
+class CsvWriter : public ChangeWriter {
+public:
+    CsvWriter(std::ostream& out, bool excel, bool collapsed)
+        : out_(out), excel_(excel), collapsed_(collapsed), separator_(excel ? ';' : ','),
+          quoteTriggers_{separator_, '"', '\r', '\n'}
+    {
+    }
 
-void ExportWriter::write(const Change& change, const RunColumns* run)
-{
-    const RunColumns single{1, &change, 0};
-    if (!run)
-        run = &single;
-    const Change& last = run->last ? *run->last : change;
-    const std::string utc = utcOf(change);
-    const std::string local = localOf(change);
-    if (format_ == ExportFormat::csv) {
-        csvField(change.contactId, true);
+    void begin() override
+    {
+        if (excel_)
+            out_ << "\xEF\xBB\xBF";
+        bool first = true;
+        for (const char* column : exportColumns) {
+            if (!first)
+                out_ << separator_;
+            out_ << column;
+            first = false;
+        }
+        if (collapsed_)
+            for (const char* column : runColumns)
+                out_ << separator_ << column;
+        out_ << "\r\n";
+    }
+
+    void write(const Change& change, const RunColumns* run) override
+    {
+        field(change.contactId, true);
         out_ << separator_;
-        csvField(change.network, true);
+        field(change.network, true);
         out_ << separator_ << change.sid << separator_;
         if (change.codeIsInteger)
             out_ << change.codeInteger;
         else
-            csvField(change.codeText, true);
+            field(change.codeText, true);
         out_ << separator_;
-        csvField(statusText(change.statusCode), true);
+        field(statusText(change.statusCode), true);
         out_ << separator_;
-        csvField(change.description, true);
-        out_ << separator_ << utc << separator_ << local;
-        if (collapsed_)
+        field(change.description, true);
+        out_ << separator_ << utcOf(change) << separator_ << localOf(change);
+        if (collapsed_) {
+            const RunColumns single{1, &change, 0};
+            if (!run)
+                run = &single;
+            const Change& last = run->last ? *run->last : change;
             out_ << separator_ << run->reports << separator_ << utcOf(last) << separator_
                  << localOf(last) << separator_ << run->atLogin;
+        }
         out_ << "\r\n";
-        return;
     }
-    // One object for every row: its members keep their places and storage.
-    nlohmann::ordered_json& row = jsonRow_;
-    row[exportColumns[0]] = change.contactId;
-    row[exportColumns[1]] = change.network;
-    row[exportColumns[2]] = change.sid;
-    if (change.codeIsInteger)
-        row[exportColumns[3]] = change.codeInteger;
-    else
-        row[exportColumns[3]] = change.codeText;
-    row[exportColumns[4]] = statusText(change.statusCode);
-    row[exportColumns[5]] = change.description;
-    row[exportColumns[6]] = textOrNull(utc);
-    row[exportColumns[7]] = textOrNull(local);
-    if (collapsed_) {
-        row[runColumns[0]] = run->reports;
-        row[runColumns[1]] = textOrNull(utcOf(last));
-        row[runColumns[2]] = textOrNull(localOf(last));
-        row[runColumns[3]] = run->atLogin;
+
+    void end() override { out_.flush(); }
+
+private:
+    void field(std::string_view text, bool isText)
+    {
+        const bool formula = excel_ && isText && !text.empty() &&
+                             (text[0] == '=' || text[0] == '+' || text[0] == '-' ||
+                              text[0] == '@' || text[0] == '\t' || text[0] == '\r');
+        const bool quoted = text.find_first_of(quoteTriggers_) != std::string_view::npos;
+        if (!quoted) {
+            if (formula)
+                out_ << '\'';
+            out_ << text;
+            return;
+        }
+        out_ << '"';
+        if (formula)
+            out_ << '\'';
+        for (const char c : text) {
+            if (c == '"')
+                out_ << '"';
+            out_ << c;
+        }
+        out_ << '"';
     }
-    const std::string text = row.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    if (format_ == ExportFormat::ndjson) {
-        out_ << text << '\n';
-        return;
+
+    std::ostream& out_;
+    bool excel_;
+    bool collapsed_;
+    char separator_;
+    std::string quoteTriggers_;   // what makes a CSV field quoted
+};
+
+class JsonWriter : public ChangeWriter {
+public:
+    // lines: one object a line (NDJSON), else one array.
+    JsonWriter(std::ostream& out, bool lines, bool collapsed)
+        : out_(out), lines_(lines), collapsed_(collapsed)
+    {
     }
-    out_ << (firstRow_ ? "[\n" : ",\n") << text;
-    firstRow_ = false;
+
+    void begin() override { firstRow_ = true; }
+
+    void write(const Change& change, const RunColumns* run) override
+    {
+        // One object for every row: its members keep their places and storage.
+        nlohmann::ordered_json& row = row_;
+        row[exportColumns[0]] = change.contactId;
+        row[exportColumns[1]] = change.network;
+        row[exportColumns[2]] = change.sid;
+        if (change.codeIsInteger)
+            row[exportColumns[3]] = change.codeInteger;
+        else
+            row[exportColumns[3]] = change.codeText;
+        row[exportColumns[4]] = statusText(change.statusCode);
+        row[exportColumns[5]] = change.description;
+        row[exportColumns[6]] = textOrNull(utcOf(change));
+        row[exportColumns[7]] = textOrNull(localOf(change));
+        if (collapsed_) {
+            const RunColumns single{1, &change, 0};
+            if (!run)
+                run = &single;
+            const Change& last = run->last ? *run->last : change;
+            row[runColumns[0]] = run->reports;
+            row[runColumns[1]] = textOrNull(utcOf(last));
+            row[runColumns[2]] = textOrNull(localOf(last));
+            row[runColumns[3]] = run->atLogin;
+        }
+        const std::string text = row.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        if (lines_) {
+            out_ << text << '\n';
+            return;
+        }
+        out_ << (firstRow_ ? "[\n" : ",\n") << text;
+        firstRow_ = false;
+    }
+
+    void end() override
+    {
+        if (!lines_)
+            out_ << (firstRow_ ? "[]\n" : "\n]\n");
+        out_.flush();
+    }
+
+private:
+    std::ostream& out_;
+    bool lines_;
+    bool collapsed_;
+    bool firstRow_ = true;
+    nlohmann::ordered_json row_;
+};
+
+}  // namespace
+
+std::unique_ptr<ChangeWriter> makeCsvWriter(std::ostream& out, bool collapsed)
+{
+    return std::make_unique<CsvWriter>(out, false, collapsed);
 }
 
-void ExportWriter::end()
+std::unique_ptr<ChangeWriter> makeExcelCsvWriter(std::ostream& out, bool collapsed)
 {
-    if (format_ == ExportFormat::json)
-        out_ << (firstRow_ ? "[]\n" : "\n]\n");
-    out_.flush();
+    return std::make_unique<CsvWriter>(out, true, collapsed);
+}
+
+std::unique_ptr<ChangeWriter> makeJsonWriter(std::ostream& out, bool collapsed)
+{
+    return std::make_unique<JsonWriter>(out, false, collapsed);
+}
+
+std::unique_ptr<ChangeWriter> makeNdjsonWriter(std::ostream& out, bool collapsed)
+{
+    return std::make_unique<JsonWriter>(out, true, collapsed);
 }
 
 size_t textWidth(std::string_view text)

@@ -4,17 +4,14 @@
 
 #include "trail/core/change.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace trail {
-
-enum class ExportFormat { csv, json, ndjson };
 
 // The columns of an export, in order (CSV header, JSON member names).
 inline constexpr const char* exportColumns[] = {"contact_id",  "network", "sid",
@@ -32,36 +29,31 @@ struct RunColumns {
     uint64_t atLogin = 0;
 };
 
-// Streams an export: begin, each row, end. Nothing of a row is kept.
+// Streams an export in one format: begin, each row, end. Nothing of a row
+// is kept. A time that cannot be written is "" in CSV and null in JSON.
+// The status code is written as stored: an integer as a number, anything
+// else (a text, a real) as the page reads its text, a JSON string.
+class ChangeWriter {
+public:
+    virtual ~ChangeWriter() = default;
+    virtual void begin() = 0;
+    // run: the run's columns, for a collapsed export.
+    virtual void write(const Change& change, const RunColumns* run = nullptr) = 0;
+    virtual void end() = 0;
+};
+
+// The writers of each format; collapsed adds the run's columns.
 //   csv: RFC 4180, UTF-8, CRLF line ends, a header line; fields quoted when
 //        they hold the separator, a quote or a line end.
-//   excel: CSV as a Polish Excel opens it: a byte order mark, ';' between
-//        fields, and a text field that Excel would take for a formula
-//        (starting with = + - @, a tab or a carriage return) led by "'".
+//   excel csv: CSV as a Polish Excel opens it: a byte order mark, ';'
+//        between fields, and a text field that Excel would take for a
+//        formula (starting with = + - @, a tab or a carriage return) led
+//        by "'".
 //   json: one array of objects; ndjson: one object per line ("\n").
-// A time that cannot be written is "" in CSV and null in JSON. The status
-// code is written as stored: an integer as a number, anything else (a
-// text, a real) as the page reads its text, a JSON string.
-class ExportWriter {
-public:
-    ExportWriter(std::ostream& out, ExportFormat format, bool excel, bool collapsed = false);
-    void begin();
-    // run: the run's columns, for a collapsed export.
-    void write(const Change& change, const RunColumns* run = nullptr);
-    void end();
-
-private:
-    void csvField(std::string_view text, bool isText);
-
-    std::ostream& out_;
-    ExportFormat format_;
-    bool excel_;
-    bool collapsed_;
-    char separator_;
-    std::string quoteTriggers_;   // what makes a CSV field quoted
-    bool firstRow_ = true;
-    nlohmann::ordered_json jsonRow_;
-};
+std::unique_ptr<ChangeWriter> makeCsvWriter(std::ostream& out, bool collapsed);
+std::unique_ptr<ChangeWriter> makeExcelCsvWriter(std::ostream& out, bool collapsed);
+std::unique_ptr<ChangeWriter> makeJsonWriter(std::ostream& out, bool collapsed);
+std::unique_ptr<ChangeWriter> makeNdjsonWriter(std::ostream& out, bool collapsed);
 
 // The width of a UTF-8 text in a fixed-width console: one per code point.
 size_t textWidth(std::string_view text);

@@ -1,9 +1,6 @@
 #include "trail/report/statistics.h"
 
-#include "trail/core/formats.h"
 #include "trail/core/text_match.h"
-#include "trail/report/calendar.h"
-#include "trail/report/figures.h"
 
 #include <algorithm>
 #include <map>
@@ -129,62 +126,6 @@ std::string shownName(const ContactSummary& summary)
     if (!summary.displayName.empty())
         return summary.displayName;
     return summary.contactId.empty() ? "(no contact id)" : summary.contactId;
-}
-
-namespace {
-
-constexpr size_t nameWidth = 22;
-constexpr size_t timeWidth = 18;
-
-}  // namespace
-
-std::string lastSeenText(const ContactTime& time, const Period& period)
-{
-    if (time.availableSeen)
-        return pageDateText(time.lastAvailable);
-    return isWholeArchive(period) ? "never" : "never in the period";
-}
-
-void writeStats(std::ostream& out, const std::vector<ContactReport>& contacts, const Period& period)
-{
-    // The whole archive's changes count; its time where the messenger is
-    // known to run, which the dates say.
-    const bool whole = isWholeArchive(period);
-    out << "period: ";
-    if (period.end > period.start)
-        out << (whole ? "the whole archive, " : "") << pageDateText(period.start) << " - "
-            << pageDateText(period.end) << " (" << durationText(period.end - period.start) << ")\n";
-    else if (whole)
-        out << "the whole archive, in which the messenger is known to run at no time\n";
-    else
-        out << "none (the messenger is known to run at no time between --since and --until)\n";
-    for (const ContactReport& contact : contacts) {
-        const ContactSummary& summary = contact.summary;
-        const ContactTime& time = contact.time;
-        const double known = knownSeconds(time);
-        out << '\n'
-            << shownName(summary) << " ("
-            << summary.contactId << ", " << summary.network << ", sid " << summary.sid << ")\n";
-        // By the page's names: every code it calls "Nieznany" is one line.
-        double seconds[8] = {};
-        for (int slot = 0; slot < statusSlots; ++slot)
-            seconds[slot >= 1 && slot <= 7 ? slot : 0] += time.seconds[slot];
-        for (int line = 1; line <= 8; ++line) {
-            const int slot = line % 8;
-            if (seconds[slot] > 0)
-                out << "  " << padded(statusText(slot), nameWidth)
-                    << padded(durationText(seconds[slot]), timeWidth)
-                    << shareText(seconds[slot], known) << '\n';
-        }
-        out << "  " << padded("unknown time", nameWidth) << padded(durationText(time.unknownSeconds), timeWidth)
-            << "not counted\n"
-            << "  " << padded("changes", nameWidth) << time.changes << ", "
-            << perDayText(time.changes, period.end - period.start) << " a day\n"
-            << "  " << padded("online", nameWidth) << shareText(availableSeconds(time), known)
-            << " of the known time\n"
-            << "  " << padded("last seen online", nameWidth)
-            << lastSeenText(time, period) << '\n';
-    }
 }
 
 }  // namespace trail

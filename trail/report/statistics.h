@@ -78,14 +78,4 @@ void countContactTime(const Database& database, const Snapshot& snapshot, const 
 // The name a contact goes by: its display name, else its id.
 std::string shownName(const ContactSummary& summary);
 
-// When the contact was last seen online (available, statuses 1 to 5), as
-// contacts and stats write it; "never" where no moment is known ("never in the
-// period" for a period of --since or --until).
-std::string lastSeenText(const ContactTime& time, const Period& period);
-
-// `trail stats`: per contact the time in each status, unknown time apart,
-// changes a day, the share of the known time online (available) and when
-// it was last seen online.
-void writeStats(std::ostream& out, const std::vector<ContactReport>& contacts, const Period& period);
-
 }  // namespace trail

@@ -197,37 +197,37 @@ TEST_F(TrailCommands, ShowTheArchiveAsThePageDoes)
         {"contacts",
          {"contacts"},
          "contact                 network sid        name            changes first change        last change         last status   last seen online    last description\n"
-         "                                0                          1       00:00:00 01.01.1970 00:00:00 01.01.1970 Nieznany      never\n"
-         "10203040                GG      1          Kuba z pracy    2       06:58:00 15.12.2025 16:00:00 15.12.2025 Niedostępny   16:00:00 15.12.2025\n"
-         "4213377                 GG      1          Łucja Żmijewska 4       06:58:00 15.12.2025 12:00:00 19.12.2025 Wrócę później 13:13:20 19.12.2025 Jadę do klienta w ŁODZI\n"
-         "ania@jabber.example.org XMPP    3          Ania Kowalczyk  2       06:58:01 15.12.2025 13:00:00 19.12.2025 Niewidoczny   13:00:00 19.12.2025 =SUMA(A1); \"cytat\", przecinek  druga linia\n"
-         "intruz                  X       9                          3       13:13:20 19.12.2025                     Dostępny      13:13:20 19.12.2025 Łódź \xEF\xBF\xBD\n"
+         "                                0                          1       1970-01-01 00:00:00 1970-01-01 00:00:00 Nieznany      never\n"
+         "10203040                GG      1          Kuba z pracy    2       2025-12-15 06:58:00 2025-12-15 16:00:00 Niedostępny   2025-12-15 16:00:00\n"
+         "4213377                 GG      1          Łucja Żmijewska 4       2025-12-15 06:58:00 2025-12-19 12:00:00 Wrócę później 2025-12-19 13:13:20 Jadę do klienta w ŁODZI\n"
+         "ania@jabber.example.org XMPP    3          Ania Kowalczyk  2       2025-12-15 06:58:01 2025-12-19 13:00:00 Niewidoczny   2025-12-19 13:00:00 =SUMA(A1); \"cytat\", przecinek  druga linia\n"
+         "intruz                  X       9                          3       2025-12-19 13:13:20                     Dostępny      2025-12-19 13:13:20 Łódź \xEF\xBF\xBD\n"
          "intruz                  X       2147483647                 1                                               Nieznany      never               przed rokiem 1970\n"},
         {"history by name, newest first",
          {"history", "Łucja Żmijewska"},
          "date                 status         description\n"
-         "12:00:00 19.12.2025  Wrócę później  Jadę do klienta w ŁODZI\n"
-         "08:15:00 15.12.2025  Zaraz wracam   Zaraz wracam\n"
-         "08:15:00 15.12.2025  Zaraz wracam   Zaraz wracam\n"
-         "06:58:00 15.12.2025  Dostępny       Dzień dobry! Żółw śpi na biurku\n"},
+         "2025-12-19 12:00:00  Wrócę później  Jadę do klienta w ŁODZI\n"
+         "2025-12-15 08:15:00  Zaraz wracam   Zaraz wracam\n"
+         "2025-12-15 08:15:00  Zaraz wracam   Zaraz wracam\n"
+         "2025-12-15 06:58:00  Dostępny       Dzień dobry! Żółw śpi na biurku\n"},
         {"history by name, case and diacritics ignored",
          {"history", "lucja zmijewska", "--status", "1,Zaraz wracam"},
          "date                 status         description\n"
-         "08:15:00 15.12.2025  Zaraz wracam   Zaraz wracam\n"
-         "08:15:00 15.12.2025  Zaraz wracam   Zaraz wracam\n"
-         "06:58:00 15.12.2025  Dostępny       Dzień dobry! Żółw śpi na biurku\n"},
+         "2025-12-15 08:15:00  Zaraz wracam   Zaraz wracam\n"
+         "2025-12-15 08:15:00  Zaraz wracam   Zaraz wracam\n"
+         "2025-12-15 06:58:00  Dostępny       Dzień dobry! Żółw śpi na biurku\n"},
         {"history by id, hostile rows",
          {"history", "intruz"},
          "date                 status         description\n"
          "                     Dostępny       Łódź \xEF\xBF\xBD\n"
          "                     Niedostępny    rok 5000\n"
-         "13:13:20 19.12.2025  Porozmawiajmy  AB\xEF\xBF\xBD" "C\n"
+         "2025-12-19 13:13:20  Porozmawiajmy  AB\xEF\xBF\xBD" "C\n"
          "                     Nieznany       przed rokiem 1970\n"},
         {"history in a period",
          {"history", "4213377", "--since", "2025-12-15 08:00", "--until", "2025-12-18"},
          "date                 status         description\n"
-         "08:15:00 15.12.2025  Zaraz wracam   Zaraz wracam\n"
-         "08:15:00 15.12.2025  Zaraz wracam   Zaraz wracam\n"},
+         "2025-12-15 08:15:00  Zaraz wracam   Zaraz wracam\n"
+         "2025-12-15 08:15:00  Zaraz wracam   Zaraz wracam\n"},
         {"history, nothing left by the filters",
          {"history", "4213377", "--net", "XMPP"},
          "date                 status         description\n"},
@@ -235,11 +235,11 @@ TEST_F(TrailCommands, ShowTheArchiveAsThePageDoes)
          {"search", "LODZ"},
          "date                 contact                 network status         description\n"
          "                     intruz                  X       Dostępny       Łódź \xEF\xBF\xBD\n"
-         "12:00:00 19.12.2025  Łucja Żmijewska         GG      Wrócę później  Jadę do klienta w ŁODZI\n"},
+         "2025-12-19 12:00:00  Łucja Żmijewska         GG      Wrócę później  Jadę do klienta w ŁODZI\n"},
         {"search with filters",
          {"search", "zolw", "--since", "2025-12-15T07:58:00+01:00", "--net", "gg"},
          "date                 contact                 network status         description\n"
-         "06:58:00 15.12.2025  Łucja Żmijewska         GG      Dostępny       Dzień dobry! Żółw śpi na biurku\n"},
+         "2025-12-15 06:58:00  Łucja Żmijewska         GG      Dostępny       Dzień dobry! Żółw śpi na biurku\n"},
         {"export of filtered rows",
          {"export", "--contact", "Kuba z pracy", "--status", "niedostepny"},
          "contact_id,network,sid,status_code,status,description,time_utc,time_local\r\n"
@@ -372,24 +372,16 @@ std::string textAfter(const std::string& html, size_t& at, const std::string& be
     return html.substr(at, html.find_first_of(ends, at) - at);
 }
 
-// A date as the page writes it, "09:30:00 15.12.2025", also from English
-// "2025-12-15 09:30:00"; other texts as they are.
-std::string pageForm(const std::string& text)
+// A moment as the English tables write it, "2025-12-15 09:30:00", also
+// where the text has it as the page does, "09:30:00 15.12.2025".
+std::string inEnglishForm(const std::string& date)
 {
-    std::smatch date;
-    if (!std::regex_match(text, date, std::regex("(\\d{4})-(\\d\\d)-(\\d\\d) (\\d\\d:\\d\\d:\\d\\d)")))
-        return text;
-    return date[4].str() + " " + date[3].str() + "." + date[2].str() + "." + date[1].str();
+    static const std::regex pageDate("(\\d\\d:\\d\\d:\\d\\d) (\\d\\d)\\.(\\d\\d)\\.(\\d{4})");
+    return std::regex_replace(date, pageDate, "$4-$3-$2 $1");
 }
 
-FactsById inPageForm(FactsById facts)
-{
-    for (auto& [id, each] : facts)
-        each.lastSeen = pageForm(each.lastSeen);
-    return facts;
-}
-
-// The report's overview and its sections, each by itself.
+// The report's overview and its sections, each by itself, its moments in
+// the English form.
 std::pair<FactsById, FactsById> reportFacts(const std::string& html)
 {
     std::pair<FactsById, FactsById> facts;
@@ -398,17 +390,17 @@ std::pair<FactsById, FactsById> reportFacts(const std::string& html)
     std::smatch found;
     for (std::string line; std::getline(lines, line);)
         if (std::regex_match(line, found, row))
-            facts.first[found[1]] = {found[2], found[3]};
+            facts.first[found[1]] = {found[2], inEnglishForm(found[3])};
     for (size_t at = html.find("data-contact=\""); at != std::string::npos;
          at = html.find("data-contact=\"", at)) {
         const std::string id = textAfter(html, at, "data-contact=\"", "\"");
         ContactFacts& each = facts.second[id];
         each.changes = textAfter(html, at, "<dt>Changes in the period<dd>", " ");
-        each.lastSeen = textAfter(html, at, "<dt>Last seen online<dd>");
+        each.lastSeen = inEnglishForm(textAfter(html, at, "<dt>Last seen online<dd>"));
         if (at == std::string::npos)
             break;
     }
-    return {inPageForm(facts.first), inPageForm(facts.second)};
+    return facts;
 }
 
 // "Last seen online" is one moment in contacts, stats and the report,
@@ -425,33 +417,33 @@ TEST(TrailLastSeenOnline, IsTheSameMomentInContactsStatsAndTheReport)
         FactsById facts;
     } cases[] = {
         {"offline in the same session", "('a',1,0),('a',6,5400),('b',7,7200)",
-         {{"a", {"2", "09:30:00 15.12.2025"}}, {"b", {"1", "never"}}}},
+         {{"a", {"2", "2025-12-15 09:30:00"}}, {"b", {"1", "never"}}}},
         {"messenger closed while available, offline in the next session",
          "('a',1,0),('b',7,3600),('a',7,75600),('b',1,75610)",
-         {{"a", {"2", "09:00:00 15.12.2025"}}, {"b", {"2", "05:00:10 16.12.2025"}}}},
+         {{"a", {"2", "2025-12-15 09:00:00"}}, {"b", {"2", "2025-12-16 05:00:10"}}}},
         {"still available at the archive's end", "('a',1,0),('b',3,7200)",
-         {{"a", {"1", "10:00:00 15.12.2025"}}, {"b", {"1", "10:00:00 15.12.2025"}}}},
+         {{"a", {"1", "2025-12-15 10:00:00"}}, {"b", {"1", "2025-12-15 10:00:00"}}}},
         {"offline at a login after a short silence",
          "('a',2,0),('b',1,3600),('a',7,14400),('b',7,14401),('c',1,14402),('d',1,14403),"
          "('e',1,14404)",
-         {{"a", {"2", "09:00:00 15.12.2025"}},
-          {"b", {"2", "09:00:00 15.12.2025"}},
-          {"c", {"1", "12:00:02 15.12.2025"}},
-          {"d", {"1", "12:00:03 15.12.2025"}},
-          {"e", {"1", "12:00:04 15.12.2025"}}}},
+         {{"a", {"2", "2025-12-15 09:00:00"}},
+          {"b", {"2", "2025-12-15 09:00:00"}},
+          {"c", {"1", "2025-12-15 12:00:02"}},
+          {"d", {"1", "2025-12-15 12:00:03"}},
+          {"e", {"1", "2025-12-15 12:00:04"}}}},
         {"available from its change right before a silence", "('b',7,-3600),('a',1,0),('b',1,72000)",
-         {{"a", {"1", "08:00:00 15.12.2025"}}, {"b", {"2", "04:00:00 16.12.2025"}}}},
+         {{"a", {"1", "2025-12-15 08:00:00"}}, {"b", {"2", "2025-12-16 04:00:00"}}}},
         {"never available", "('a',7,0),('b',1,3600)",
-         {{"a", {"1", "never"}}, {"b", {"1", "09:00:00 15.12.2025"}}}},
+         {{"a", {"1", "never"}}, {"b", {"1", "2025-12-15 09:00:00"}}}},
         {"a lone change months after the rest", "('a',1,0),('b',3,3600),('a',7,7200),('m',1,14529600)",
-         {{"a", {"2", "10:00:00 15.12.2025"}},
-          {"b", {"1", "10:00:00 15.12.2025"}},
-          {"m", {"1", "12:00:00 01.06.2026"}}}},
+         {{"a", {"2", "2025-12-15 10:00:00"}},
+          {"b", {"1", "2025-12-15 10:00:00"}},
+          {"m", {"1", "2026-06-01 12:00:00"}}}},
         {"nothing but a login burst", "('a',1,0),('b',1,2),('c',3,4),('d',1,6),('e',7,8)",
-         {{"a", {"1", "08:00:00 15.12.2025"}},
-          {"b", {"1", "08:00:02 15.12.2025"}},
-          {"c", {"1", "08:00:04 15.12.2025"}},
-          {"d", {"1", "08:00:06 15.12.2025"}},
+         {{"a", {"1", "2025-12-15 08:00:00"}},
+          {"b", {"1", "2025-12-15 08:00:02"}},
+          {"c", {"1", "2025-12-15 08:00:04"}},
+          {"d", {"1", "2025-12-15 08:00:06"}},
           {"e", {"1", "never"}}}},
     };
     int index = 0;
@@ -469,11 +461,11 @@ TEST(TrailLastSeenOnline, IsTheSameMomentInContactsStatsAndTheReport)
 
         const TrailRun contacts = runTrail({"--archive", archive, "contacts"});
         ASSERT_EQ(contacts.exitCode, 0) << contacts.err;
-        EXPECT_EQ(inPageForm(contactsFacts(contacts.out)), c.facts) << contacts.out;
+        EXPECT_EQ(contactsFacts(contacts.out), c.facts) << contacts.out;
 
         const TrailRun stats = runTrail({"--archive", archive, "stats"});
         ASSERT_EQ(stats.exitCode, 0) << stats.err;
-        EXPECT_EQ(inPageForm(statsFacts(stats.out)), c.facts) << stats.out;
+        EXPECT_EQ(statsFacts(stats.out), c.facts) << stats.out;
 
         const std::string file = utf8(folder) + "report.html";
         const TrailRun report = runTrail({"--archive", archive, "report", "-o", file});
@@ -512,21 +504,21 @@ TEST(TrailDateOrder, EveryCommandReadsTheChangesByDate)
         {"contacts",
          {"contacts"},
          "contact network sid name changes first change        last change         last status last seen online    last description\n"
-         "A       GG      1        3       08:00:00 15.12.2025 11:00:00 15.12.2025 Niedostępny 11:00:00 15.12.2025 jedenasta\n"
-         "B       GG      1        1       09:00:00 15.12.2025 09:00:00 15.12.2025 Dostępny    11:00:00 15.12.2025 dziewiąta\n"},
+         "A       GG      1        3       2025-12-15 08:00:00 2025-12-15 11:00:00 Niedostępny 2025-12-15 11:00:00 jedenasta\n"
+         "B       GG      1        1       2025-12-15 09:00:00 2025-12-15 09:00:00 Dostępny    2025-12-15 11:00:00 dziewiąta\n"},
         {"history",
          {"history", "A"},
          "date                 status         description\n"
-         "11:00:00 15.12.2025  Niedostępny    jedenasta\n"
-         "10:00:00 15.12.2025  Jestem zajęty  dziesiąta\n"
-         "08:00:00 15.12.2025  Dostępny       ósma\n"},
+         "2025-12-15 11:00:00  Niedostępny    jedenasta\n"
+         "2025-12-15 10:00:00  Jestem zajęty  dziesiąta\n"
+         "2025-12-15 08:00:00  Dostępny       ósma\n"},
         {"search",
          {"search", "a"},
          "date                 contact                 network status         description\n"
-         "11:00:00 15.12.2025  A                       GG      Niedostępny    jedenasta\n"
-         "10:00:00 15.12.2025  A                       GG      Jestem zajęty  dziesiąta\n"
-         "09:00:00 15.12.2025  B                       GG      Dostępny       dziewiąta\n"
-         "08:00:00 15.12.2025  A                       GG      Dostępny       ósma\n"},
+         "2025-12-15 11:00:00  A                       GG      Niedostępny    jedenasta\n"
+         "2025-12-15 10:00:00  A                       GG      Jestem zajęty  dziesiąta\n"
+         "2025-12-15 09:00:00  B                       GG      Dostępny       dziewiąta\n"
+         "2025-12-15 08:00:00  A                       GG      Dostępny       ósma\n"},
         {"export",
          {"export", "--format", "ndjson"},
          "{\"contact_id\":\"A\",\"network\":\"GG\",\"sid\":1,\"status_code\":1,\"status\":\"Dostępny\","
@@ -539,7 +531,7 @@ TEST(TrailDateOrder, EveryCommandReadsTheChangesByDate)
          "\"description\":\"jedenasta\",\"time_utc\":\"2025-12-15T11:00:00Z\",\"time_local\":\"2025-12-15T11:00:00+00:00\"}\n"},
         {"stats",
          {"stats", "A"},
-         "period: the whole archive, 08:00:00 15.12.2025 - 11:00:00 15.12.2025 (3 h 00 min)\n"
+         "period: the whole archive, 2025-12-15 08:00:00 - 2025-12-15 11:00:00 (3 h 00 min)\n"
          "\n"
          "A (A, GG, sid 1)\n"
          "  Dostępny              2 h 00 min        66.7 %\n"
@@ -547,7 +539,7 @@ TEST(TrailDateOrder, EveryCommandReadsTheChangesByDate)
          "  unknown time          0 min             not counted\n"
          "  changes               3, 24.00 a day\n"
          "  online                100.0 % of the known time\n"
-         "  last seen online      11:00:00 15.12.2025\n"},
+         "  last seen online      2025-12-15 11:00:00\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -709,8 +701,8 @@ TEST_F(TrailCommands, FindTheArchiveInTheCurrentFolder)
     SetCurrentDirectoryW(saved);
 
     const char* expected = "date                 status         description\n"
-                           "16:00:00 15.12.2025  Niedostępny    \n"
-                           "06:58:00 15.12.2025  Jestem zajęty  W biurze, spotkania do 11:00\n";
+                           "2025-12-15 16:00:00  Niedostępny    \n"
+                           "2025-12-15 06:58:00  Jestem zajęty  W biurze, spotkania do 11:00\n";
     EXPECT_EQ(asProfile.exitCode, 0) << asProfile.err;
     EXPECT_EQ(asProfile.out, expected);
     EXPECT_EQ(asFile.exitCode, 0) << asFile.err;

@@ -547,7 +547,7 @@ TEST(Filter, KeepsTheChangesItNames)
     }
 }
 
-TEST(ExportWriter, QuotesCsvFieldsAndGuardsExcelFormulas)
+TEST(ChangeWriters, QuoteCsvFieldsAndGuardExcelFormulas)
 {
     Change change;
     change.contactId = "=1+1";
@@ -576,10 +576,10 @@ TEST(ExportWriter, QuotesCsvFieldsAndGuardsExcelFormulas)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::ostringstream out;
-        ExportWriter writer(out, ExportFormat::csv, c.excel);
-        writer.begin();
-        writer.write(change);
-        writer.end();
+        const auto writer = c.excel ? makeExcelCsvWriter(out, false) : makeCsvWriter(out, false);
+        writer->begin();
+        writer->write(change);
+        writer->end();
         EXPECT_EQ(out.str(), c.expected);
     }
 
@@ -587,10 +587,10 @@ TEST(ExportWriter, QuotesCsvFieldsAndGuardsExcelFormulas)
     change.time = -1;
     change.pageDate.clear();
     std::ostringstream json;
-    ExportWriter writer(json, ExportFormat::ndjson, false);
-    writer.begin();
-    writer.write(change);
-    writer.end();
+    const auto writer = makeNdjsonWriter(json, false);
+    writer->begin();
+    writer->write(change);
+    writer->end();
     EXPECT_EQ(json.str(),
               "{\"contact_id\":\"=1+1\",\"network\":\"GG\",\"sid\":-5,\"status_code\":3,"
               "\"status\":\"Jestem zajęty\",\"description\":\"a \\\"b\\\", c;\\r\\nd\","

@@ -5,7 +5,7 @@
 // time cannot represent).
 #pragma once
 
-#include "trail/app/commands.h"
+#include "trail/app/command_line.h"
 #include "trail/report/report_data.h"
 
 #include <gtest/gtest.h>

@@ -115,10 +115,10 @@ TEST_F(TrailReport, CollapseRepeatedReportsIntoRunsWithTheirCountsAndLogins)
     EXPECT_EQ(history.exitCode, 0) << history.err;
     EXPECT_EQ(history.out,
               "date                 last report          status         reports         description\n"
-              "12:00:00 20.12.2025  14:00:00 20.12.2025  Dostępny       2, 1 at login   Wróciłam z Łodzi\n"
-              "12:00:00 19.12.2025  07:00:00 20.12.2025  Wrócę później  2, 1 at login   Jadę do klienta w ŁODZI\n"
-              "08:15:00 15.12.2025  08:15:00 15.12.2025  Zaraz wracam   2               Zaraz wracam\n"
-              "06:58:00 15.12.2025                       Dostępny       1               Dzień dobry! Żółw śpi na biurku\n");
+              "2025-12-20 12:00:00  2025-12-20 14:00:00  Dostępny       2, 1 at login   Wróciłam z Łodzi\n"
+              "2025-12-19 12:00:00  2025-12-20 07:00:00  Wrócę później  2, 1 at login   Jadę do klienta w ŁODZI\n"
+              "2025-12-15 08:15:00  2025-12-15 08:15:00  Zaraz wracam   2               Zaraz wracam\n"
+              "2025-12-15 06:58:00                       Dostępny       1               Dzień dobry! Żółw śpi na biurku\n");
 
     // A run ends with its contact's next change, or with the archive.
     const TrailRun csv = trail({"export", "--collapse", "--contact", "10203040"});
@@ -150,7 +150,7 @@ TEST_F(TrailReport, CountTimeInEachStatusWithUnknownTimeApart)
 {
     const TrailRun all = trail({"stats"});
     EXPECT_EQ(all.exitCode, 0) << all.err;
-    EXPECT_EQ(all.out, R"(period: the whole archive, 06:58:00 15.12.2025 - 18:00:00 20.12.2025 (5 d 11 h 02 min)
+    EXPECT_EQ(all.out, R"(period: the whole archive, 2025-12-15 06:58:00 - 2025-12-20 18:00:00 (5 d 11 h 02 min)
 
 Ania Kowalczyk (ania@jabber.example.org, XMPP, sid 3)
   Dostępny              19 h 02 min       98.8 %
@@ -158,7 +158,7 @@ Ania Kowalczyk (ania@jabber.example.org, XMPP, sid 3)
   unknown time          4 d 15 h 47 min   not counted
   changes               4, 0.73 a day
   online                98.8 % of the known time
-  last seen online      18:00:00 20.12.2025
+  last seen online      2025-12-20 18:00:00
 
 Kuba z pracy (10203040, GG, sid 1)
   Jestem zajęty         9 h 02 min        46.9 %
@@ -166,7 +166,7 @@ Kuba z pracy (10203040, GG, sid 1)
   unknown time          4 d 15 h 47 min   not counted
   changes               4, 0.73 a day
   online                46.9 % of the known time
-  last seen online      16:00:00 15.12.2025
+  last seen online      2025-12-15 16:00:00
 
 Łucja Żmijewska (4213377, GG, sid 1)
   Dostępny              5 h 17 min        27.4 %
@@ -175,7 +175,7 @@ Kuba z pracy (10203040, GG, sid 1)
   unknown time          4 d 15 h 47 min   not counted
   changes               7, 1.28 a day
   online                100.0 % of the known time
-  last seen online      18:00:00 20.12.2025
+  last seen online      2025-12-20 18:00:00
 
 Marek Wróbel (marek.wrobel, TLEN, sid 2)
   Dostępny              4 h 00 min        44.4 %
@@ -183,7 +183,7 @@ Marek Wróbel (marek.wrobel, TLEN, sid 2)
   unknown time          5 d 2 h 02 min    not counted
   changes               4, 0.73 a day
   online                100.0 % of the known time
-  last seen online      18:00:00 20.12.2025
+  last seen online      2025-12-20 18:00:00
 
 Zofia Ćwiklińska (zosia.c, TLEN, sid 2)
   Porozmawiajmy         2 h 40 min        29.6 %
@@ -191,7 +191,7 @@ Zofia Ćwiklińska (zosia.c, TLEN, sid 2)
   unknown time          5 d 2 h 02 min    not counted
   changes               3, 0.55 a day
   online                29.6 % of the known time
-  last seen online      09:40:00 20.12.2025
+  last seen online      2025-12-20 09:40:00
 
 (no contact id) (, , sid 0)
   Nieznany              19 h 15 min       100.0 %
@@ -205,14 +205,14 @@ Zofia Ćwiklińska (zosia.c, TLEN, sid 2)
   unknown time          5 d 5 h 02 min    not counted
   changes               1, 0.18 a day
   online                100.0 % of the known time
-  last seen online      18:00:00 20.12.2025
+  last seen online      2025-12-20 18:00:00
 
 intruz (intruz, X, sid 9)
   Porozmawiajmy         9 h 00 min        100.0 %
   unknown time          5 d 2 h 02 min    not counted
   changes               1, 0.18 a day
   online                100.0 % of the known time
-  last seen online      18:00:00 20.12.2025
+  last seen online      2025-12-20 18:00:00
 
 intruz (intruz, X, sid 2147483647)
   unknown time          5 d 11 h 02 min   not counted
@@ -228,7 +228,7 @@ intruz (intruz, X, sid 2147483647)
         const char* out;
     } cases[] = {
         {{"stats", "Kuba z pracy", "--since", "2025-12-20"},
-         "period: 00:00:00 20.12.2025 - 18:00:00 20.12.2025 (18 h 00 min)\n\n"
+         "period: 2025-12-20 00:00:00 - 2025-12-20 18:00:00 (18 h 00 min)\n\n"
          "Kuba z pracy (10203040, GG, sid 1)\n"
          "  Niedostępny           9 h 00 min        100.0 %\n"
          "  unknown time          9 h 00 min        not counted\n"
@@ -236,14 +236,14 @@ intruz (intruz, X, sid 2147483647)
          "  online                0.0 % of the known time\n"
          "  last seen online      never in the period\n"},
         {{"stats", "zosia.c", "--burst-contacts", "6"},
-         "period: the whole archive, 06:58:00 15.12.2025 - 18:00:00 20.12.2025 (5 d 11 h 02 min)\n\n"
+         "period: the whole archive, 2025-12-15 06:58:00 - 2025-12-20 18:00:00 (5 d 11 h 02 min)\n\n"
          "Zofia Ćwiklińska (zosia.c, TLEN, sid 2)\n"
          "  Porozmawiajmy         2 h 40 min        24.2 %\n"
          "  Niedostępny           8 h 20 min        75.8 %\n"
          "  unknown time          5 d 0 h 02 min    not counted\n"
          "  changes               3, 0.55 a day\n"
          "  online                24.2 % of the known time\n"
-         "  last seen online      09:40:00 20.12.2025\n"},
+         "  last seen online      2025-12-20 09:40:00\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments[1]);

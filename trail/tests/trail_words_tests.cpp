@@ -121,14 +121,25 @@ TEST(TrailLanguage, LangOptionOnTheCommandLine)
         EXPECT_EQ(result.out, "");
     }
 
-    const trail_testing::TrailRun plain = run({"--profile", folder, "contacts"}, Language::english);
-    ASSERT_EQ(plain.exitCode, 0) << plain.err;
-    for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{"--lang", "pl", "--profile", folder, "contacts"},
-          std::vector<std::string>{"--profile", folder, "contacts", "--lang", "en"}}) {
-        const trail_testing::TrailRun result = run(arguments, Language::polish);
+    // --lang before or after the subcommand outweighs Windows' language.
+    const trail_testing::TrailRun english = run({"--profile", folder, "contacts"}, Language::english);
+    const trail_testing::TrailRun polish = run({"--profile", folder, "contacts"}, Language::polish);
+    ASSERT_EQ(english.exitCode, 0) << english.err;
+    ASSERT_EQ(polish.exitCode, 0) << polish.err;
+    EXPECT_NE(polish.out, english.out);
+    const struct {
+        std::vector<std::string> arguments;
+        Language windows;
+        const trail_testing::TrailRun& expected;
+    } chosen[] = {
+        {{"--lang", "pl", "--profile", folder, "contacts"}, Language::english, polish},
+        {{"--profile", folder, "contacts", "--lang", "en"}, Language::polish, english},
+    };
+    for (const auto& c : chosen) {
+        SCOPED_TRACE(c.arguments[1]);
+        const trail_testing::TrailRun result = run(c.arguments, c.windows);
         EXPECT_EQ(result.exitCode, 0) << result.err;
-        EXPECT_EQ(result.out, plain.out) << arguments[1];
+        EXPECT_EQ(result.out, c.expected.out);
     }
 
     // The help names the option in the language chosen.

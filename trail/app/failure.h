@@ -1,5 +1,10 @@
-// trail's exit codes; the README's table lists them with their meaning.
+// How a run of trail ends: its exit code (the README's table lists them)
+// and, when it fails, the one line on the error stream that says why.
 #pragma once
+
+#include "trail/core/archive_error.h"
+
+#include <string>
 
 namespace trail {
 
@@ -17,5 +22,29 @@ enum ExitCode : int {
     exitCannotWrite = 10,     // the -o file cannot be made or written
     exitUnexpected = 11,      // anything else (out of memory, ...)
 };
+
+// A failure that ends the run: its exit code and its line, in the user's
+// language, without "trail: " before it.
+struct Failure {
+    int code;
+    std::string message;
+};
+
+// The exit code of what is wrong with an archive.
+inline int exitCodeOf(ArchiveProblem problem)
+{
+    switch (problem) {
+    case ArchiveProblem::noTable:
+        return exitNoTable;
+    case ArchiveProblem::otherColumns:
+        return exitOtherColumns;
+    case ArchiveProblem::locked:
+        return exitLocked;
+    case ArchiveProblem::cannotOpen:
+    case ArchiveProblem::notADatabase:
+        break;
+    }
+    return exitNotADatabase;
+}
 
 }  // namespace trail
