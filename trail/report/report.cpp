@@ -42,21 +42,27 @@ struct Batch {
     bool streamed = false;
 };
 
+// The contacts from `first` on, as many as their empty sections fit in the
+// budget (one at least).
 Batch batchFrom(size_t first, const std::vector<ContactReport>& contacts,
                 const std::vector<bool>* sectioned, const ReportRequest& request)
 {
     Batch batch;
-    batch.first = first;
-    batch.end = contacts.size();
-    batch.sections.resize(batch.end - first);
-    for (size_t i = first; i < batch.end; ++i) {
-        ContactSection& section = batch.sections[i - first];
+    batch.first = batch.end = first;
+    while (batch.end < contacts.size()) {
+        ContactSection section;
         section.history.limit = request.historyRows;
         section.history.collapse = request.collapse;
         // One change is one status: no chart. Nor for a contact without a section.
+        const size_t i = batch.end;
         if (contacts[i].summary.changes >= 2 && (!sectioned || (*sectioned)[i]))
             section.week = std::make_unique<WeekHours>();
-        batch.bytes += sectionBytes(section);
+        const size_t bytes = sectionBytes(section);
+        if (batch.end > first && batch.bytes + bytes > request.sectionBudget)
+            break;
+        batch.bytes += bytes;
+        batch.sections.push_back(std::move(section));
+        ++batch.end;
     }
     return batch;
 }
@@ -327,6 +333,7 @@ void writeReport(std::ostream& out, const Database& database, const Snapshot& sn
 {
     const Words words(request.language);
     Period period;
+    size_t sections = 0;
     ReportParts parts;
     parts.start = [&](const ReportHead& head, const std::vector<ContactReport>& contacts,
                       const std::vector<bool>& sectioned) {
@@ -336,6 +343,12 @@ void writeReport(std::ostream& out, const Database& database, const Snapshot& sn
     };
     parts.section = [&](size_t index, const ContactReport& contact, const ContactSection& section,
                         const HistoryRows& history) {
+        if (sections % sectionsPerGroup == 0) {
+            if (sections > 0)
+                endSectionGroup(out);
+            beginSectionGroup(out);
+        }
+        ++sections;
         writeContactStart(out, index, contact, period, words);
         writeTimeline(out, section.timeline.rows, words);
         writeWeekChart(out, section.week.get(), contact.time, words);
@@ -345,7 +358,11 @@ void writeReport(std::ostream& out, const Database& database, const Snapshot& sn
         endHistory(out, leftOut, historyCommand(contact.summary, request), words);
         writeContactEnd(out);
     };
-    parts.end = [&] { writeReportEnd(out, words); };
+    parts.end = [&] {
+        if (sections > 0)
+            endSectionGroup(out);
+        writeReportEnd(out, words);
+    };
     makeReport(database, snapshot, known, request, parts, progress);
 }
 

@@ -63,6 +63,7 @@ constexpr char styles[] =
     "white-space:nowrap}\n"
     ".cn{width:22%}.cw{width:8%}.cm{width:7%}.cd{width:16%}.cs{width:13%}.cu{width:11%}\n"
     ".ch{content-visibility:auto;contain-intrinsic-size:auto 13000px}\n"
+    ".sg{content-visibility:auto;contain-intrinsic-size:auto 300000px}\n"
     "section{content-visibility:auto;contain-intrinsic-size:auto 1600px}\n"
     "section.k{contain-intrinsic-size:auto 320px}\n"
     ".n{text-align:right;white-space:nowrap;font-variant-numeric:tabular-nums}\n"
@@ -662,6 +663,10 @@ void endHistory(std::ostream& out, uint64_t leftOut, const std::string& command,
 }
 
 void writeContactEnd(std::ostream& out) { out << "</section>\n"; }
+
+void beginSectionGroup(std::ostream& out) { out << "<div class=sg>\n"; }
+
+void endSectionGroup(std::ostream& out) { out << "</div>\n"; }
 
 void writeReportEnd(std::ostream& out, const Words& words)
 {

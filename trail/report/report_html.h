@@ -6,7 +6,8 @@
 //   for each contact with a section: writeContactStart (its heading and
 //     statistics), writeTimeline, writeWeekChart, the history
 //     (beginHistory, writeHistoryRow newest first, endHistory),
-//     writeContactEnd;
+//     writeContactEnd; the sections in groups (beginSectionGroup,
+//     endSectionGroup) of sectionsPerGroup;
 //   writeReportEnd (with the legend, which stays at the window's foot).
 //
 // Markup is compact: short class names, the styling in one style sheet,
@@ -48,6 +49,13 @@ void endHistory(std::ostream& out, uint64_t leftOut, const std::string& command,
                 const Words& words);
 
 void writeContactEnd(std::ostream& out);
+
+// The browser lays out only the sections in sight, and skips a group of
+// them whole while it is out of sight: parsed, 100,000 sections alone take
+// it a minute.
+inline constexpr size_t sectionsPerGroup = 500;
+void beginSectionGroup(std::ostream& out);
+void endSectionGroup(std::ostream& out);
 // The legend of every colour and shade of the charts, and the end.
 void writeReportEnd(std::ostream& out, const Words& words);
 

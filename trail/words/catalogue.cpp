@@ -293,11 +293,13 @@ constexpr Entry catalogue[] = {
      "only this contact (id or name from the contacts file)"},
     {Text::reportHelp,
      "jeden samodzielny plik HTML (otworzy go każda przeglądarka, także bez internetu): "
-     "tabela kontaktów, a dla każdego jego statystyki, oś czasu z paskiem na każdy dzień, "
-     "godziny tygodnia, w których kontakt zwykle jest w sieci, i jego historia",
+     "tabela kontaktów, a dla każdego kontaktu ze zmianą w okresie jego statystyki, oś czasu "
+     "(ostatnie dwa tygodnie dzień po dniu, wcześniej tydzień po tygodniu), godziny tygodnia, "
+     "w których kontakt zwykle jest w sieci, i jego najnowsze wiersze historii",
      "one self-contained HTML file (opens in any browser, offline): a table of the contacts "
-     "and, for each, its statistics, a timeline with a band per day, the hours of the week "
-     "when it is usually online, and its history"},
+     "and, for each with a change in the period, its statistics, a timeline (the last two "
+     "weeks day by day, the weeks before week by week), the hours of the week when it is "
+     "usually online, and the newest rows of its history"},
     {Text::reportOutputHelp, "plik HTML do zapisania", "the HTML file to write"},
 
     // The archive and the contacts the command line names (context.cpp): paths
