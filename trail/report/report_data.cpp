@@ -345,13 +345,16 @@ bool weekChartShown(const ContactTime& time)
 
 namespace {
 
-size_t textBytes(const std::string& text) { return text.capacity() > 15 ? text.capacity() + 1 : 0; }
+// A text's memory beyond its string: what the heap gives it, with the
+// heap's own share.
+size_t textBytes(const std::string& text) { return text.capacity() > 15 ? text.capacity() + 33 : 0; }
 
+// A row's texts; the rows themselves count by the vector's capacity.
 size_t rowBytes(const HistoryRow& row)
 {
     const Change& change = row.first;
-    return sizeof(HistoryRow) + textBytes(change.contactId) + textBytes(change.network) +
-           textBytes(change.codeText) + textBytes(change.description) + textBytes(change.pageDate);
+    return textBytes(change.contactId) + textBytes(change.network) + textBytes(change.codeText) +
+           textBytes(change.description) + textBytes(change.pageDate);
 }
 
 }  // namespace
@@ -378,7 +381,9 @@ void keepChange(History& history, const Change& change, bool atLogin)
         history.bytes -= rowBytes(*row);
         ++history.leftOut;
     } else {
+        const size_t capacity = rows.capacity();
         row = &rows.emplace_back();
+        history.bytes += (rows.capacity() - capacity) * sizeof(HistoryRow);
     }
     row->first = change;
     row->lastSeconds = change.seconds;

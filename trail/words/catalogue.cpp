@@ -709,10 +709,10 @@ constexpr Entry catalogue[] = {
      "Written by trail, the reader of presenceTrail's archive."},
     {Text::reportFullHistoryHelp,
      "cała historia każdego kontaktu w raporcie, nie tylko najnowsze wiersze: raport rośnie "
-     "wtedy ze zmianami (około 100 bajtów na zmianę, 100 MB na milion), a przeglądarka może "
+     "wtedy ze zmianami (około 110 bajtów na zmianę, 120 MB na milion), a przeglądarka może "
      "go nie otworzyć",
      "every row of each contact's history in the report, not only the newest: the report then "
-     "grows with the changes (some 100 bytes a change, 100 MB for a million) and a browser may "
+     "grows with the changes (some 110 bytes a change, 120 MB for a million) and a browser may "
      "not open it"},
 };
 
