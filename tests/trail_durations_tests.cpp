@@ -3,11 +3,16 @@
 // plain (seconds, contact, status) triples: no database.
 #include "trail/report/calendar.h"
 #include "trail/report/durations.h"
+#include "trail/report/report_data.h"
 #include "trail/report/statistics.h"
 #include "tests/support/page_support.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,16 +42,24 @@ MessengerSessions sessionsOf(const std::vector<Event>& events, DurationRules rul
     return scan.sessions;
 }
 
-// The contact's time over the period (default: the archive's first to last
-// change), in the order of the events.
+// The contact's time over the period, walked from its changes in the order
+// of the events; visit, when given, sees every span of the walk too.
 ContactTime timeOf(const std::vector<Event>& events, const char* contact,
-                   const MessengerSessions& sessions, Period period)
+                   const MessengerSessions& sessions, Period period,
+                   const std::function<void(const StatusSpan&)>& visit = {})
 {
     ContactTime time;
+    ContactWalk walk;
+    const auto count = [&](const StatusSpan& span) {
+        countSpan(time, span);
+        if (visit)
+            visit(span);
+    };
     for (const Event& event : events)
-        if (std::string(event.contact) == contact)
-            addChange(time, sessions, period, monday + event.at, event.status);
-    finishContactTime(time, sessions, period);
+        if (std::string(event.contact) == contact &&
+            walkChange(walk, sessions, period, monday + event.at, event.status, "", count))
+            noteChange(time, period, monday + event.at, event.status);
+    finishWalk(walk, sessions, period, count);
     return time;
 }
 
@@ -61,6 +74,95 @@ std::vector<Event> joined(std::vector<Event> first, const std::vector<Event>& se
 {
     first.insert(first.end(), second.begin(), second.end());
     return first;
+}
+
+// A span as "8:00-9:30 1#2 opis" (hours after Monday 00:00 UTC, seconds
+// where there are any, the slot, the serial, the description), "8:00-9:30 ?"
+// where unknown.
+std::string spanText(const StatusSpan& span)
+{
+    const auto clock = [](double at) {
+        const long long seconds = std::llround(at - monday);
+        char text[32];
+        std::snprintf(text, sizeof text, "%lld:%02lld", seconds / 3600, seconds / 60 % 60);
+        if (seconds % 60 != 0)
+            std::snprintf(text + std::strlen(text), 8, ":%02lld", seconds % 60);
+        return std::string(text);
+    };
+    std::string text = clock(span.start) + "-" + clock(span.end);
+    if (span.slot == unknownSlot)
+        return text + " ?";
+    text += " " + std::to_string(span.slot) + "#" + std::to_string(span.serial);
+    if (!span.description.empty())
+        text += " " + std::string(span.description);
+    return text;
+}
+
+// The walker's spans of contact "a": consecutive, covering the period, in
+// its latest status where the messenger is known to run, unknown elsewhere.
+TEST(ContactWalk, SpansFollowTheRulesOfUnknownTime)
+{
+    struct Described {
+        double at;
+        const char* contact;
+        int32_t status;
+        const char* description;
+    };
+    const struct {
+        const char* name;
+        std::vector<Described> changes;
+        double periodStart, periodEnd;   // after Monday 00:00; both 0: the archive's span
+        std::vector<std::string> spans;
+    } cases[] = {
+        {"before the first change nothing is known",
+         {{8 * hour, "b", 1, ""}, {9 * hour, "a", 3, "x"}, {10 * hour, "b", 7, ""}},
+         0, 0, {"8:00-9:00 ?", "9:00-10:00 3#1 x"}},
+        {"a silence of the archive longer than 12 h is unknown",
+         {{8 * hour, "a", 1, "rano"}, {9 * hour, "b", 1, ""}, {day + 8 * hour, "b", 7, ""},
+          {day + 10 * hour, "a", 7, ""}},
+         0, 0, {"8:00-9:00 1#1 rano", "9:00-32:00 ?", "32:00-34:00 1#1 rano"}},
+        {"from the last change before a login burst to its end",
+         {{8 * hour, "a", 3, ""}, {9 * hour, "x", 1, ""}, {10 * hour, "a", 1, ""},
+          {10 * hour + 5, "b", 7, ""}, {10 * hour + 10, "c", 3, ""}, {10 * hour + 15, "d", 1, ""},
+          {10 * hour + 20, "e", 6, ""}, {11 * hour, "a", 7, ""}},
+         0, 0, {"8:00-9:00 3#1", "9:00-10:00 ?", "10:00-10:00:20 ?", "10:00:20-11:00 1#2"}},
+        {"a status reported again goes on, a new description is a new status",
+         {{8 * hour, "a", 1, "x"}, {9 * hour, "a", 1, "x"}, {10 * hour, "a", 1, "y"},
+          {11 * hour, "a", 65537, "y"}, {12 * hour, "a", 7, "y"}},
+         0, 0, {"8:00-9:00 1#1 x", "9:00-10:00 1#1 x", "10:00-11:00 1#2 y", "11:00-12:00 1#2 y"}},
+        {"a change recorded out of order counts from the one before it",
+         {{8 * hour, "a", 1, ""}, {10 * hour, "a", 3, ""}, {9 * hour, "a", 7, ""},
+          {11 * hour, "b", 1, ""}},
+         0, 0, {"8:00-10:00 1#1", "10:00-11:00 7#3"}},
+        {"a period cuts the spans and is unknown beyond the changes",
+         {{8 * hour, "a", 1, ""}, {9 * hour, "b", 7, ""}, {12 * hour, "a", 7, ""}},
+         7 * hour, 14 * hour, {"7:00-8:00 ?", "8:00-12:00 1#1", "12:00-14:00 ?"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SessionScan scan;
+        for (const Described& change : c.changes)
+            scanChange(scan, monday + change.at, change.contact);
+        const MessengerSessions& sessions = scan.sessions;
+        const Period period = c.periodStart == 0 && c.periodEnd == 0
+                                  ? Period{sessions.first, sessions.last}
+                                  : Period{monday + c.periodStart, monday + c.periodEnd};
+        std::vector<std::string> spans;
+        double reached = period.start;
+        const auto visit = [&](const StatusSpan& span) {
+            EXPECT_EQ(span.start, reached) << spanText(span);
+            reached = span.end;
+            spans.push_back(spanText(span));
+        };
+        ContactWalk walk;
+        for (const Described& change : c.changes)
+            if (std::string(change.contact) == "a")
+                walkChange(walk, sessions, period, monday + change.at, change.status,
+                           change.description, visit);
+        finishWalk(walk, sessions, period, visit);
+        EXPECT_EQ(reached, period.end);
+        EXPECT_EQ(spans, c.spans);
+    }
 }
 
 TEST(Durations, CountUnknownTimeWhereTheMessengerIsNotKnownToRun)
@@ -173,12 +275,9 @@ TEST(Durations, TakeNoPartForTimesTheCalendarCannotShowOrStillToCome)
     EXPECT_DOUBLE_EQ(scan.sessions.last, monday + hour);
     EXPECT_TRUE(scan.sessions.unknown.empty());
 
-    ContactTime time;
     const Period period{monday, monday + hour};
-    addChange(time, scan.sessions, period, monday, 1);
-    addChange(time, scan.sessions, period, -1.0, 7);
-    addChange(time, scan.sessions, period, monday + 2 * day, 7);
-    finishContactTime(time, scan.sessions, period);
+    const ContactTime time = timeOf({{0, "a", 1}, {-1.0 - monday, "a", 7}, {2 * day, "a", 7}}, "a",
+                                    scan.sessions, period);
     EXPECT_EQ(time.changes, 1u);
     EXPECT_DOUBLE_EQ(time.seconds[1], hour);
 }
@@ -242,12 +341,10 @@ TEST(Durations, SpreadAvailableTimeOverTheHoursOfTheWeek)
             {10 * hour + 30 * minute, "a", 1}};
         const MessengerSessions sessions = sessionsOf(events);
         WeekHours week;
-        ContactTime time;
-        time.week = &week;
-        const Period period{sessions.first, sessions.last};
-        for (const Event& event : events)
-            addChange(time, sessions, period, monday + event.at, event.status);
-        finishContactTime(time, sessions, period);
+        LocalCalendar calendar;
+        const ContactTime time =
+            timeOf(events, "a", sessions, {sessions.first, sessions.last},
+                   [&](const StatusSpan& span) { countWeekHours(week, calendar, span); });
 
         const int next = (c.hour + 1) % 24;
         const int nextDay = c.hour == 23 ? (c.weekday + 1) % 7 : c.weekday;

@@ -22,6 +22,7 @@ void setupReportCommand(CLI::App& app, Context& context)
     addOutputOption(*command, options->output, words, Text::reportOutputHelp, true);
     addCollapseOption(*command, options->collapse, words);
     command->add_flag("--open", options->open, words(Text::openOptionHelp));
+    command->add_flag("--full-history", options->fullHistory, words(Text::reportFullHistoryHelp));
     addPeriodOptions(*command, options->period, words);
     addDurationOptions(*command, options->durations, words);
     command->callback([options, &context] { runReportCommand(*options, context); });
@@ -37,13 +38,16 @@ void runReportCommand(const ReportOptions& options, Context& context)
     request.archiveName = database->name();
     request.question = timeQuestion(period, rules);
     request.collapse = options.collapse;
+    request.language = context.words.language();
+    if (options.fullHistory)
+        request.historyRows = 0;
     const Snapshot snapshot = takeSnapshot(*database);
 
     Output output = context.openOutput(options.output);
     ProgressBar progress(context.streams.err, context.wantsProgress(snapshot));
     context.writeOutput(output, progress, [&] {
         writeReport(*output.stream, *database, snapshot, sources.contacts, request,
-                    [&](int pass, int passes, double share) { progress.show((pass + share) / passes); });
+                    [&](double share) { progress.show(share); });
         output.stream->flush();
     });
     if (options.open) {

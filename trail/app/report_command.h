@@ -17,6 +17,7 @@ struct ReportOptions {
     std::string output;
     bool collapse = false;
     bool open = false;
+    bool fullHistory = false;
     PeriodOptions period;
     DurationOptions durations;
 };

@@ -104,7 +104,7 @@ void runStatsCommand(const StatsOptions& options, Context& context)
     const auto database = context.openArchive();
     const auto [contacts, range] =
         countContacts(context, *database, question, [&](std::vector<ContactSummary> summaries) {
-            return reportContacts(std::move(summaries), sources.contacts, question, false);
+            return reportContacts(std::move(summaries), sources.contacts, question);
         });
     if (question.contactId && contacts.empty())
         throw context.unknownContact(options.contact, *database);

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <iterator>
+#include <limits>
 
 namespace trail {
 
@@ -84,6 +86,41 @@ void dayAndHour(double seconds, double offset, int& weekday, int& hour)
     if (weekday < 0)
         weekday += 7;
     hour = static_cast<int>((wall - days * 86400) / 3600);
+}
+
+const LocalDay& LocalCalendar::dayOf(double at)
+{
+    if (recent_ && recent_->start <= at && at < recent_->end)
+        return *recent_;
+    auto after = days_.upper_bound(at);
+    if (after == days_.begin() || !(at < std::prev(after)->second.end)) {
+        LocalDay day;
+        day.start = localDayStart(at);
+        day.end = nextLocalDay(day.start);
+        if (!(day.end > at))   // not representable: a day of its own moment
+            day.end = std::nextafter(at, std::numeric_limits<double>::infinity());
+        localMoment(day.start, day.date);
+        double endOffset = 0;
+        day.steady = utcOffset(day.start, day.offset) &&
+                     utcOffset(std::nextafter(day.end, 0.0), endOffset) && endOffset == day.offset;
+        after = std::next(days_.emplace(day.start, day).first);
+    }
+    recent_ = &std::prev(after)->second;
+    return *recent_;
+}
+
+LocalWeek LocalCalendar::weekOf(double at)
+{
+    if (week_.start <= at && at < week_.end)
+        return week_;
+    const LocalDay* monday = &dayOf(at);
+    for (int days = monday->date.weekday; days > 0; --days)
+        monday = &dayOf(monday->start - 1);
+    const double start = monday->start;
+    // Seven days on, give or take the hour of a clock change, is Monday.
+    const double end = dayOf(start + 7 * 86400.0 + 3 * 3600.0).start;
+    week_ = {start, end > at ? end : dayOf(at).end};
+    return week_;
 }
 
 std::string pageDateText(double seconds)

@@ -5,6 +5,7 @@
 // itself (as a rule with US summer-time dates).
 #pragma once
 
+#include <map>
 #include <string>
 
 namespace trail {
@@ -37,6 +38,39 @@ bool utcOffset(double seconds, double& offset);
 // The local calendar day and hour of a moment given the clock's offset
 // from UTC: arithmetic, no time zone rules.
 void dayAndHour(double seconds, double offset, int& weekday, int& hour);
+
+// A local day, [start, end), with its date and the clock's offset from UTC
+// at its start; steady where the offset holds to its end (no clock change
+// within it), so that its hours follow from the offset.
+struct LocalDay {
+    double start = 0;
+    double end = 0;
+    LocalMoment date;
+    double offset = 0;
+    bool steady = true;
+};
+
+// A local week, from Monday's start to the next Monday's.
+struct LocalWeek {
+    double start = 0;
+    double end = 0;
+};
+
+// The local days met so far. Local time is slow to compute, and every
+// contact's time walks the same days, mostly the same one again or the
+// next.
+class LocalCalendar {
+public:
+    // The day that holds the moment, which must be representable.
+    const LocalDay& dayOf(double at);
+    const LocalDay& nextDay(const LocalDay& day) { return dayOf(day.end); }
+    LocalWeek weekOf(double at);
+
+private:
+    std::map<double, LocalDay> days_;
+    const LocalDay* recent_ = nullptr;
+    LocalWeek week_;
+};
 
 // "hh:mm:ss dd.mm.yyyy" in local time, as the page writes a date; empty
 // when the moment is not representable.

@@ -28,9 +28,13 @@ struct Collapser {
     RepeatGroup group;
 };
 
-// Whether `change` repeats the group's change: the same contact, status
-// code and description.
-bool repeatsGroup(const RepeatGroup& group, const Change& change);
+// Whether `change` repeats the group's change (or `shown`): the same
+// contact, status code and description.
+bool repeatsChange(const Change& shown, const Change& change);
+inline bool repeatsGroup(const RepeatGroup& group, const Change& change)
+{
+    return repeatsChange(group.first, change);
+}
 
 // Adds change to the open run when it repeats it; otherwise hands the run
 // to done(const RepeatGroup&) and opens a new one with change.

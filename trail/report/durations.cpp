@@ -2,8 +2,6 @@
 
 #include "trail/report/calendar.h"
 
-#include <cmath>
-
 namespace trail {
 
 namespace {
@@ -137,93 +135,33 @@ bool inLoginBurst(const MessengerSessions& sessions, double time)
 
 namespace {
 
-void addToHour(WeekHours& week, int weekday, int hour, double seconds, bool available)
-{
-    week.known[weekday][hour] += seconds;
-    if (available)
-        week.available[weekday][hour] += seconds;
-}
-
-// Spreads [start, end) over the local hours of the week. Local time is
-// slow to compute: where the clock's offset from UTC is the same at both
-// ends (no clock change between), the hours follow from the offset.
-void countWeekHours(WeekHours& week, double start, double end, bool available)
-{
-    double offset = 0, endOffset = 0;
-    if (!utcOffset(start, offset) || !utcOffset(end, endOffset))
-        return;
-    const bool steady = offset == endOffset && end - start < 180 * 86400.0;
-    for (double at = start; at < end;) {
-        if (!steady && !utcOffset(at, offset))
-            return;
-        const double wall = at + offset;
-        const double next = std::min(end, at + (std::floor(wall / 3600) + 1) * 3600 - wall);
-        if (!(next > at))
-            return;
-        int weekday = 0, hour = 0;
-        dayAndHour(at, offset, weekday, hour);
-        addToHour(week, weekday, hour, next - at, available);
-        at = next;
-    }
-}
-
 void seeAvailable(ContactTime& contact, double at)
 {
     contact.lastAvailable = contact.availableSeen ? std::max(contact.lastAvailable, at) : at;
     contact.availableSeen = true;
 }
 
-// The contact held status `slot` over [start, end) (slot < 0: nothing is
-// known of it); counted within the period, known where the messenger ran.
-void countSpan(ContactTime& contact, const MessengerSessions& sessions, const Period& period,
-               double start, double end, int slot)
-{
-    start = std::max(start, period.start);
-    end = std::min(end, period.end);
-    forEachPiece(sessions, start, end, [&](double from, double to, bool known) {
-        if (!known || slot < 0) {
-            contact.unknownSeconds += to - from;
-            return;
-        }
-        contact.seconds[slot] += to - from;
-        const bool available = isAvailableSlot(slot);
-        if (available)
-            seeAvailable(contact, to);
-        if (contact.week)
-            countWeekHours(*contact.week, from, to, available);
-    });
-}
-
 }  // namespace
 
-void addChange(ContactTime& contact, const MessengerSessions& sessions, const Period& period,
-               double time, int32_t statusCode)
+void noteChange(ContactTime& contact, const Period& period, double time, int32_t statusCode)
 {
-    if (!takesPart(sessions, time))
+    if (!holdsChange(period, time))
         return;
-    if (holdsChange(period, time)) {
-        ++contact.changes;
-        if (isAvailableSlot(statusSlot(statusCode)))
-            seeAvailable(contact, time);
-    }
-    if (contact.started) {
-        time = std::max(time, contact.since);
-        countSpan(contact, sessions, period, contact.since, time, contact.slot);
-    } else {
-        countSpan(contact, sessions, period, period.start, time, -1);
-        contact.started = true;
-    }
-    contact.since = time;
-    contact.slot = statusSlot(statusCode);
+    ++contact.changes;
+    if (isAvailableSlot(statusSlot(statusCode)))
+        seeAvailable(contact, time);
 }
 
-void finishContactTime(ContactTime& contact, const MessengerSessions& sessions,
-                       const Period& period)
+void countSpan(ContactTime& contact, const StatusSpan& span)
 {
-    if (contact.started)
-        countSpan(contact, sessions, period, contact.since, period.end, contact.slot);
-    else
-        countSpan(contact, sessions, period, period.start, period.end, -1);
+    const double length = span.end - span.start;
+    if (span.slot == unknownSlot) {
+        contact.unknownSeconds += length;
+        return;
+    }
+    contact.seconds[span.slot] += length;
+    if (isAvailableSlot(span.slot))
+        seeAvailable(contact, span.end);
 }
 
 double knownSeconds(const ContactTime& contact)

@@ -24,8 +24,10 @@
 //
 // Two passes over the archive's changes in date order:
 // the first (scanChange) finds the bursts and the unknown spans of the
-// whole archive, the second (addChange, per contact) counts each contact's
-// time. Changes whose time the local calendar cannot represent take no part.
+// whole archive, the second walks each contact's time (walkChange): the
+// spans of its statuses and of unknown time, which every count of time is
+// made of. Changes whose time the local calendar cannot represent take no
+// part.
 #pragma once
 
 #include <algorithm>
@@ -133,13 +135,45 @@ inline bool isWholeArchive(const Period& period)
            !(period.changesUntil < std::numeric_limits<double>::infinity());
 }
 
-// The known seconds of each hour of the week (Monday first) and how many
-// of them the contact was available.
-struct WeekHours {
-    double known[7][24] = {};
-    double available[7][24] = {};
+// The walker of a contact's time: its changes in date order become
+// consecutive spans that cover the period, each either in the status of
+// the contact's latest change or unknown, as the rules above say. Every
+// count of a contact's time (stats, last seen, the report's statistics,
+// timeline and week chart) is made of these spans and nothing else.
+inline constexpr int unknownSlot = -1;
+
+struct StatusSpan {
+    double start = 0;
+    double end = 0;
+    int slot = unknownSlot;         // the status by the code's low four bits, or unknownSlot
+    // Which of the contact's statuses: one more at each change of the
+    // status or the description (a status reported again is the same).
+    uint32_t serial = 0;
+    std::string_view description;   // the status's; empty where unknown
 };
 
+// The contact's status now, and since when.
+struct ContactWalk {
+    bool started = false;   // a change has been walked
+    double since = 0;
+    int slot = 0;
+    uint32_t serial = 0;
+    std::string description;
+};
+
+// A change of the contact, in date order (as every command reads them):
+// visit(const StatusSpan&) gets the spans up to it. False, and nothing
+// walked, for a change that takes no part (takesPart).
+template <class Visit>
+bool walkChange(ContactWalk& walk, const MessengerSessions& sessions, const Period& period,
+                double time, int32_t statusCode, std::string_view description, Visit visit);
+// The spans from the contact's last change (or the period's start, when
+// it had none) to the period's end; once, after its last change.
+template <class Visit>
+void finishWalk(const ContactWalk& walk, const MessengerSessions& sessions, const Period& period,
+                Visit visit);
+
+// A contact's time in each status over a period, counted from its walk.
 struct ContactTime {
     double seconds[statusSlots] = {};   // known time in each status
     double unknownSeconds = 0;
@@ -151,21 +185,13 @@ struct ContactTime {
     // silence or far from every other change).
     bool availableSeen = false;
     double lastAvailable = 0;
-    WeekHours* week = nullptr;          // counted when given
-
-    // The status now and since when (the second pass's state).
-    bool started = false;
-    double since = 0;
-    int slot = 0;
 };
 
-// A change of the contact, in date order (as every command reads them).
-void addChange(ContactTime& contact, const MessengerSessions& sessions, const Period& period,
-               double time, int32_t statusCode);
-// The contact's last status up to the period's end; once, after its last
-// change. `since` and `slot` keep the last status.
-void finishContactTime(ContactTime& contact, const MessengerSessions& sessions,
-                       const Period& period);
+// A change that takes part, by itself: one of the period's changes, and,
+// to an available status, a moment the contact was seen online.
+void noteChange(ContactTime& contact, const Period& period, double time, int32_t statusCode);
+// A span of the contact's walk.
+void countSpan(ContactTime& contact, const StatusSpan& span);
 
 double knownSeconds(const ContactTime& contact);
 double availableSeconds(const ContactTime& contact);
@@ -226,6 +252,70 @@ void forEachPiece(const MessengerSessions& sessions, double start, double end, V
     piece(std::max(start, sessions.last), end, false);
     if (pending)
         visit(pendingStart, pendingEnd, pendingKnown);
+}
+
+namespace walk_detail {
+
+// [start, end) in one status of the contact (or unknown), within the
+// period, known only where the messenger ran.
+template <class Visit>
+void walkSpan(const MessengerSessions& sessions, const Period& period, double start, double end,
+              int slot, uint32_t serial, std::string_view description, Visit& visit)
+{
+    start = std::max(start, period.start);
+    end = std::min(end, period.end);
+    if (!(start < end))
+        return;
+    if (slot == unknownSlot) {
+        visit(StatusSpan{start, end, unknownSlot, 0, {}});
+        return;
+    }
+    forEachPiece(sessions, start, end, [&](double from, double to, bool known) {
+        if (known)
+            visit(StatusSpan{from, to, slot, serial, description});
+        else
+            visit(StatusSpan{from, to, unknownSlot, 0, {}});
+    });
+}
+
+}  // namespace walk_detail
+
+template <class Visit>
+bool walkChange(ContactWalk& walk, const MessengerSessions& sessions, const Period& period,
+                double time, int32_t statusCode, std::string_view description, Visit visit)
+{
+    if (!takesPart(sessions, time))
+        return false;
+    if (walk.started) {
+        // A change recorded out of order counts from the one before it.
+        time = std::max(time, walk.since);
+        walk_detail::walkSpan(sessions, period, walk.since, time, walk.slot, walk.serial,
+                              walk.description, visit);
+    } else {
+        // Before its first change nothing is known of the contact.
+        walk_detail::walkSpan(sessions, period, period.start, time, unknownSlot, 0, {}, visit);
+    }
+    const int slot = statusSlot(statusCode);
+    if (!walk.started || slot != walk.slot || description != walk.description) {
+        ++walk.serial;
+        walk.slot = slot;
+        walk.description.assign(description.data(), description.size());
+    }
+    walk.started = true;
+    walk.since = time;
+    return true;
+}
+
+template <class Visit>
+void finishWalk(const ContactWalk& walk, const MessengerSessions& sessions, const Period& period,
+                Visit visit)
+{
+    if (walk.started)
+        walk_detail::walkSpan(sessions, period, walk.since, period.end, walk.slot, walk.serial,
+                              walk.description, visit);
+    else
+        walk_detail::walkSpan(sessions, period, period.start, period.end, unknownSlot, 0, {},
+                              visit);
 }
 
 }  // namespace trail

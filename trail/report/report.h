@@ -1,34 +1,77 @@
 // `trail report`: the whole HTML report of an archive, streamed.
 //
 // Passes over the archive, each in short statements: the messenger's
-// sessions with the contacts' summaries, then their time; then the
-// sections. A section needs its contact's changes twice (the timeline
-// oldest first, the history newest first), so contacts are taken in
-// batches of at most `rowBudget` changes together: a pass keeps the
-// batch's changes (the time's pass those of the first batch), and their
-// sections are written from them. A contact with more changes than that
-// has passes of its own, the changes streamed, none kept. Memory is
-// bounded by the budget and the per-contact totals, not by the archive.
+// sessions with the contacts' summaries; then one in date order that walks
+// every contact's time (its statistics) and makes the contacts' sections'
+// data (report_data.h: timeline, hours of the week, newest history rows);
+// then the head, the table of every contact and the sections. The data of
+// a section is bounded by the period and the history's limit, whatever the
+// changes, and a pass keeps it within `sectionBudget`: where the sections
+// outgrow it, the last contacts' are given up and made by a further pass
+// (a few hundred contacts fit in one many times over; 100,000 contacts of a
+// change each about once). Only with the history's limit lifted can one
+// contact's data outgrow the budget alone: then its history is read,
+// newest first, as it is written.
+//
+// Memory stays within the budget and the per-contact totals however large
+// the archive.
 #pragma once
 
+#include "trail/report/report_data.h"
 #include "trail/report/statistics.h"
+#include "trail/words/language.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 namespace trail {
 
+// The newest rows of each contact's history in the report, by default.
+inline constexpr size_t defaultHistoryRows = 20;
+
 struct ReportRequest {
     std::string archiveName;   // as the report's head shows it
     TimeQuestion question;
     bool collapse = false;
-    int64_t rowBudget = 100000;
+    size_t historyRows = defaultHistoryRows;   // 0: every row
+    Language language = Language::english;
+    size_t sectionBudget = size_t{64} << 20;   // bytes of sections' data a pass may keep
 };
 
+// A section's history rows, newest first, handed to visit; returns how
+// many rows of the period are left out.
+using HistoryRows = std::function<uint64_t(const std::function<void(const HistoryRow&)>& visit)>;
+
+// The report's data as the passes make it, handed on in order: the head
+// with every contact (and which have a section), then each section.
+struct ReportParts {
+    std::function<void(const ReportHead& head, const std::vector<ContactReport>& contacts,
+                       const std::vector<bool>& sectioned)>
+        start;
+    std::function<void(size_t index, const ContactReport& contact, const ContactSection& section,
+                       const HistoryRows& history)>
+        section;
+    std::function<void()> end;
+};
+
+// progress, when given, is called with the share of the work done (0 to 1,
+// never less than before).
+void makeReport(const Database& database, const Snapshot& snapshot,
+                const std::vector<host_support::Contact>& known, const ReportRequest& request,
+                const ReportParts& parts, const std::function<void(double)>& progress);
+
+// The report in HTML (report_html.h).
 void writeReport(std::ostream& out, const Database& database, const Snapshot& snapshot,
                  const std::vector<host_support::Contact>& known, const ReportRequest& request,
-                 const PassProgress& progress);
+                 const std::function<void(double)>& progress);
+
+// The command that lists every row of a contact's history of the report,
+// "trail history 4213377 --collapse --since ..." (the archive's options
+// left to the reader).
+std::string historyCommand(const ContactSummary& contact, const ReportRequest& request);
 
 }  // namespace trail

@@ -1,13 +1,9 @@
 #include "trail/report/report_html.h"
 
 #include "trail/report/calendar.h"
-#include "trail/report/figures.h"
 #include "trail/report/html_text.h"
-#include "trail/report/report_words.h"
-#include "trail/report/statistics.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -15,92 +11,89 @@ namespace trail {
 
 namespace {
 
-namespace words = report_words;
-
 // Status colours by the page's names: 1 to 7, and 0 for every code the
 // page calls "Nieznany". The online statuses are green, cyan and warm
 // colours (busy red, away yellow, longer away orange); Niewidoczny violet,
 // Niedostępny a dark grey and Nieznany brown, each far from the light
 // hatching of unknown time and the lighter grey outside the period. The
-// legend names each in text too.
-constexpr const char* statusColours[8] = {"#8b5e34", "#2f9e44", "#1098ad", "#e03131",
-                                          "#fab005", "#f76707", "#7048e8", "#495057"};
-constexpr char hatchColour[] = "#adb5bd";
-constexpr char outsideColour[] = "#f1f3f5";   // a band outside the period
+// legend names each in words too. Three digits each, since the week bands
+// write them hundreds of thousands of times.
+constexpr const char* statusColours[statusGroups] = {"#853", "#394", "#19a", "#e33",
+                                                     "#fb0", "#f60", "#74e", "#455"};
+constexpr char hatchColour[] = "#abb";
+constexpr char outsideColour[] = "#eee";
+// The hours of the week in tenths online, from the band's grey (never) to
+// the green of Dostępny (always).
+constexpr int weekShades = 11;
+constexpr int neverOnlineColour[3] = {0xe6, 0xe9, 0xec};
+constexpr int alwaysOnlineColour[3] = {0x33, 0x99, 0x44};
 
-int colourIndex(int slot) { return slot >= 1 && slot <= 7 ? slot : 0; }
+// The rows of each table of the contacts.
+constexpr size_t overviewRows = 500;
 
-constexpr char styles[] = R"(
-:root { color-scheme: light; --ink: #212529; --muted: #6c757d; --line: #dee2e6; }
-* { box-sizing: border-box; }
-body { margin: 0; font: 15px/1.45 system-ui, "Segoe UI", Roboto, "Noto Sans", "Helvetica Neue", Arial, sans-serif;
-       color: var(--ink); background: #f8f9fa; }
-main { max-width: 1180px; margin: 0 auto; padding: 24px 28px 48px; background: #fff; min-height: 100vh; }
-h1 { font-size: 26px; margin: 0 0 4px; }
-h2 { font-size: 20px; margin: 36px 0 8px; padding-top: 12px; border-top: 2px solid var(--line); }
-h3 { font-size: 15px; margin: 20px 0 6px; color: #343a40; }
-.lead, .note, .ids { color: var(--muted); }
-.ids { font-size: 14px; font-weight: normal; }
-table { border-collapse: collapse; width: 100%; font-size: 14px; }
-th, td { text-align: left; padding: 4px 8px; border-bottom: 1px solid var(--line); vertical-align: top; }
-th { background: #f1f3f5; font-weight: 600; }
-td.number, th.number { text-align: right; font-variant-numeric: tabular-nums; white-space: nowrap; }
-td.status { white-space: nowrap; }
-td.date { white-space: nowrap; font-variant-numeric: tabular-nums; }
-table.stats { width: auto; min-width: 420px; }
-caption { text-align: left; font-weight: 600; padding: 4px 0; }
-.swatch { display: inline-block; width: 12px; height: 12px; margin-right: 6px; vertical-align: -1px;
-          border-radius: 2px; }
-ul.legend li.group { font-weight: 600; }
-ul.legend { list-style: none; padding: 0; margin: 6px 0 0; display: flex; flex-wrap: wrap; gap: 4px 16px;
-            font-size: 13px; }
-dl.facts { display: grid; grid-template-columns: max-content auto; gap: 2px 14px; margin: 10px 0; }
-dl.facts dt { color: var(--muted); }
-dl.facts dd { margin: 0; }
-.timeline svg, .week svg { display: block; }
-.timeline .gap { margin: 2px 0 4px 96px; font-size: 12px; color: var(--muted); font-style: italic; }
-svg text { font: 11px system-ui, "Segoe UI", Roboto, Arial, sans-serif; fill: #495057; }
-svg .grid { stroke: #fff; stroke-width: 1; }
-svg .unknown { fill: url(#unknown-hatch); }
-.login { display: inline-block; margin-left: 6px; padding: 0 6px; border-radius: 8px; font-size: 12px;
-         background: #fff3bf; color: #5c3c00; white-space: nowrap; }
-.repeats { white-space: nowrap; color: #343a40; }
-a { color: #1864ab; }
-)";
+// The width of a day band of 24 hours, in pixels; the most quarter hours a
+// day has (25 hours when the clock goes back).
+constexpr int dayWidth = 816;
+constexpr int mostQuarters = 100;
+
+// Class names: s0 to s7 the status groups, u unknown time, o outside the
+// period, f1 to f100 a piece's quarter hours, q0 to q10 the shades of the
+// hours of the week; c.. the columns of the table of the contacts.
+constexpr char styles[] =
+    ":root{color-scheme:light}\n"
+    "*{box-sizing:border-box}\n"
+    "body{margin:0;font:15px/1.45 system-ui,\"Segoe UI\",Roboto,\"Noto Sans\",Arial,sans-serif;"
+    "color:#212529;background:#f8f9fa}\n"
+    "main{max-width:1180px;margin:0 auto;padding:24px 28px 0;background:#fff}\n"
+    "h1{font-size:26px;margin:0 0 4px}\n"
+    "h2{font-size:20px;margin:32px 0 8px;padding-top:12px;border-top:2px solid #dee2e6}\n"
+    "h2 small{font-size:14px;font-weight:400;color:#6c757d}\n"
+    "h3{font-size:15px;margin:18px 0 6px;color:#343a40}\n"
+    ".lead,.note,.tl p{color:#6c757d}\n"
+    "table{border-collapse:collapse;font-size:14px}\n"
+    "th,td{text-align:left;padding:3px 8px;border-bottom:1px solid #dee2e6;vertical-align:top}\n"
+    "th{background:#f1f3f5;font-weight:600}\n"
+    "caption{text-align:left;font-weight:600;padding:4px 0}\n"
+    // The table of the contacts in tables of overviewRows rows, lined up by
+    // fixed columns; the browser lays out only those in sight, as it does
+    // the sections (their height a guess until then).
+    ".ov{table-layout:fixed;width:100%}\n"
+    ".ov td{overflow-wrap:anywhere}\n"
+    ".ov td:nth-child(3),.ov td:nth-child(6),.ov td:nth-child(7){text-align:right;"
+    "white-space:nowrap}\n"
+    ".cn{width:22%}.cw{width:8%}.cm{width:7%}.cd{width:16%}.cs{width:13%}.cu{width:11%}\n"
+    ".ch{content-visibility:auto;contain-intrinsic-size:auto 13000px}\n"
+    ".sg{content-visibility:auto;contain-intrinsic-size:auto 300000px}\n"
+    "section{content-visibility:auto;contain-intrinsic-size:auto 1600px}\n"
+    "section.k{contain-intrinsic-size:auto 320px}\n"
+    ".n{text-align:right;white-space:nowrap;font-variant-numeric:tabular-nums}\n"
+    "td>i,.lg i{display:inline-block;width:12px;height:12px;margin-right:6px;"
+    "vertical-align:-1px;border-radius:2px}\n"
+    "dl{display:grid;grid-template-columns:max-content auto;gap:2px 14px;margin:10px 0}\n"
+    "dt{color:#6c757d}\n"
+    "dd{margin:0}\n"
+    ".tl p{margin:2px 0 2px 96px;font-size:12px;font-style:italic}\n"
+    ".tl p.r{margin:10px 0 2px;font-style:normal}\n"
+    ".tl div{display:flex;align-items:center;height:19px}\n"
+    ".tl b{flex:0 0 96px;font-size:12px;font-weight:400;color:#495057;white-space:nowrap}\n"
+    ".tl div>i{display:flex;flex:0 0 816px;height:16px}\n"
+    ".tl div>i>i{height:100%}\n"
+    ".tl s{text-decoration:none;font-size:12px;color:#6c757d;margin-left:8px}\n"
+    ".tl .ax{height:14px}\n"
+    ".tl .ax i{display:grid;grid-template-columns:repeat(8,1fr);font:11px system-ui,Arial,"
+    "sans-serif;color:#495057}\n"
+    ".tl .ax u{text-decoration:none;border-left:1px solid #ced4da;padding-left:2px}\n"
+    "table.wk td{width:30px;height:18px;padding:0;border:1px solid #fff}\n"
+    "table.wk th{background:none;font-weight:400;font-size:11px;padding:0 4px;border:0}\n"
+    ".h td:last-child{white-space:nowrap}\n"
+    ".lg{position:sticky;bottom:0;background:#fff;border-top:1px solid #dee2e6;"
+    "padding:6px 0 8px;font-size:12px;display:flex;flex-wrap:wrap;gap:2px 14px}\n"
+    ".lg strong{font-weight:600}\n"
+    ".login{margin-left:6px;padding:0 6px;border-radius:8px;font-size:12px;background:#fff3bf;"
+    "color:#5c3c00;white-space:nowrap}\n"
+    "a{color:#1864ab}\n";
 
 void text(std::ostream& out, std::string_view value) { writeHtmlText(out, value); }
-
-// The page's name of a status, made once for every code's low four bits.
-const std::string& statusLabel(int32_t statusCode)
-{
-    static const auto names = [] {
-        std::array<std::string, statusSlots> all;
-        for (int slot = 0; slot < statusSlots; ++slot)
-            all[static_cast<size_t>(slot)] = statusText(slot);
-        return all;
-    }();
-    return names[static_cast<size_t>(statusSlot(statusCode))];
-}
-
-// A coordinate with one decimal, "332.9": what the charts write most.
-void number(std::ostream& out, double value)
-{
-    const long long tenths = std::llround(value * 10);
-    const long long whole = (tenths < 0 ? -tenths : tenths) / 10;
-    char buffer[32];
-    char* end = buffer + sizeof buffer;
-    char* at = end;
-    *--at = static_cast<char>('0' + (tenths < 0 ? -tenths : tenths) % 10);
-    *--at = '.';
-    long long rest = whole;
-    do {
-        *--at = static_cast<char>('0' + rest % 10);
-        rest /= 10;
-    } while (rest > 0);
-    if (tenths < 0)
-        *--at = '-';
-    out.write(at, end - at);
-}
 
 std::string twoDigits(int value)
 {
@@ -109,528 +102,576 @@ std::string twoDigits(int value)
     return buffer;
 }
 
-// "dd.mm.yyyy" of a local moment, as the page writes dates.
-std::string dayText(const LocalMoment& moment)
+// "08:15" of minutes since midnight.
+std::string clockText(int minutes)
 {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%02d.%02d.%04d", moment.day, moment.month, moment.year);
-    return buffer;
+    return twoDigits(minutes / 60) + ":" + twoDigits(minutes % 60);
 }
 
-// "hh:mm" of a moment of the day [dayStart, dayEnd), "24:00" at its end.
-// On a day of 24 hours the clock is the time since midnight; on the day of
-// a clock change only local time knows it.
-std::string clockText(double seconds, double dayStart, double dayEnd)
+CivilTime civil(const LocalMoment& moment)
 {
-    if (seconds >= dayEnd)
-        return "24:00";
-    int hour = 0, minute = 0;
-    if (dayEnd - dayStart == 86400) {
-        const int since = static_cast<int>(seconds - dayStart) / 60;
-        hour = since / 60;
-        minute = since % 60;
-    } else if (LocalMoment moment; seconds > dayStart && localMoment(seconds, moment)) {
-        hour = moment.hour;
-        minute = moment.minute;
-    }
-    return twoDigits(hour) + ":" + twoDigits(minute);
+    CivilTime time;
+    time.year = moment.year;
+    time.month = moment.month;
+    time.day = moment.day;
+    time.hour = moment.hour;
+    time.minute = moment.minute;
+    time.second = static_cast<int>(moment.second);
+    return time;
 }
 
+// A moment as the language writes it; empty where local time cannot
+// represent it (as the page shows it).
+std::string dateTimeText(const Words& words, double seconds)
+{
+    LocalMoment moment;
+    return localMoment(seconds, moment) ? words.dateTime(civil(moment)) : std::string();
+}
+
+std::string shortDate(const Words& words, const LocalMoment& day)
+{
+    const CivilTime time = civil(day);
+    return words(Text::reportShortDate,
+                 {std::to_string(time.year), twoDigits(time.month), twoDigits(time.day)});
+}
+
+// "15.12–21.12" of a row's days, with whole dates "15.12.2025–21.12.2025".
+std::string daysText(const Words& words, const TimelineRow& row, bool whole)
+{
+    const auto day = [&](const LocalMoment& date) {
+        return whole ? words.date(civil(date)) : shortDate(words, date);
+    };
+    if (row.firstDay.year == row.lastDay.year && row.firstDay.month == row.lastDay.month &&
+        row.firstDay.day == row.lastDay.day)
+        return day(row.lastDay);
+    return words(Text::reportDateRange, {day(row.firstDay), day(row.lastDay)});
+}
+
+// "152 h", "2,5 h" below ten hours, "12 min" below one.
+std::string hoursText(const Words& words, double seconds)
+{
+    if (std::lround(seconds / 60) < 60)
+        return words.duration(seconds);
+    const double hours = seconds / 3600;
+    return words(Text::reportHours, {Argument::decimal(hours, hours < 10 ? 1 : 0)});
+}
+
+// A figure as the language writes it, with as few decimals as it needs (up
+// to two): 12, 1,5, 0,25.
+Argument plainNumber(double value)
+{
+    const int decimals = value == std::floor(value)               ? 0
+                         : value * 10 == std::floor(value * 10) ? 1
+                                                                  : 2;
+    return Argument::decimal(value, decimals);
+}
+
+// The page's name of a status, made once for every code's low four bits.
+const std::string& statusLabel(int slot)
+{
+    static const auto names = [] {
+        std::vector<std::string> all;
+        for (int each = 0; each < statusSlots; ++each)
+            all.push_back(statusText(each));
+        return all;
+    }();
+    return names[static_cast<size_t>(slot) & 15u];
+}
+
+// A status with its description, as lines say it.
+std::string statusWithDescription(const Words& words, int group, const std::string& description)
+{
+    if (description.empty())
+        return statusLabel(group);
+    return words(Text::reportStatusDescribed, {statusLabel(group), description});
+}
+
+// A cell that starts with a status's swatch: <td><i class=s1></i>Dostępny
 void statusCell(std::ostream& out, int32_t statusCode)
 {
-    out << "<td class=\"status\"><span class=\"swatch w" << colourIndex(statusSlot(statusCode))
-        << "\"></span>";
-    text(out, statusLabel(statusCode));
-    out << "</td>";
+    out << "<td><i class=s" << statusGroup(statusSlot(statusCode)) << "></i>";
+    text(out, statusLabel(statusSlot(statusCode)));
 }
 
-// When the contact was last seen online, the same moment as in contacts
-// and stats.
-void lastSeen(std::ostream& out, const ContactTime& time, const Period& period)
+void cell(std::ostream& out, const char* tag, std::string_view value, bool number = false)
+{
+    out << '<' << tag << (number ? " class=n>" : ">");
+    text(out, value);
+}
+
+std::string lastSeenText(const ContactTime& time, const Period& period, const Words& words)
 {
     if (time.availableSeen)
-        text(out, pageDateText(time.lastAvailable));
-    else
-        out << (isWholeArchive(period) ? words::never : words::neverInThePeriod);
+        return dateTimeText(words, time.lastAvailable);
+    return words(isWholeArchive(period) ? Text::reportNever : Text::reportNeverInPeriod);
 }
 
-void swatchItem(std::ostream& out, const std::string& swatchClass, std::string_view name,
-                const char* meaning = "")
+// In how many of the page's statuses the contact has known time.
+int knownGroups(const ContactTime& time)
 {
-    out << "<li><span class=\"swatch " << swatchClass << "\"></span>";
-    text(out, name);
-    out << meaning << "</li>";
+    bool known[statusGroups] = {};
+    for (int slot = 0; slot < statusSlots; ++slot)
+        if (time.seconds[slot] > 0)
+            known[statusGroup(slot)] = true;
+    return static_cast<int>(std::count(std::begin(known), std::end(known), true));
 }
 
-// Every colour of the timeline: the statuses online and not, unknown time
-// and the band outside the period.
-void legend(std::ostream& out)
+std::string nameOf(const ContactSummary& summary, const Words& words)
 {
-    out << "<ul class=\"legend\"><li class=\"group\">" << words::onlineGroup << "</li>";
-    for (const bool online : {true, false}) {
-        if (!online)
-            out << "<li class=\"group\">" << words::notOnlineGroup << "</li>";
-        for (int slot = 1; slot <= 7; ++slot)
-            if (isAvailableSlot(slot) == online)
-                swatchItem(out, "w" + std::to_string(slot), statusLabel(slot));
-    }
-    swatchItem(out, "w0", statusLabel(0), words::unnamedStatus);
-    swatchItem(out, "unknown", words::unknownTimeMeaning);
-    swatchItem(out, "outside", words::outsideThePeriod);
-    out << "</ul>\n";
+    if (!summary.displayName.empty())
+        return summary.displayName;
+    return summary.contactId.empty() ? words(Text::reportNoContactId) : summary.contactId;
 }
 
 }  // namespace
 
-void writeReportStart(std::ostream& out, const ReportHead& head, size_t contacts)
+// ---------------------------------------------------------------------------
+// The head, the contacts and the legend.
+
+void writeReportStart(std::ostream& out, const ReportHead& head, const Words& words)
 {
-    out << "<!DOCTYPE html>\n<html lang=\"" << words::language
-        << "\">\n<head>\n<meta charset=\"utf-8\">\n"
-           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-           "<title>"
-        << words::title << ": ";
-    text(out, head.archive);
-    out << "</title>\n<style>" << styles;
-    // The timeline's colours, by the page's names of the statuses; unknown
-    // time; outside the period.
-    for (int slot = 0; slot < 8; ++slot)
-        out << "svg .s" << slot << " { fill: " << statusColours[slot] << "; }\n.w" << slot
-            << " { background: " << statusColours[slot] << "; }\n";
-    out << ".swatch.unknown { background: repeating-linear-gradient(45deg, #fff 0 2px, " << hatchColour
-        << " 2px 4px); outline: 1px solid " << hatchColour << "; }\nsvg .band { fill: "
-        << outsideColour << "; }\n.swatch.outside { background: " << outsideColour
-        << "; outline: 1px solid #dee2e6; }\n";
-    out << "</style>\n</head>\n<body>\n"
-        // The hatching of unknown time, shared by every chart.
-        << "<svg width=\"0\" height=\"0\" style=\"position:absolute\" aria-hidden=\"true\" focusable=\"false\">"
-           "<defs><pattern id=\"unknown-hatch\" width=\"4\" height=\"4\" patternUnits=\"userSpaceOnUse\" "
-           "patternTransform=\"rotate(45)\"><rect width=\"4\" height=\"4\" fill=\"#ffffff\"/>"
-           "<rect width=\"2\" height=\"4\" fill=\""
-        << hatchColour << "\"/></pattern></defs></svg>\n"
-        << "<main>\n<h1>" << words::title << "</h1>\n<p class=\"lead\">";
-    text(out, head.archive);
-    out << "<br>" << contacts << words::contactsCounted(contacts) << head.changes
-        << words::changesCounted(head.changes);
-    if (head.period.end > head.period.start) {
-        out << (isWholeArchive(head.period) ? words::wholeArchive : "") << words::from;
-        text(out, pageDateText(head.period.start));
-        out << words::to;
-        text(out, pageDateText(head.period.end));
+    out << "<!DOCTYPE html>\n<html lang=" << languageCode(words.language())
+        << ">\n<head>\n<meta charset=utf-8>\n"
+           "<meta name=viewport content=\"width=device-width,initial-scale=1\">\n<title>";
+    text(out, words(Text::reportTitle) + ": " + head.archive);
+    out << "</title>\n<style>\n" << styles;
+    for (int group = 0; group < statusGroups; ++group)
+        out << ".s" << group << "{background:" << statusColours[group] << "}\n";
+    out << ".u{background:repeating-linear-gradient(45deg,#fff 0 2px," << hatchColour
+        << " 2px 4px)}\n.o{background:" << outsideColour << "}\n";
+    for (int quarters = 1; quarters <= mostQuarters; ++quarters)
+        out << ".f" << quarters << "{flex:" << quarters << "}";
+    out << '\n';
+    for (int shade = 0; shade < weekShades; ++shade) {
+        const auto mix = [&](int part) {
+            return neverOnlineColour[part] +
+                   (alwaysOnlineColour[part] - neverOnlineColour[part]) * shade / (weekShades - 1);
+        };
+        char colour[8];
+        std::snprintf(colour, sizeof colour, "#%02x%02x%02x", mix(0), mix(1), mix(2));
+        out << ".q" << shade << "{background:" << colour << "}";
     }
-    out << (head.collapsed ? words::collapsed : "") << ".</p>\n";
-    char rules[sizeof words::rules + 64];
-    std::snprintf(rules, sizeof rules, words::rules, head.rules.gapSeconds / 3600,
-                  head.rules.burstContacts, head.rules.burstSeconds);
-    out << "<p class=\"note\">" << rules << "</p>\n";
+    out << "\n</style>\n</head>\n<body>\n<main>\n<h1>" << words(Text::reportTitle)
+        << "</h1>\n<p class=lead>";
+    text(out, head.archive);
+    out << "<br>";
+    std::string summary = words(Text::reportCounts, {head.contacts, head.changes});
+    const bool whole = isWholeArchive(head.period);
+    const std::string from = dateTimeText(words, head.period.start);
+    const std::string to = dateTimeText(words, head.period.end);
+    if (head.period.end > head.period.start)
+        summary += "; " + words(whole ? Text::reportWholeArchive : Text::reportPeriod, {from, to});
+    else if (whole)
+        summary += "; " + words(Text::reportNothingKnown);
+    if (head.collapsed)
+        summary += "; " + words(Text::reportCollapsed);
+    text(out, summary + ".");
+    out << "</p>\n<p class=note>";
+    text(out, words(Text::reportRules, {plainNumber(head.rules.gapSeconds / 3600),
+                                        head.rules.burstContacts,
+                                        plainNumber(head.rules.burstSeconds)}));
+    out << "</p>\n<p class=note>";
+    text(out, words(Text::reportTimelineBounds) + " " +
+                  (head.historyLimit > 0 ? words(Text::reportHistoryBound, {head.historyLimit})
+                                         : words(Text::reportHistoryWhole)) +
+                  " " + words(Text::reportSections));
+    out << "</p>\n";
 }
 
 void writeOverview(std::ostream& out, const std::vector<ContactReport>& contacts,
-                   const Period& period)
+                   const std::vector<bool>& sectioned, const Period& period, const Words& words)
 {
-    out << "<h2 id=\"contacts\">" << words::contactsHeading
-        << "</h2>\n<table class=\"overview\">\n<thead><tr><th>" << words::contact << "</th><th>"
-        << words::network << "</th><th class=\"number\">" << words::changes << "</th><th>"
-        << words::lastChange << "</th><th>" << words::lastStatus << "</th><th class=\"number\">"
-        << words::online << "</th><th class=\"number\">" << words::unknownTime << "</th><th>"
-        << words::lastSeenOnline << "</th></tr></thead>\n<tbody>\n";
+    out << "<h2 id=contacts>" << words(Text::reportContactsHeading) << "</h2>\n";
+    constexpr char columns[] = "<colgroup><col class=cn><col class=cw><col class=cm><col class=cd>"
+                               "<col class=cs><col class=cm><col class=cu><col class=cd></colgroup>";
     for (size_t index = 0; index < contacts.size(); ++index) {
-        const ContactReport& contact = contacts[index];
-        const ContactSummary& summary = contact.summary;
-        out << "<tr><td><a href=\"#contact-" << index + 1 << "\">";
-        text(out, shownName(summary));
-        out << "</a></td><td>";
-        text(out, summary.network);
-        out << "</td><td class=\"number\">" << summary.changes << "</td><td class=\"date\">";
-        text(out, summary.last.pageDate);
-        out << "</td>";
+        if (index % overviewRows == 0) {
+            if (index > 0)
+                out << "</table></div>\n";
+            out << "<div class=ch><table class=ov>" << columns;
+            if (index == 0) {
+                out << "\n<thead><tr>";
+                cell(out, "th", words(Text::reportColumnContact));
+                cell(out, "th", words(Text::reportColumnNetwork));
+                cell(out, "th", words(Text::reportColumnChanges), true);
+                cell(out, "th", words(Text::reportColumnLastChange));
+                cell(out, "th", words(Text::reportColumnLastStatus));
+                cell(out, "th", words(Text::reportColumnOnline), true);
+                cell(out, "th", words(Text::reportColumnUnknown), true);
+                cell(out, "th", words(Text::reportColumnLastSeen));
+                out << "</thead>";
+            }
+            out << '\n';
+        }
+        const ContactSummary& summary = contacts[index].summary;
+        const ContactTime& time = contacts[index].time;
+        out << "<tr><td>";
+        if (index < sectioned.size() && sectioned[index]) {
+            out << "<a href=#c" << index + 1 << '>';
+            text(out, nameOf(summary, words));
+            out << "</a>";
+        } else {
+            text(out, nameOf(summary, words));
+        }
+        cell(out, "td", summary.network);
+        cell(out, "td", std::to_string(summary.changes));
+        cell(out, "td", dateTimeText(words, summary.last.seconds));
         statusCell(out, summary.last.statusCode);
-        out << "<td class=\"number\">";
-        text(out, shareText(availableSeconds(contact.time), knownSeconds(contact.time)));
-        out << "</td><td class=\"number\">";
-        text(out, durationText(contact.time.unknownSeconds));
-        out << "</td><td class=\"date\">";
-        lastSeen(out, contact.time, period);
-        out << "</td></tr>\n";
+        cell(out, "td", words.percent(availableSeconds(time), knownSeconds(time)));
+        cell(out, "td", words.duration(time.unknownSeconds));
+        cell(out, "td", lastSeenText(time, period, words));
+        out << '\n';
     }
-    out << "</tbody>\n</table>\n<p class=\"note\">" << words::contactsNote << "</p>\n";
-}
-
-void writeContactStart(std::ostream& out, size_t index, const ContactReport& contact,
-                       const Period& period)
-{
-    const ContactSummary& summary = contact.summary;
-    const ContactTime& time = contact.time;
-    out << "<section class=\"contact\" id=\"contact-" << index + 1 << "\" data-contact=\"";
-    text(out, summary.contactId);
-    out << "\">\n<h2>";
-    text(out, shownName(summary));
-    out << " <span class=\"ids\">";
-    text(out, summary.contactId);
-    out << " &middot; ";
-    text(out, summary.network);
-    out << " &middot; " << words::sid << summary.sid << "</span></h2>\n";
-
-    const double known = knownSeconds(time);
-    out << "<table class=\"stats\"><caption>" << words::timeInEachStatus
-        << "</caption>\n<thead><tr><th>" << words::status << "</th><th class=\"number\">"
-        << words::time << "</th><th class=\"number\">" << words::shareOfKnownTime
-        << "</th></tr></thead>\n<tbody>\n";
-    // The page's names: every code it calls "Nieznany" is one row.
-    double seconds[8] = {};
-    for (int slot = 0; slot < statusSlots; ++slot)
-        seconds[colourIndex(slot)] += time.seconds[slot];
-    for (int row = 1; row <= 8; ++row) {
-        const int slot = row % 8;
-        if (!(seconds[slot] > 0))
-            continue;
-        out << "<tr>";
-        statusCell(out, slot);
-        out << "<td class=\"number\">";
-        text(out, durationText(seconds[slot]));
-        out << "</td><td class=\"number\">";
-        text(out, shareText(seconds[slot], known));
-        out << "</td></tr>\n";
-    }
-    out << "<tr><td><span class=\"swatch unknown\"></span>" << words::unknownTimeRow
-        << "</td><td class=\"number\">";
-    text(out, durationText(time.unknownSeconds));
-    out << "</td><td class=\"number\">" << words::notCounted
-        << "</td></tr>\n</tbody></table>\n<dl class=\"facts\"><dt>" << words::changesInThePeriod
-        << "</dt><dd>" << time.changes << " (";
-    text(out, perDayText(time.changes, period.end - period.start));
-    out << words::aDay << ")</dd><dt>" << words::online << "</dt><dd>";
-    text(out, shareText(availableSeconds(time), known));
-    out << words::ofTheKnownTime << " (";
-    text(out, durationText(availableSeconds(time)));
-    out << words::of;
-    text(out, durationText(known));
-    out << ")</dd><dt>" << words::lastSeenOnline << "</dt><dd>";
-    lastSeen(out, time, period);
-    out << "</dd><dt>" << words::firstAndLastChange << "</dt><dd>";
-    text(out, summary.first.pageDate);
-    out << " &ndash; ";
-    text(out, summary.last.pageDate);
-    out << "</dd></dl>\n";
-}
-
-// ---------------------------------------------------------------------------
-// The timeline.
-
-TimeRange localDayOf(LocalDays& days, double at, const LocalMoment** date)
-{
-    auto after = days.starts.upper_bound(at);
-    if (after == days.starts.begin() || !(at < std::prev(after)->second.end)) {
-        const double start = localDayStart(at);
-        LocalDay day;
-        day.end = nextLocalDay(start);
-        localMoment(start, day.start);
-        after = std::next(days.starts.emplace(start, day).first);
-    }
-    const auto day = std::prev(after);
-    if (date)
-        *date = &day->second.start;
-    return {day->first, day->second.end};
+    if (!contacts.empty())
+        out << "</table></div>\n";
+    out << "<p class=note>";
+    text(out, words(Text::reportContactsNote));
+    out << "</p>\n";
 }
 
 namespace {
 
-constexpr double labelWidth = 96;
-constexpr double plotWidth = 816;   // 34 px an hour
-constexpr double bandHeight = 18;
-constexpr double dayHeight = 22;
-
-void writeHourAxis(std::ostream& out)
+void writeLegend(std::ostream& out, const Words& words)
 {
-    out << "<svg class=\"hours\" width=\"" << labelWidth + plotWidth + 8 << "\" height=\"16\" "
-           "aria-hidden=\"true\">";
-    for (int hour = 0; hour <= 24; hour += 3) {
-        out << "<text x=\"";
-        number(out, labelWidth + plotWidth * hour / 24);
-        out << "\" y=\"12\" text-anchor=\"" << (hour == 0 ? "start" : hour == 24 ? "end" : "middle")
-            << "\">" << twoDigits(hour) << ":00</text>";
+    const auto swatch = [&](const std::string& cls, const std::string& name) {
+        out << "<span><i class=" << cls << "></i>";
+        text(out, name);
+        out << "</span>";
+    };
+    out << "<div class=lg><strong>" << words(Text::reportLegendOnline) << "</strong>";
+    for (const bool online : {true, false}) {
+        if (!online)
+            out << "<strong>" << words(Text::reportLegendNotOnline) << "</strong>";
+        for (int group = 1; group < statusGroups; ++group)
+            if (isAvailableSlot(group) == online)
+                swatch("s" + std::to_string(group), statusLabel(group));
     }
-    out << "</svg>\n";
-}
-
-void writeGap(std::ostream& out, uint64_t days)
-{
-    out << "<p class=\"gap\">" << days << words::daysWithoutKnownTime(days) << "</p>\n";
-}
-
-void writeBand(std::ostream& out, const TimelineState& timeline)
-{
-    const LocalMoment& day = *timeline.date;
-    const double length = timeline.dayEnd - timeline.dayStart;
-    out << "<svg class=\"day\" data-day=\"" << day.year << '-' << twoDigits(day.month) << '-'
-        << twoDigits(day.day) << "\" width=\"" << labelWidth + plotWidth + 8 << "\" height=\""
-        << dayHeight << "\" role=\"img\"><title>" << words::weekdayLong[day.weekday] << ' ' << dayText(day)
-        << "</title><text x=\"0\" y=\"14\">" << words::weekdayShort[day.weekday] << ' '
-        << twoDigits(day.day) << '.' << twoDigits(day.month) << "</text><rect class=\"band\" x=\""
-        << labelWidth << "\" y=\"2\" width=\"" << plotWidth << "\" height=\"" << bandHeight
-        << "\"/>";
-    for (const TimelineState::Piece& piece : timeline.day) {
-        const double x = labelWidth + plotWidth * (piece.start - timeline.dayStart) / length;
-        const double width = std::max(0.5, plotWidth * (piece.end - piece.start) / length);
-        if (piece.slot < 0)
-            out << "<rect class=\"unknown\"";
-        else
-            out << "<rect class=\"s" << colourIndex(piece.slot) << '"';
-        out << " x=\"";
-        number(out, x);
-        out << "\" y=\"2\" width=\"";
-        number(out, width);
-        out << "\" height=\"" << bandHeight << "\"><title>";
-        if (piece.slot < 0)
-            out << words::unknownTimeRow;
-        else
-            text(out, statusLabel(piece.slot));
-        out << ", " << clockText(piece.start, timeline.dayStart, timeline.dayEnd) << "&ndash;"
-            << clockText(piece.end, timeline.dayStart, timeline.dayEnd) << " (";
-        text(out, durationText(piece.end - piece.start));
-        out << ')';
-        if (piece.slot >= 0 && !piece.description.empty()) {
-            out << ": ";
-            text(out, piece.description);
-        }
-        out << "</title></rect>";
-    }
-    // Lines at 06:00, 12:00 and 18:00 over the band.
-    out << "<path class=\"grid\" d=\"";
-    for (int hour = 6; hour < 24; hour += 6) {
-        out << 'M';
-        number(out, labelWidth + plotWidth * hour / 24);
-        out << " 2v" << bandHeight;
-    }
-    out << "\"/></svg>\n";
-}
-
-void endDay(std::ostream& out, TimelineState& timeline)
-{
-    const bool known = std::any_of(timeline.day.begin(), timeline.day.end(),
-                                   [](const TimelineState::Piece& piece) { return piece.slot >= 0; });
-    if (known) {
-        if (timeline.anyBand && timeline.gapDays > 0)
-            writeGap(out, timeline.gapDays);
-        writeBand(out, timeline);
-        timeline.anyBand = true;
-        timeline.gapDays = 0;
-        ++timeline.bands;
-    } else {
-        ++timeline.gapDays;
-    }
-    timeline.day.clear();
-    timeline.inDay = false;
-}
-
-void startDay(TimelineState& timeline, double at)
-{
-    const TimeRange day = localDayOf(*timeline.days, at, &timeline.date);
-    timeline.dayStart = day.start;
-    timeline.dayEnd = day.end;
-    timeline.inDay = true;
-}
-
-// Adds [start, end) in one status (slot -1: unknown) to the bands.
-void addPiece(std::ostream& out, TimelineState& timeline, double start, double end, int slot,
-              const std::string& description)
-{
-    while (start < end) {
-        // A day whose last piece ended at its very end is over: the next
-        // piece begins the next day (a first change at midnight draws no
-        // band for the day before).
-        if (timeline.inDay && start >= timeline.dayEnd)
-            endDay(out, timeline);
-        if (!timeline.inDay)
-            startDay(timeline, start);
-        const double pieceEnd = std::min(end, timeline.dayEnd);
-        std::vector<TimelineState::Piece>& day = timeline.day;
-        // A status reported again goes on in the same piece.
-        if (!day.empty() && day.back().end == start && day.back().slot == slot &&
-            (slot < 0 || day.back().description == description))
-            day.back().end = pieceEnd;
-        else
-            day.push_back({start, pieceEnd, slot, description});
-        if (end <= timeline.dayEnd)
-            return;
-        start = timeline.dayEnd;
-        endDay(out, timeline);
-        // Whole days of unknown time are counted, not walked through.
-        if (slot < 0) {
-            const double lastDay = localDayOf(*timeline.days, end).start;
-            if (lastDay > start) {
-                timeline.gapDays += static_cast<uint64_t>(std::llround((lastDay - start) / 86400));
-                start = lastDay;
-            }
-        }
-    }
-}
-
-void addSpan(std::ostream& out, TimelineState& timeline, double start, double end, int slot,
-             const std::string& description)
-{
-    start = std::max(start, timeline.period.start);
-    end = std::min(end, timeline.period.end);
-    forEachPiece(*timeline.sessions, start, end, [&](double from, double to, bool known) {
-        addPiece(out, timeline, from, to, known ? slot : -1, description);
-    });
+    swatch("s0", words(Text::reportLegendUnnamed, {statusLabel(0)}));
+    swatch("u", words(Text::reportLegendUnknown));
+    swatch("o", words(Text::reportLegendOutside));
+    out << "<strong>" << words(Text::reportLegendWeek) << "</strong>";
+    swatch("q0", words(Text::reportLegendNeverOnline));
+    swatch("q5", words(Text::reportLegendHalfOnline));
+    swatch("q10", words(Text::reportLegendAlwaysOnline));
+    out << "</div>\n";
 }
 
 }  // namespace
 
-void beginTimeline(std::ostream& out, TimelineState& timeline, const MessengerSessions& sessions,
-                   const Period& period, LocalDays& days)
-{
-    timeline = TimelineState{};
-    timeline.sessions = &sessions;
-    timeline.days = &days;
-    timeline.period = period;
-    out << "<h3>" << words::timeline << "</h3>\n<div class=\"timeline\" role=\"group\" aria-label=\""
-        << words::timelineLabel << "\">\n";
-    writeHourAxis(out);
-}
+// ---------------------------------------------------------------------------
+// A contact's section.
 
-void timelineChange(std::ostream& out, TimelineState& timeline, const Change& change)
+void writeContactStart(std::ostream& out, size_t index, const ContactReport& contact,
+                       const Period& period, const Words& words)
 {
-    double time = change.seconds;
-    if (!takesPart(*timeline.sessions, time))
-        return;
-    if (timeline.started) {
-        time = std::max(time, timeline.since);
-        addSpan(out, timeline, timeline.since, time, timeline.slot, timeline.description);
-    } else {
-        addSpan(out, timeline, timeline.period.start, time, -1, {});
-        timeline.started = true;
+    const ContactSummary& summary = contact.summary;
+    const ContactTime& time = contact.time;
+    // A section without a chart is short: the browser's guess of its
+    // height says so.
+    out << "<section id=c" << index + 1 << (knownGroups(time) < 2 ? " class=k" : "")
+        << " data-contact=\"";
+    text(out, summary.contactId);
+    out << "\">\n<h2>";
+    text(out, nameOf(summary, words));
+    // The id where the name is not the id, the network, the sid.
+    std::string ids;
+    for (const std::string& part :
+         {summary.displayName.empty() ? std::string() : summary.contactId, summary.network,
+          words(Text::reportSid, {summary.sid})})
+        if (!part.empty())
+            ids += (ids.empty() ? "" : " · ") + part;
+    out << " <small>";
+    text(out, ids);
+    out << "</small></h2>\n";
+
+    // By the page's names: every code it calls "Nieznany" is one row.
+    double seconds[statusGroups] = {};
+    for (int slot = 0; slot < statusSlots; ++slot)
+        seconds[statusGroup(slot)] += time.seconds[slot];
+    const double known = knownSeconds(time);
+    const int groupsKnown = knownGroups(time);
+    if (groupsKnown > 1) {
+        out << "<table class=st><caption>" << words(Text::reportTimeInEachStatus)
+            << "</caption>\n<tr>";
+        cell(out, "th", words(Text::reportColumnStatus));
+        cell(out, "th", words(Text::reportColumnTime), true);
+        cell(out, "th", words(Text::reportColumnShare), true);
+        for (int row = 1; row <= statusGroups; ++row) {
+            const int group = row % statusGroups;
+            if (!(seconds[group] > 0))
+                continue;
+            out << "\n<tr>";
+            statusCell(out, group);
+            cell(out, "td", words.duration(seconds[group]), true);
+            cell(out, "td", words.percent(seconds[group], known), true);
+        }
+        out << "\n<tr><td><i class=u></i>";
+        text(out, words(Text::reportUnknownTime));
+        cell(out, "td", words.duration(time.unknownSeconds), true);
+        cell(out, "td", words(Text::reportNotCounted), true);
+        out << "\n</table>\n";
     }
-    timeline.since = time;
-    timeline.slot = statusSlot(change.statusCode);
-    timeline.description = change.description;
+
+    const double days = (period.end - period.start) / 86400;
+    out << "<dl><dt>" << words(Text::reportChangesInPeriod) << "<dd>";
+    text(out, words(Text::reportChangesValue,
+                    {time.changes, days > 0 ? words.decimal(static_cast<double>(time.changes) / days, 2)
+                                            : std::string("-")}));
+    if (groupsKnown > 1) {
+        out << "<dt>" << words(Text::reportColumnOnline) << "<dd>";
+        text(out, words(Text::reportOnlineValue, {words.percent(availableSeconds(time), known),
+                                                  words.duration(availableSeconds(time)),
+                                                  words.duration(known)}));
+    } else {
+        // One status, or none, needs no table.
+        out << "<dt>" << words(Text::reportColumnTime) << "<dd>";
+        const int group = static_cast<int>(
+            std::find_if(std::begin(seconds), std::end(seconds), [](double s) { return s > 0; }) -
+            std::begin(seconds));
+        text(out, groupsKnown == 0
+                      ? words(Text::reportNoKnownTime)
+                      : words(Text::reportOneStatus, {statusLabel(group), words.duration(known),
+                                                      words.duration(time.unknownSeconds)}));
+    }
+    out << "<dt>" << words(Text::reportColumnLastSeen) << "<dd>";
+    text(out, lastSeenText(time, period, words));
+    // A date that the calendar cannot show is left out.
+    const std::string first = dateTimeText(words, summary.first.seconds);
+    const std::string last = dateTimeText(words, summary.last.seconds);
+    const bool both = summary.changes > 1 && !first.empty() && !last.empty();
+    out << "<dt>" << words(summary.changes > 1 ? Text::reportFirstAndLast : Text::reportOnlyChange)
+        << "<dd>";
+    text(out, both ? first + " – " + last : first.empty() ? last : first);
+    out << "</dl>\n";
 }
 
-void endTimeline(std::ostream& out, TimelineState& timeline)
+namespace {
+
+// A week band: each status group's share of the week's known time, as
+// the hard stops of one gradient at whole percents (the sum rounded, so
+// that no error adds up); its title in words, the known time beside.
+void writeWeekBand(std::ostream& out, const TimelineRow& row, const Words& words)
 {
-    if (timeline.started)
-        addSpan(out, timeline, timeline.since, timeline.period.end, timeline.slot,
-                timeline.description);
-    if (timeline.inDay)
-        endDay(out, timeline);
-    if (timeline.bands == 0)
-        out << "<p class=\"gap\">" << words::noKnownTimeInThePeriod << "</p>\n";
+    double online = 0;
+    for (int group = 1; group < statusGroups; ++group)
+        if (isAvailableSlot(group))
+            online += row.groupSeconds[group];
+    out << "<div title=\"";
+    text(out, words(Text::reportWeekTitle,
+                    {daysText(words, row, true), words.percent(online, row.knownSeconds, 0)}));
+    out << "\"><b>";
+    text(out, daysText(words, row, false));
+    out << "</b><i style=\"background:";
+    std::vector<int> groups;   // in the legend's order: 1 to 7, then 0
+    for (int step = 1; step <= statusGroups; ++step)
+        if (row.groupSeconds[step % statusGroups] > 0)
+            groups.push_back(step % statusGroups);
+    if (groups.size() == 1) {
+        out << statusColours[groups.front()];
+    } else {
+        out << "linear-gradient(90deg";
+        double reached = 0;
+        for (size_t i = 0; i < groups.size(); ++i) {
+            out << ',' << statusColours[groups[i]] << " 0";
+            if (i + 1 < groups.size()) {
+                reached += row.groupSeconds[groups[i]];
+                out << ' ' << std::lround(100 * reached / row.knownSeconds) << '%';
+            }
+        }
+        out << ')';
+    }
+    out << "\"></i><s>";
+    text(out, hoursText(words, row.knownSeconds));
+    out << "</s></div>\n";
+}
+
+std::string pieceTitle(const TimelinePiece& piece, const Words& words)
+{
+    const std::string from = clockText(piece.fromMinute);
+    const std::string to = clockText(piece.toMinute);
+    if (piece.shade == unknownShade)
+        return words(Text::reportPieceUnknown, {from, to});
+    if (piece.shade == outsideShade)
+        return words(Text::reportPieceOutside, {from, to});
+    return words(Text::reportPiece, {from, to, statusLabel(piece.shade)});
+}
+
+// A day band: a piece per stretch of quarter hours, as long as its day (23
+// or 25 hours when the clock changes).
+void writeDayBand(std::ostream& out, const TimelineRow& row, const Words& words)
+{
+    const CivilTime day = civil(row.firstDay);
+    out << "<div title=\"";
+    text(out, std::string(words.weekday(row.firstDay.weekday)) + " " + words.date(day));
+    out << "\"><b>";
+    text(out, std::string(words.weekdayShort(row.firstDay.weekday)) + " " + shortDate(words, row.firstDay));
+    out << "</b><i";
+    const double hours = (row.end - row.start) / 3600;
+    if (std::fabs(hours - 24) > 0.01)
+        out << " style=flex-basis:" << std::lround(dayWidth * hours / 24) << "px";
+    out << '>';
+    for (const TimelinePiece& piece : row.pieces) {
+        const long quarters =
+            std::max(1L, std::min(static_cast<long>(mostQuarters),
+                                  std::lround((piece.end - piece.start) / quarterHour)));
+        out << "<i class=\"";
+        if (piece.shade == unknownShade)
+            out << 'u';
+        else if (piece.shade == outsideShade)
+            out << 'o';
+        else
+            out << 's' << piece.shade;
+        out << " f" << quarters << "\" title=\"";
+        text(out, pieceTitle(piece, words));
+        out << "\"></i>";
+    }
+    out << "</i></div>\n";
+}
+
+void writeLine(std::ostream& out, const std::string& line)
+{
+    out << "<p>";
+    text(out, line);
+    out << "</p>\n";
+}
+
+}  // namespace
+
+void writeTimeline(std::ostream& out, const std::vector<TimelineRow>& rows, const Words& words)
+{
+    out << "<h3>" << words(Text::reportTimelineHeading) << "</h3>\n<div class=tl>\n";
+    if (rows.empty())
+        writeLine(out, words(Text::reportNoKnownTime));
+    // Each resolution says so where its bands begin.
+    bool weeks = false;
+    bool days = false;
+    for (const TimelineRow& row : rows) {
+        if (row.kind == TimelineRow::Kind::week && !weeks) {
+            weeks = true;
+            out << "<p class=r>" << words(Text::reportWeeksCaption) << "</p>\n";
+        } else if (row.kind == TimelineRow::Kind::day && !days) {
+            days = true;
+            out << "<p class=r>" << words(Text::reportDaysCaption)
+                << "</p>\n<div class=ax><b></b><i>";
+            for (int hour = 0; hour < 24; hour += 3)
+                out << "<u>" << twoDigits(hour) << "</u>";
+            out << "</i></div>\n";
+        }
+        switch (row.kind) {
+        case TimelineRow::Kind::week:
+            writeWeekBand(out, row, words);
+            break;
+        case TimelineRow::Kind::day:
+            writeDayBand(out, row, words);
+            break;
+        case TimelineRow::Kind::same:
+            writeLine(out, words(Text::reportSameLine,
+                                 {daysText(words, row, true),
+                                  statusWithDescription(words, row.group, row.description),
+                                  hoursText(words, row.knownSeconds)}));
+            break;
+        case TimelineRow::Kind::unknown:
+            writeLine(out, words(Text::reportUnknownLine, {daysText(words, row, true)}));
+            break;
+        }
+    }
     out << "</div>\n";
-    legend(out);
+}
+
+void writeWeekChart(std::ostream& out, const WeekHours* week, const ContactTime& time,
+                    const Words& words)
+{
+    // All known time in one status says it all.
+    if (knownGroups(time) < 2)
+        return;
+    out << "<h3>" << words(Text::reportWeekChartHeading) << "</h3>\n";
+    if (!week || !weekChartShown(time)) {
+        out << "<p>" << words(availableSeconds(time) > 0 ? Text::reportAlwaysOnline : Text::reportNeverOnline)
+            << "</p>\n";
+        return;
+    }
+    out << "<table class=wk><tr><th>";
+    for (int hour = 0; hour < 24; hour += 3)
+        out << "<th colspan=3>" << twoDigits(hour);
+    for (int day = 0; day < 7; ++day) {
+        const std::string weekday(words.weekdayShort(day));
+        out << "\n<tr><th>";
+        text(out, weekday);
+        for (int hour = 0; hour < 24; ++hour) {
+            const double hourKnown = week->known[day][hour];
+            const double online = week->available[day][hour];
+            const std::string from = twoDigits(hour), to = twoDigits(hour + 1);
+            if (hourKnown > 0) {
+                const int shade = static_cast<int>(
+                    std::lround(std::clamp(online / hourKnown, 0.0, 1.0) * (weekShades - 1)));
+                out << "<td class=q" << shade << " title=\"";
+                text(out, words(Text::reportWeekCell, {weekday, from, to,
+                                                       words.percent(online, hourKnown, 0),
+                                                       hoursText(words, hourKnown)}));
+            } else {
+                out << "<td class=u title=\"";
+                text(out, words(Text::reportWeekCellUnknown, {weekday, from, to}));
+            }
+            out << "\">";
+        }
+    }
+    out << "\n</table>\n";
 }
 
 // ---------------------------------------------------------------------------
+// The history.
 
-void writeWeekChart(std::ostream& out, const WeekHours& week)
+void beginHistory(std::ostream& out, bool collapsed, const Words& words)
 {
-    constexpr double left = 40, top = 16, cellWidth = 32, cellHeight = 20, step = 22;
-    out << "<h3>" << words::weekHeading
-        << "</h3>\n<div class=\"week\"><svg class=\"week\" width=\"" << left + 24 * cellWidth + 4
-        << "\" height=\"" << top + 7 * step << "\" role=\"img\" aria-label=\"" << words::weekLabel
-        << "\"><title>" << words::weekLabel << "</title>";
-    for (int hour = 0; hour < 24; hour += 3) {
-        out << "<text x=\"";
-        number(out, left + hour * cellWidth);
-        out << "\" y=\"11\">" << twoDigits(hour) << "</text>";
-    }
-    for (int day = 0; day < 7; ++day) {
-        out << "<text x=\"0\" y=\"";
-        number(out, top + day * step + 14);
-        out << "\">" << words::weekdayShort[day] << "</text>";
-        for (int hour = 0; hour < 24; ++hour) {
-            const double known = week.known[day][hour];
-            const double available = week.available[day][hour];
-            out << "<rect class=\"hour\" x=\"";
-            number(out, left + hour * cellWidth);
-            out << "\" y=\"";
-            number(out, top + day * step);
-            out << "\" width=\"" << cellWidth - 2 << "\" height=\"" << cellHeight << "\"";
-            if (known > 0) {
-                // From the band's grey to the green of "Dostępny".
-                const double share = std::clamp(available / known, 0.0, 1.0);
-                const auto mix = [&](int from, int to) {
-                    return static_cast<int>(std::lround(from + (to - from) * share));
-                };
-                char fill[8];
-                std::snprintf(fill, sizeof fill, "#%02x%02x%02x", mix(0xe9, 0x2f), mix(0xec, 0x9e),
-                              mix(0xef, 0x44));
-                out << " fill=\"" << fill << "\"";
-            } else {
-                out << " fill=\"url(#unknown-hatch)\"";
-            }
-            out << "><title>" << words::weekdayLong[day] << ' ' << twoDigits(hour) << ":00&ndash;"
-                << twoDigits(hour + 1) << ":00, ";
-            if (known > 0) {
-                out << words::onlineInHour;
-                text(out, shareText(available, known));
-                out << words::of;
-                text(out, durationText(known));
-                out << words::known;
-            } else {
-                out << words::noKnownTime;
-            }
-            out << "</title></rect>";
+    out << "<h3>" << words(Text::reportHistoryHeading) << "</h3>\n<table class=h>\n<tr>";
+    cell(out, "th", words(Text::reportColumnStatus));
+    cell(out, "th", words(Text::reportColumnDescription));
+    cell(out, "th", words(Text::reportColumnDate));
+    if (collapsed)
+        cell(out, "th", words(Text::reportColumnReports));
+    out << '\n';
+}
+
+void writeHistoryRow(std::ostream& out, const HistoryRow& row, bool collapsed, const Words& words)
+{
+    out << "<tr>";
+    statusCell(out, row.first.statusCode);
+    cell(out, "td", row.first.description);
+    cell(out, "td", dateTimeText(words, row.first.seconds));
+    if (collapsed) {
+        out << "<td>";
+        if (row.reports > 1)
+            text(out, words(Text::reportRepeats, {row.reports, dateTimeText(words, row.lastSeconds)}));
+        if (row.atLogin > 0) {
+            out << "<span class=login title=\"" << words(Text::reportAtLoginMeaning) << "\">";
+            text(out, row.atLogin > 1 ? words(Text::reportAtLoginTimes, {row.atLogin})
+                                      : words(Text::reportAtLogin));
+            out << "</span>";
         }
     }
-    out << "</svg></div>\n<ul class=\"legend\"><li><span class=\"swatch\" style=\"background:#e9ecef\">"
-           "</span>"
-        << words::neverOnline
-        << "</li><li><span class=\"swatch\" style=\"background:#8cc592\"></span>" << words::halfOfTheTime
-        << "</li><li><span class=\"swatch\" style=\"background:#2f9e44\"></span>" << words::alwaysOnline
-        << "</li><li><span class=\"swatch unknown\"></span>" << words::noKnownTime << "</li></ul>\n";
+    out << '\n';
 }
 
-void beginHistory(std::ostream& out, bool collapsed)
+void endHistory(std::ostream& out, uint64_t leftOut, const std::string& command, const Words& words)
 {
-    out << "<h3>" << words::history << "</h3>\n<table class=\"history\">\n<thead><tr><th>"
-        << words::status << "</th><th>" << words::description << "</th><th>" << words::date
-        << "</th>";
-    if (collapsed)
-        out << "<th>" << words::reports << "</th>";
-    out << "</tr></thead>\n<tbody>\n";
-}
-
-void writeHistoryRow(std::ostream& out, const Change& change)
-{
-    out << "<tr>";
-    statusCell(out, change.statusCode);
-    out << "<td>";
-    text(out, change.description);
-    out << "</td><td class=\"date\">";
-    text(out, change.pageDate);
-    out << "</td></tr>\n";
-}
-
-void writeHistoryRow(std::ostream& out, const RepeatGroup& run)
-{
-    out << "<tr>";
-    statusCell(out, run.first.statusCode);
-    out << "<td>";
-    text(out, run.first.description);
-    out << "</td><td class=\"date\">";
-    text(out, run.first.pageDate);
-    out << "</td><td>";
-    if (run.reports > 1) {
-        out << "<span class=\"repeats\">&times;" << run.reports << words::lastReport;
-        text(out, run.last.pageDate);
-        out << "</span>";
+    out << "</table>\n";
+    if (leftOut > 0) {
+        out << "<p class=note>";
+        text(out, words(Text::reportLeftOut, {leftOut, command}));
+        out << "</p>\n";
     }
-    if (run.atLogin > 0) {
-        out << "<span class=\"login\" title=\"" << words::atLoginMeaning << "\">" << words::atLogin;
-        if (run.atLogin > 1)
-            out << " &times;" << run.atLogin;
-        out << "</span>";
-    }
-    out << "</td></tr>\n";
 }
-
-void endHistory(std::ostream& out) { out << "</tbody>\n</table>\n"; }
 
 void writeContactEnd(std::ostream& out) { out << "</section>\n"; }
 
-void writeReportEnd(std::ostream& out)
+void beginSectionGroup(std::ostream& out) { out << "<div class=sg>\n"; }
+
+void endSectionGroup(std::ostream& out) { out << "</div>\n"; }
+
+void writeReportEnd(std::ostream& out, const Words& words)
 {
-    out << "<p class=\"note\">" << words::writtenBy << "</p>\n</main>\n</body>\n</html>\n";
+    writeLegend(out, words);
+    out << "<p class=note>" << words(Text::reportWrittenBy) << "</p>\n</main>\n</body>\n</html>\n";
 }
 
 }  // namespace trail

@@ -1,109 +1,62 @@
-// The HTML report: one self-contained file (styles inline, charts as inline
-// SVG, no script, no font or image from elsewhere) written as a stream, so
-// that only per-contact totals and one contact's changes at a time are
-// needed:
+// The HTML report: one self-contained file (its styles inside, no script,
+// no font or image from elsewhere), rendered from the report's data
+// (report_data.h) as a stream, in the language of the words given:
 //
 //   writeReportStart, writeOverview,
-//   for each contact: writeContactStart, the timeline (beginTimeline,
-//     timelineChange for each change in date order, endTimeline),
-//     writeWeekChart, the history (beginHistory, writeHistoryRow for each
-//     change or run newest first, endHistory), writeContactEnd;
-//   writeReportEnd.
+//   for each contact with a section: writeContactStart (its heading and
+//     statistics), writeTimeline, writeWeekChart, the history
+//     (beginHistory, writeHistoryRow newest first, endHistory),
+//     writeContactEnd; the sections in groups (beginSectionGroup,
+//     endSectionGroup) of sectionsPerGroup;
+//   writeReportEnd (with the legend, which stays at the window's foot).
 //
-// Every text from the archive, the contacts file or the command line goes
-// through writeHtmlText.
+// Markup is compact: short class names, the styling in one style sheet,
+// end tags left out where HTML allows it, since a report holds hundreds of
+// thousands of pieces and cells. Every text from the archive, the contacts
+// file or the command line goes through writeHtmlText.
 #pragma once
 
-#include "trail/core/change.h"
-#include "trail/core/contacts.h"
-#include "trail/report/calendar.h"
-#include "trail/report/collapse.h"
 #include "trail/report/durations.h"
+#include "trail/report/report_data.h"
+#include "trail/report/statistics.h"
+#include "trail/words/words.h"
 
 #include <cstdint>
-#include <map>
-#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 namespace trail {
 
-// A contact of the report: its summary, and its time over the period.
-struct ContactReport {
-    ContactSummary summary;
-    ContactTime time;
-    std::unique_ptr<WeekHours> week;   // for the report
-};
-
-struct ReportHead {
-    std::string archive;   // the archive's path, as the user knows it
-    Period period;
-    uint64_t changes = 0;  // rows read
-    bool collapsed = false;
-    DurationRules rules;
-};
-
-void writeReportStart(std::ostream& out, const ReportHead& head, size_t contacts);
+void writeReportStart(std::ostream& out, const ReportHead& head, const Words& words);
+// Every contact; `sectioned` says which have a section to link to.
 void writeOverview(std::ostream& out, const std::vector<ContactReport>& contacts,
-                   const Period& period);
+                   const std::vector<bool>& sectioned, const Period& period, const Words& words);
 // The section's heading and statistics; index is the contact's place in
 // the overview (its anchor).
 void writeContactStart(std::ostream& out, size_t index, const ContactReport& contact,
-                       const Period& period);
+                       const Period& period, const Words& words);
+void writeTimeline(std::ostream& out, const std::vector<TimelineRow>& rows, const Words& words);
+// The chart where weekChartShown; a line where the known time has statuses
+// of one kind only (never online, or always); nothing for one status.
+void writeWeekChart(std::ostream& out, const WeekHours* week, const ContactTime& time,
+                    const Words& words);
 
-// The local days the timelines have met, by their start: every contact's
-// timeline walks the same days, and local time is slow to compute.
-struct LocalDay {
-    double end = 0;
-    LocalMoment start;   // its date
-};
-struct LocalDays {
-    std::map<double, LocalDay> starts;
-};
-// The day that holds the moment, [start, end), and its date.
-TimeRange localDayOf(LocalDays& days, double at, const LocalMoment** date = nullptr);
-
-// One contact's timeline: a band per local day from its first day with
-// known time to its last, each coloured by status with unknown time
-// hatched; days without any known time in between are one line of text.
-struct TimelineState {
-    const MessengerSessions* sessions = nullptr;
-    LocalDays* days = nullptr;
-    Period period;
-    bool started = false;   // a change has been seen
-    double since = 0;       // the status now, since when, and its description
-    int slot = 0;
-    std::string description;
-
-    struct Piece {
-        double start, end;
-        int slot;   // -1: unknown
-        std::string description;
-    };
-    bool inDay = false;
-    double dayStart = 0, dayEnd = 0;
-    const LocalMoment* date = nullptr;   // the day's
-    std::vector<Piece> day;
-    bool anyBand = false;
-    uint64_t gapDays = 0;   // days without known time since the last band
-    uint64_t bands = 0;
-};
-void beginTimeline(std::ostream& out, TimelineState& timeline, const MessengerSessions& sessions,
-                   const Period& period, LocalDays& days);
-void timelineChange(std::ostream& out, TimelineState& timeline, const Change& change);
-void endTimeline(std::ostream& out, TimelineState& timeline);
-
-// When the contact is available: the share of the known time of each hour
-// of the week (Monday first, local time).
-void writeWeekChart(std::ostream& out, const WeekHours& week);
-
-void beginHistory(std::ostream& out, bool collapsed);
-void writeHistoryRow(std::ostream& out, const Change& change);
-void writeHistoryRow(std::ostream& out, const RepeatGroup& run);
-void endHistory(std::ostream& out);
+void beginHistory(std::ostream& out, bool collapsed, const Words& words);
+void writeHistoryRow(std::ostream& out, const HistoryRow& row, bool collapsed, const Words& words);
+// leftOut rows of the period not shown, which `command` lists.
+void endHistory(std::ostream& out, uint64_t leftOut, const std::string& command,
+                const Words& words);
 
 void writeContactEnd(std::ostream& out);
-void writeReportEnd(std::ostream& out);
+
+// The browser lays out only the sections in sight, and skips a group of
+// them whole while it is out of sight: parsed, 100,000 sections alone take
+// it a minute.
+inline constexpr size_t sectionsPerGroup = 500;
+void beginSectionGroup(std::ostream& out);
+void endSectionGroup(std::ostream& out);
+// The legend of every colour and shade of the charts, and the end.
+void writeReportEnd(std::ostream& out, const Words& words);
 
 }  // namespace trail

@@ -44,7 +44,7 @@ Period periodOf(const TimeQuestion& question, const MessengerSessions& sessions)
 
 std::vector<ContactReport> reportContacts(std::vector<ContactSummary> summaries,
                                           const std::vector<host_support::Contact>& known,
-                                          const TimeQuestion& question, bool weekHours)
+                                          const TimeQuestion& question)
 {
     addDisplayNames(summaries, known);
     if (question.contactId)
@@ -73,14 +73,19 @@ std::vector<ContactReport> reportContacts(std::vector<ContactSummary> summaries,
     });
 
     std::vector<ContactReport> contacts(named.size());
-    for (size_t i = 0; i < named.size(); ++i) {
+    for (size_t i = 0; i < named.size(); ++i)
         contacts[i].summary = std::move(named[i].summary);
-        if (weekHours) {
-            contacts[i].week = std::make_unique<WeekHours>();
-            contacts[i].time.week = contacts[i].week.get();
-        }
-    }
     return contacts;
+}
+
+ContactIndex indexOf(const std::vector<ContactReport>& contacts)
+{
+    ContactIndex index;
+    for (size_t i = 0; i < contacts.size(); ++i) {
+        const ContactSummary& summary = contacts[i].summary;
+        index[ContactIndex::key_type(summary.contactId, summary.network, summary.sid)] = i;
+    }
+    return index;
 }
 
 void countContactTime(const Database& database, const Snapshot& snapshot, const TimeQuestion& question,
@@ -89,11 +94,8 @@ void countContactTime(const Database& database, const Snapshot& snapshot, const 
                       const std::function<void(const Change&)>& alsoVisit,
                       const std::function<void(double)>& progress)
 {
-    ContactIndex index;
-    for (size_t i = 0; i < contacts.size(); ++i) {
-        const ContactSummary& summary = contacts[i].summary;
-        index[ContactIndex::key_type(summary.contactId, summary.network, summary.sid)] = i;
-    }
+    const ContactIndex index = indexOf(contacts);
+    std::vector<ContactWalk> walks(contacts.size());
     ReadRequest request;
     request.snapshot = snapshot;
     if (!alsoVisit)
@@ -102,15 +104,21 @@ void countContactTime(const Database& database, const Snapshot& snapshot, const 
         database, request,
         [&](const Change& change) {
             const auto found = index.find(contactOf(change));
-            if (found != index.end())
-                addChange(contacts[found->second].time, sessions, period, change.seconds,
-                          change.statusCode);
+            if (found != index.end()) {
+                ContactTime& time = contacts[found->second].time;
+                if (walkChange(walks[found->second], sessions, period, change.seconds,
+                               change.statusCode, change.description,
+                               [&](const StatusSpan& span) { countSpan(time, span); }))
+                    noteChange(time, period, change.seconds, change.statusCode);
+            }
             if (alsoVisit)
                 alsoVisit(change);
         },
         progress);
-    for (ContactReport& contact : contacts)
-        finishContactTime(contact.time, sessions, period);
+    for (size_t i = 0; i < contacts.size(); ++i) {
+        ContactTime& time = contacts[i].time;
+        finishWalk(walks[i], sessions, period, [&](const StatusSpan& span) { countSpan(time, span); });
+    }
 }
 
 std::string shownName(const ContactSummary& summary)

@@ -6,7 +6,6 @@
 #include "trail/core/archive_reader.h"
 #include "trail/core/contacts.h"
 #include "trail/report/durations.h"
-#include "trail/report/report_html.h"
 
 #include "host/support/contacts_file.h"
 
@@ -20,6 +19,13 @@
 #include <vector>
 
 namespace trail {
+
+// A contact of stats and of the report: its summary, and its time over
+// the period.
+struct ContactReport {
+    ContactSummary summary;
+    ContactTime time;
+};
 
 // Contacts by id, network and sid, found by a change's values without
 // copying them.
@@ -37,10 +43,6 @@ struct TimeQuestion {
     DurationRules rules;
 };
 
-// Reports a pass's share of the work: pass (from 0) of passes, and the
-// share of it done.
-using PassProgress = std::function<void(int pass, int passes, double share)>;
-
 // The first pass: the messenger's sessions from every change, and the
 // contacts' summaries.
 struct FirstPass {
@@ -56,14 +58,17 @@ Period periodOf(const TimeQuestion& question, const MessengerSessions& sessions)
 
 // The contacts of the summaries (or the asked one), to be counted: those
 // with a display name first, each group by the name shown as the page
-// sorts it (case and diacritics ignored). weekHours: their hours of the
-// week are counted too.
+// sorts it (case and diacritics ignored).
 std::vector<ContactReport> reportContacts(std::vector<ContactSummary> summaries,
                                           const std::vector<host_support::Contact>& known,
-                                          const TimeQuestion& question, bool weekHours);
+                                          const TimeQuestion& question);
 
-// The second pass: each contact's time over the period. alsoVisit, when
-// given, sees every change of the pass as well.
+// A contacts index of the contacts: each one's place.
+ContactIndex indexOf(const std::vector<ContactReport>& contacts);
+
+// The second pass: each contact's time over the period, walked
+// (walkChange). alsoVisit, when given, sees every change of the pass as
+// well.
 void countContactTime(const Database& database, const Snapshot& snapshot, const TimeQuestion& question,
                       const MessengerSessions& sessions, const Period& period,
                       std::vector<ContactReport>& contacts,

@@ -386,8 +386,7 @@ std::pair<FactsById, FactsById> reportFacts(const std::string& html)
 {
     std::pair<FactsById, FactsById> facts;
     std::istringstream lines(html);
-    const std::regex row("<tr><td><a href=\"#contact-\\d+\">([^<]*)</a></td><td>[^<]*</td>"
-                         "<td class=\"number\">(\\d+)</td>.*<td class=\"date\">([^<]*)</td></tr>");
+    const std::regex row("<tr><td>(?:<a href=#c\\d+>)?([^<]*)(?:</a>)?<td>[^<]*<td>(\\d+)<td>.*<td>([^<]*)");
     std::smatch found;
     for (std::string line; std::getline(lines, line);)
         if (std::regex_match(line, found, row))
@@ -396,8 +395,8 @@ std::pair<FactsById, FactsById> reportFacts(const std::string& html)
          at = html.find("data-contact=\"", at)) {
         const std::string id = textAfter(html, at, "data-contact=\"", "\"");
         ContactFacts& each = facts.second[id];
-        each.changes = textAfter(html, at, "<dt>Changes in the period</dt><dd>", " ");
-        each.lastSeen = inEnglishForm(textAfter(html, at, "<dt>Last seen online</dt><dd>"));
+        each.changes = textAfter(html, at, "<dt>Changes in the period<dd>", " ");
+        each.lastSeen = inEnglishForm(textAfter(html, at, "<dt>Last seen online<dd>"));
         if (at == std::string::npos)
             break;
     }
@@ -556,7 +555,7 @@ TEST(TrailDateOrder, EveryCommandReadsTheChangesByDate)
     const TrailRun result = runTrail({"--archive", archive, "report", "-o", report});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const std::string html = readFile(host_support::wide(report));
-    const size_t history = html.find("<table class=\"history\">");
+    const size_t history = html.find("<table class=h>");
     ASSERT_NE(history, std::string::npos);
     const std::string rows = html.substr(history, html.find("</table>", history) - history);
     const size_t at11 = rows.find("jedenasta"), at10 = rows.find("dziesiąta"), at8 = rows.find("ósma");

@@ -1,6 +1,6 @@
 #include "trail/tests/trail_fixture.h"
 
-#include "trail/report/report_html.h"
+#include "trail/report/report_data.h"
 #include "trail/report/statistics.h"
 
 #include "host/support/archive_file.h"
@@ -10,6 +10,8 @@
 #include <sqlite3.h>
 #include <windows.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <regex>
@@ -117,44 +119,102 @@ TrailRun runTrail(const std::vector<std::string>& arguments, bool console)
     return run;
 }
 
-DrawnTimeline drawTimeline(const std::vector<PlainChange>& changes, const std::string& contact)
+namespace {
+
+std::string dayText(const trail::LocalMoment& day)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", day.year, day.month, day.day);
+    return text;
+}
+
+std::string hoursText(double seconds)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%gh", std::round(seconds / 360) / 10);
+    return text;
+}
+
+std::string shadeText(int shade)
+{
+    return shade == trail::unknownShade ? "?" : shade == trail::outsideShade ? "-" : std::to_string(shade);
+}
+
+}  // namespace
+
+std::string timelineRowText(const trail::TimelineRow& row)
+{
+    using Kind = trail::TimelineRow::Kind;
+    const std::string days = dayText(row.firstDay) + " - " + dayText(row.lastDay);
+    std::string text;
+    switch (row.kind) {
+    case Kind::day: {
+        static const char* const weekdays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+        text = dayText(row.firstDay) + " " + weekdays[row.firstDay.weekday] + ":";
+        const char* separator = " ";
+        for (const trail::TimelinePiece& piece : row.pieces) {
+            char clock[32];
+            std::snprintf(clock, sizeof clock, "%02d:%02d-%02d:%02d", piece.fromMinute / 60,
+                          piece.fromMinute % 60, piece.toMinute / 60, piece.toMinute % 60);
+            text += separator + std::string(clock) + " " + shadeText(piece.shade);
+            separator = ", ";
+        }
+        break;
+    }
+    case Kind::week: {
+        text = "week " + days + ":";
+        const char* separator = " ";
+        for (int step = 1; step <= trail::statusGroups; ++step)
+            if (row.groupSeconds[step % trail::statusGroups] > 0) {
+                text += separator + std::to_string(step % trail::statusGroups) + " " +
+                        hoursText(row.groupSeconds[step % trail::statusGroups]);
+                separator = ", ";
+            }
+        if (row.unknownSeconds > 0)
+            text += separator + std::string("? ") + hoursText(row.unknownSeconds);
+        break;
+    }
+    case Kind::same:
+        text = "same " + days + ": " + std::to_string(row.group) + ", " + hoursText(row.knownSeconds) +
+               " known";
+        break;
+    case Kind::unknown:
+        text = "none " + days;
+        break;
+    }
+    return text;
+}
+
+std::vector<std::string> timelineOf(const std::vector<PlainChange>& changes,
+                                    const std::string& contact,
+                                    const std::optional<std::pair<double, double>>& period)
 {
     trail::SessionScan scan;
     for (const PlainChange& change : changes)
         trail::scanChange(scan, change.seconds, change.contact);
-    const trail::Period period = trail::periodOf(trail::TimeQuestion{}, scan.sessions);
-
-    std::ostringstream out;
-    trail::TimelineState timeline;
-    trail::LocalDays days;
-    trail::beginTimeline(out, timeline, scan.sessions, period, days);
-    for (const PlainChange& each : changes) {
-        if (contact != each.contact)
-            continue;
-        trail::Change change;
-        change.contactId = each.contact;
-        change.statusCode = each.status;
-        change.seconds = each.seconds;
-        trail::timelineChange(out, timeline, change);
+    trail::Period counted = trail::periodOf(trail::TimeQuestion{}, scan.sessions);
+    if (period) {
+        counted = trail::Period{period->first, period->second};
+        counted.changesFrom = period->first;
+        counted.changesUntil = period->second;
     }
-    trail::endTimeline(out, timeline);
+    trail::LocalCalendar calendar;
+    const trail::TimelineFrame frame = trail::timelineFrame(counted, scan.sessions, calendar);
+    trail::TimelineTrack track;
+    trail::ContactWalk walk;
+    const auto visit = [&](const trail::StatusSpan& span) {
+        trail::trackSpan(track, frame, calendar, span);
+    };
+    for (const PlainChange& change : changes)
+        if (contact == change.contact)
+            trail::walkChange(walk, scan.sessions, counted, change.seconds, change.status, "", visit);
+    trail::finishWalk(walk, scan.sessions, counted, visit);
+    trail::finishTrack(track, frame, calendar);
 
-    DrawnTimeline drawn;
-    drawn.html = out.str();
-    const std::regex day("<svg class=\"day\" data-day=\"([^\"]*)\"");
-    const std::regex piece("<rect class=\"[su][^\"]*\"[^>]*><title>([^<]*)</title>");
-    for (auto at = std::sregex_iterator(drawn.html.begin(), drawn.html.end(), day);
-         at != std::sregex_iterator(); ++at)
-        drawn.days.push_back((*at)[1]);
-    for (auto at = std::sregex_iterator(drawn.html.begin(), drawn.html.end(), piece);
-         at != std::sregex_iterator(); ++at)
-    {
-        std::string title = (*at)[1];
-        for (size_t dash; (dash = title.find("&ndash;")) != std::string::npos;)
-            title.replace(dash, 7, "\xE2\x80\x93");
-        drawn.pieces.push_back(title);
-    }
-    return drawn;
+    std::vector<std::string> rows;
+    for (const trail::TimelineRow& row : track.rows)
+        rows.push_back(timelineRowText(row));
+    return rows;
 }
 
 void UtcEnvironment::SetUp()

@@ -6,11 +6,14 @@
 #pragma once
 
 #include "trail/app/command_line.h"
+#include "trail/report/report_data.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -58,20 +61,24 @@ std::string utf8(const std::wstring& text);
 void writeFile(const std::wstring& path, const std::string& bytes);
 std::string readFile(const std::wstring& path);
 
-// The timeline the report draws for one contact of plain changes (all
-// contacts' changes, in the order recorded), over the period by default:
-// its bands' days ("2025-12-15") and its pieces' titles, and the HTML.
+// The timeline of the report's data for one contact of plain changes (all
+// contacts' changes, in the order recorded), over the whole archive or the
+// period given: a line a row.
+//   "2025-12-15 Mon: 00:00-06:00 1, 06:00-24:00 ?"   a day band's pieces (a
+//                    status group, ? unknown, - outside the period)
+//   "week 2025-12-01 - 2025-12-07: 1 30h, 7 10h, ? 128h"   its known time in
+//                    each status group, its unknown time
+//   "same 2025-12-01 - 2025-12-14: 1, 120h known"
+//   "none 2025-11-01 - 2025-11-30"
 struct PlainChange {
     double seconds;
     const char* contact;
     int32_t status;
 };
-struct DrawnTimeline {
-    std::vector<std::string> days;
-    std::vector<std::string> pieces;
-    std::string html;
-};
-DrawnTimeline drawTimeline(const std::vector<PlainChange>& changes, const std::string& contact);
+std::string timelineRowText(const trail::TimelineRow& row);
+std::vector<std::string> timelineOf(const std::vector<PlainChange>& changes,
+                                    const std::string& contact,
+                                    const std::optional<std::pair<double, double>>& period = {});
 
 // Sets TZ=UTC for the whole test program, so that local times are UTC.
 class UtcEnvironment : public ::testing::Environment {

@@ -2,11 +2,13 @@
 // with two logins of five contacts, their repeated reports and markup in a
 // contact id and a description added to it.
 //
-// Run with --write-fixture-profile FOLDER, the program only makes that
-// profile (for the report's test in a browser) and ends.
+// Run with --write-fixture-profile FOLDER (or --write-ten-weeks-profile
+// FOLDER, an archive of ten weeks), the program only makes that profile
+// (for the report's test in a browser) and ends.
 #include "trail/tests/trail_fixture.h"
 
 #include "trail/core/archive_reader.h"
+#include "trail/core/dates.h"
 #include "trail/report/html_text.h"
 #include "trail/report/report.h"
 
@@ -24,6 +26,7 @@
 #include <cmath>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -266,7 +269,9 @@ TEST(TrailReportOfNothing, SaysSo)
     const TrailRun report = runTrail({"--profile", profile, "report", "-o", utf8(folder + L"r.html")});
     EXPECT_EQ(report.exitCode, 0) << report.err;
     const std::string html = trail_testing::readFile(folder + L"r.html");
-    EXPECT_NE(html.find("0 contacts, 0 changes."), std::string::npos);
+    EXPECT_NE(html.find("0 contacts, 0 changes; the archive shows the messenger running at no time."),
+              std::string::npos);
+    EXPECT_EQ(html.find("<section"), std::string::npos);
     EXPECT_NE(html.find("</html>"), std::string::npos);
 }
 
@@ -280,24 +285,19 @@ TEST(TrailReportTimeline, BeginsEachDayAtItsMidnight)
     const struct {
         const char* name;
         std::vector<trail_testing::PlainChange> changes;
-        std::vector<std::string> days;
-        std::vector<std::string> pieces;
+        std::vector<std::string> rows;
     } cases[] = {
         {"the contact's first change at midnight",
          {{midnight - 4 * hour, "b", 1}, {midnight, "a", 1}, {midnight + 3 * hour, "b", 7},
           {midnight + 6 * hour, "a", 7}},
-         {"2025-12-15"},
-         {"Dostępny, 00:00–06:00 (6 h 00 min)"}},
+         {"2025-12-15 Mon: 00:00-06:00 1, 06:00-24:00 -"}},
         {"a status from midnight after one up to it",
          {{midnight - 4 * hour, "a", 1}, {midnight, "a", 3}, {midnight + 2 * hour, "a", 7}},
-         {"2025-12-14", "2025-12-15"},
-         {"Dostępny, 20:00–24:00 (4 h 00 min)", "Jestem zajęty, 00:00–02:00 (2 h 00 min)"}},
+         {"2025-12-14 Sun: 00:00-20:00 -, 20:00-24:00 1", "2025-12-15 Mon: 00:00-02:00 3, 02:00-24:00 -"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const trail_testing::DrawnTimeline drawn = trail_testing::drawTimeline(c.changes, "a");
-        EXPECT_EQ(drawn.days, c.days) << drawn.html;
-        EXPECT_EQ(drawn.pieces, c.pieces);
+        EXPECT_EQ(trail_testing::timelineOf(c.changes, "a"), c.rows);
     }
 }
 
@@ -311,27 +311,28 @@ TEST_F(TrailReport, ExplainEveryColourOfTheTimelineAndKeepThemApart)
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::string html = trail_testing::readFile(file);
 
-    std::map<std::string, std::string> colours;   // by the legend's swatch class
-    const std::regex status("\\.(w\\d) \\{ background: (#[0-9a-f]{6}); \\}");
-    for (auto at = std::sregex_iterator(html.begin(), html.end(), status); at != std::sregex_iterator(); ++at)
+    // By the legend's swatch class: the statuses s0 to s7, unknown time u
+    // and outside the period o.
+    std::map<std::string, std::string> colours;
+    const std::string styles = html.substr(0, html.find("</style>"));
+    const std::regex colour("\\.(s\\d|o)\\{background:(#[0-9a-f]{3})\\}");
+    for (auto at = std::sregex_iterator(styles.begin(), styles.end(), colour); at != std::sregex_iterator(); ++at)
         colours[(*at)[1]] = (*at)[2];
     std::smatch found;
-    const std::string styles = html.substr(0, html.find("</style>"));
-    ASSERT_TRUE(std::regex_search(styles, found, std::regex("swatch\\.unknown \\{ background: "
-                                                            "repeating-linear-gradient\\(45deg, #fff 0 2px, (#[0-9a-f]{6})")));
-    colours["unknown"] = found[1];
-    ASSERT_TRUE(std::regex_search(styles, found, std::regex("svg \\.band \\{ fill: (#[0-9a-f]{6}); \\}")));
-    colours["outside"] = found[1];
+    ASSERT_TRUE(std::regex_search(
+        styles, found, std::regex("\\.u\\{background:repeating-linear-gradient\\(45deg,#fff 0 2px,(#[0-9a-f]{3})")));
+    colours["u"] = found[1];
     EXPECT_EQ(colours.size(), 10u);
 
-    const size_t legendAt = html.find("<ul class=\"legend\">");
-    const std::string legend = html.substr(legendAt, html.find("</ul>", legendAt) - legendAt);
+    const size_t legendAt = html.find("<div class=lg>");
+    const std::string legend = html.substr(legendAt, html.find("</div>", legendAt) - legendAt);
+    // A digit of #rgb stands for two.
     const auto rgb = [](const std::string& colour, int part) {
-        return std::stoi(colour.substr(1 + 2 * part, 2), nullptr, 16);
+        return 17 * std::stoi(colour.substr(1 + static_cast<size_t>(part), 1), nullptr, 16);
     };
     for (const auto& [name, colour] : colours) {
         SCOPED_TRACE(name + " " + colour);
-        EXPECT_NE(legend.find("<span class=\"swatch " + name + "\"></span>"), std::string::npos);
+        EXPECT_NE(legend.find("<span><i class=" + name + "></i>"), std::string::npos);
         for (const auto& [other, otherColour] : colours) {
             if (!(name < other))
                 continue;
@@ -343,8 +344,8 @@ TEST_F(TrailReport, ExplainEveryColourOfTheTimelineAndKeepThemApart)
     }
 }
 
-// The report as one string, written with a budget of kept changes.
-std::string reportWith(const trail_testing::FixtureProfile& profile, int64_t rowBudget)
+// The report as one string, written with a budget for the sections' data.
+std::string reportWith(const trail_testing::FixtureProfile& profile, size_t budget)
 {
     trail::Database database(profile.database);
     const trail::Snapshot snapshot = trail::takeSnapshot(database);
@@ -353,7 +354,7 @@ std::string reportWith(const trail_testing::FixtureProfile& profile, int64_t row
     trail::ReportRequest request;
     request.archiveName = "the fixture";
     request.collapse = true;
-    request.rowBudget = rowBudget;
+    request.sectionBudget = budget;
     std::ostringstream out;
     trail::writeReport(out, database, snapshot, known.contacts, request, {});
     return out.str();
@@ -361,9 +362,10 @@ std::string reportWith(const trail_testing::FixtureProfile& profile, int64_t row
 
 TEST_F(TrailReport, WriteTheSameReportWhetherChangesAreKeptOrStreamed)
 {
-    const std::string kept = reportWith(*profile, 50000);
-    // 2 keeps a few contacts' changes at a time and streams those with more.
-    for (const int64_t budget : {1, 2, 4}) {
+    const std::string kept = reportWith(*profile, size_t{32} << 20);
+    // 1 makes each contact's section in a pass of its own and streams its
+    // history; the others a few contacts in a pass.
+    for (const size_t budget : {1, 10000, 20000}) {
         SCOPED_TRACE(budget);
         const std::string report = reportWith(*profile, budget);
         const auto differs = std::mismatch(report.begin(), report.end(), kept.begin(), kept.end());
@@ -379,14 +381,16 @@ TEST_F(TrailReport, EscapeEveryTextOfTheArchive)
     const TrailRun run = trail({"report", "-o", utf8(file)});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::string html = trail_testing::readFile(file);
-    // The contact id in an attribute and in text, the description in text
-    // and in a chart's title.
+    // The contact id in an attribute and in text, the description in the
+    // history.
     EXPECT_EQ(html.find("<script"), std::string::npos);
-    EXPECT_EQ(html.find("<b>"), std::string::npos);
+    EXPECT_EQ(html.find("<b>x</b>"), std::string::npos);
     EXPECT_EQ(html.find("<narada>"), std::string::npos);
     EXPECT_NE(html.find("data-contact=\"&lt;b&gt;x&lt;/b&gt;&quot; onmouseover=&quot;alert(1)\""),
               std::string::npos);
-    EXPECT_NE(html.find("&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt; &amp; &#39; &quot; ]]&gt;"),
+    EXPECT_NE(html.find("<h2>&lt;b&gt;x&lt;/b&gt;&quot; onmouseover=&quot;alert(1) <small>"),
+              std::string::npos);
+    EXPECT_NE(html.find("<td>&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt; &amp; &#39; &quot; ]]&gt;<td>"),
               std::string::npos);
     EXPECT_NE(html.find("Spotkanie &amp; &lt;narada&gt;"), std::string::npos);
     // Nothing from elsewhere: no script, style sheet, image or font to fetch.
@@ -394,13 +398,336 @@ TEST_F(TrailReport, EscapeEveryTextOfTheArchive)
         EXPECT_EQ(html.find(fetch), std::string::npos) << fetch;
 }
 
+
+// ---------------------------------------------------------------------------
+// The report's data.
+
+// Ten weeks from Monday 06.10.2025 00:00 UTC: Ala changes every three hours
+// (Dostępny, Jestem zajęty, Niedostępny in turn, five descriptions), Celina
+// once a day at 09:00 (Dostępny and Niewidoczny in turn), Bolek once, at the
+// start. From Monday 27.10 to Wednesday 05.11 nobody changes: the messenger
+// is not known to run, a whole week without known time.
+constexpr int64_t tenWeeksStart = 1759708800;
+
+trail_testing::FixtureProfile makeTenWeeksProfile(const std::wstring& name)
+{
+    trail_testing::FixtureProfile profile;
+    profile.folder = trail_testing::makeTempFolder(name);
+    CreateDirectoryW(host_support::archiveFolder(profile.folder).c_str(), nullptr);
+    profile.database = host_support::archivePath(profile.folder);
+    constexpr int64_t hour = 3600, day = 86400;
+    const int64_t gapStart = tenWeeksStart + 21 * day, gapEnd = tenWeeksStart + 30 * day;
+    std::string sql = std::string(host_support::archiveTableSql) + ";BEGIN;";
+    const auto row = [&](const char* id, int status, const std::string& description, int64_t at) {
+        if (at < gapStart || at >= gapEnd)
+            sql += "INSERT INTO wtw_desc VALUES ('" + std::string(id) + "','GG',1," +
+                   std::to_string(status) + ",'" + description + "'," + std::to_string(at) + ");";
+    };
+    row("bolek", 2, "Jestem", tenWeeksStart + 2 * hour);
+    for (int64_t at = tenWeeksStart, i = 0; at < tenWeeksStart + 70 * day; at += 3 * hour, ++i) {
+        static const int statuses[] = {1, 3, 7};
+        row("ala", statuses[i % 3], "opis " + std::to_string(i % 5), at);
+        if (at % day == 9 * hour)
+            row("celina", (at - tenWeeksStart) / day % 2 ? 6 : 1, "", at);
+    }
+    trail_testing::execSql(profile.database, sql + "COMMIT;");
+    trail_testing::writeFile(profile.folder + L"contacts.txt", "ala     GG  1  Ala Nowak\n"
+                                                               "bolek   GG  1  Bolek Lis\n"
+                                                               "celina  GG  1  Celina Wrona\n");
+    return profile;
+}
+
+// What the report's data says of each contact with a section, by its id:
+// its timeline (trail_fixture.h), whether it has a chart of the hours of
+// the week, and its history newest first ("2025-12-20 14:00:00 1 Wróciłam
+// z Łodzi ×2 @1": the first report, the status, the description, with
+// --collapse the reports and those at login) with the rows left out.
+struct SectionFacts {
+    std::vector<std::string> timeline;
+    bool chart = false;
+    std::vector<std::string> history;
+    uint64_t leftOut = 0;
+};
+
+std::map<std::string, SectionFacts> reportData(const trail_testing::FixtureProfile& profile,
+                                               const trail::ReportRequest& request,
+                                               trail::WeekHours* firstChart = nullptr)
+{
+    trail::Database database(profile.database);
+    const host_support::ContactsFile known =
+        host_support::readContactsFile(profile.folder + L"contacts.txt", "contacts.txt");
+    std::map<std::string, SectionFacts> facts;
+    trail::ReportParts parts;
+    parts.start = [](const trail::ReportHead&, const std::vector<trail::ContactReport>&,
+                     const std::vector<bool>&) {};
+    parts.section = [&](size_t, const trail::ContactReport& contact,
+                        const trail::ContactSection& section, const trail::HistoryRows& history) {
+        SectionFacts& each = facts[contact.summary.contactId];
+        for (const trail::TimelineRow& row : section.timeline.rows)
+            each.timeline.push_back(trail_testing::timelineRowText(row));
+        each.chart = section.week && trail::weekChartShown(contact.time);
+        if (each.chart && firstChart) {
+            *firstChart = *section.week;
+            firstChart = nullptr;
+        }
+        each.leftOut = history([&](const trail::HistoryRow& row) {
+            std::string line = trail::localText(*row.first.time).substr(0, 19) + " " +
+                               std::to_string(row.first.statusCode) + " " + row.first.description;
+            line[10] = ' ';
+            if (request.collapse)
+                line += " x" + std::to_string(row.reports) + " @" + std::to_string(row.atLogin);
+            each.history.push_back(line);
+        });
+    };
+    parts.end = [] {};
+    trail::makeReport(database, trail::takeSnapshot(database), known.contacts, request, parts, {});
+    return facts;
+}
+
+TEST(TrailReportData, DrawsRecentDaysAndTheWeeksBeforeThemAtBoundedResolution)
+{
+    const trail_testing::FixtureProfile profile = makeTenWeeksProfile(L"ten-weeks");
+    trail::ReportRequest request;
+    const std::map<std::string, SectionFacts> facts = reportData(profile, request);
+    ASSERT_EQ(facts.size(), 3u);
+
+    // Whole weeks, then the last two weeks' days: Ala's known time shared
+    // by her three statuses; the week the messenger did not run one line.
+    const std::vector<std::string>& ala = facts.at("ala").timeline;
+    ASSERT_EQ(ala.size(), 8u + 14u);
+    EXPECT_EQ(ala[0], "week 2025-10-06 - 2025-10-12: 1 57h, 3 57h, 7 54h");
+    EXPECT_EQ(ala[3], "none 2025-10-27 - 2025-11-02");
+    EXPECT_EQ(ala[4], "week 2025-11-03 - 2025-11-09: 1 42h, 3 39h, 7 39h, ? 48h");
+    EXPECT_EQ(ala[7], "week 2025-11-24 - 2025-11-30: 1 57h, 3 54h, 7 57h");
+    EXPECT_EQ(ala[8], "2025-12-01 Mon: 00:00-03:00 3, 03:00-06:00 7, 06:00-09:00 1, 09:00-12:00 3, "
+                      "12:00-15:00 7, 15:00-18:00 1, 18:00-21:00 3, 21:00-24:00 7");
+    // The period ends with the archive's last change, at 21:00.
+    EXPECT_EQ(ala[21], "2025-12-14 Sun: 00:00-03:00 1, 03:00-06:00 3, 06:00-09:00 7, 09:00-12:00 1, "
+                       "12:00-15:00 3, 15:00-18:00 7, 18:00-21:00 1, 21:00-24:00 -");
+    EXPECT_TRUE(facts.at("ala").chart);
+
+    // Bolek's one status is a line on each side of the week without known
+    // time (known from his change to the silence's start, Sunday 21:00, and
+    // from its end, Wednesday, to the last change); one status has no chart.
+    EXPECT_EQ(facts.at("bolek").timeline,
+              (std::vector<std::string>{"same 2025-10-06 - 2025-10-26: 2, 499h known",
+                                        "none 2025-10-27 - 2025-11-02",
+                                        "same 2025-11-03 - 2025-12-14: 2, 957h known"}));
+    EXPECT_FALSE(facts.at("bolek").chart);
+
+    // Celina online and not: a chart, whose cells hold the hours of the week.
+    EXPECT_TRUE(facts.at("celina").chart);
+    EXPECT_EQ(facts.at("celina").timeline.size(), 8u + 14u);
+}
+
+// A day band has at most a piece per quarter hour, whatever the changes:
+// a contact that changes every minute for a week has as many bands and a
+// section within tens of kilobytes (its statuses take turns in the
+// quarters: a piece each, the most there can be), and its history keeps the
+// newest rows.
+TEST(TrailReportData, StaysBoundedHoweverOftenAContactChanges)
+{
+    const trail_testing::FixtureProfile profile = [] {
+        trail_testing::FixtureProfile made;
+        made.folder = trail_testing::makeTempFolder(L"flapping");
+        CreateDirectoryW(host_support::archiveFolder(made.folder).c_str(), nullptr);
+        made.database = host_support::archivePath(made.folder);
+        trail_testing::execSql(
+            made.database,
+            std::string(host_support::archiveTableSql) +
+                ";WITH RECURSIVE m(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM m WHERE i < 10079) "
+                "INSERT INTO wtw_desc SELECT 'f', 'GG', 1, 1 + i % 2 * 6, 'opis ' || i, "
+                "1765152000 + 60 * i FROM m");
+        trail_testing::writeFile(made.folder + L"contacts.txt", "");
+        return made;
+    }();
+    trail::ReportRequest request;
+    const SectionFacts facts = reportData(profile, request).at("f");
+    ASSERT_EQ(facts.timeline.size(), 7u);
+    for (const std::string& day : facts.timeline) {
+        const auto pieces = std::count(day.begin(), day.end(), ',') + 1;
+        EXPECT_LE(pieces, 96) << day;
+    }
+    EXPECT_EQ(facts.history.size(), trail::defaultHistoryRows);
+    EXPECT_EQ(facts.history.front(), "2025-12-14 23:59:00 7 opis 10079");
+    EXPECT_EQ(facts.leftOut, 10080 - trail::defaultHistoryRows);
+
+    trail::Database database(profile.database);
+    std::ostringstream out;
+    trail::writeReport(out, database, trail::takeSnapshot(database), {}, request, {});
+    const std::string html = out.str();
+    const size_t section = html.find("<section");
+    ASSERT_NE(section, std::string::npos);
+    EXPECT_LT(html.size() - section, 64000u) << "10,080 changes in one section";
+    EXPECT_NE(html.find("10060 older rows left out; trail history f lists them all"), std::string::npos);
+}
+
+// The fixture's sections: the history's newest rows up to the limit, with
+// the number left out, every row with the limit lifted; with --collapse in
+// runs.
+TEST_F(TrailReport, KeepTheNewestHistoryRowsUpToTheLimit)
+{
+    const struct {
+        const char* name;
+        bool collapse;
+        size_t rows;
+        std::vector<std::string> history;   // Łucja Żmijewska's
+        uint64_t leftOut;
+    } cases[] = {
+        {"two rows", false, 2,
+         {"2025-12-20 14:00:00 1 Wróciłam z Łodzi", "2025-12-20 12:00:00 1 Wróciłam z Łodzi"}, 5},
+        {"two runs", true, 2,
+         {"2025-12-20 12:00:00 1 Wróciłam z Łodzi x2 @1",
+          "2025-12-19 12:00:00 5 Jadę do klienta w ŁODZI x2 @1"},
+         2},
+        {"the limit lifted", true, 0,
+         {"2025-12-20 12:00:00 1 Wróciłam z Łodzi x2 @1",
+          "2025-12-19 12:00:00 5 Jadę do klienta w ŁODZI x2 @1",
+          "2025-12-15 08:15:00 4 Zaraz wracam x2 @0",
+          "2025-12-15 06:58:00 1 Dzień dobry! Żółw śpi na biurku x1 @0"},
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        trail::ReportRequest request;
+        request.collapse = c.collapse;
+        request.historyRows = c.rows;
+        const auto facts = reportData(*profile, request);
+        EXPECT_EQ(facts.at("4213377").history, c.history);
+        EXPECT_EQ(facts.at("4213377").leftOut, c.leftOut);
+    }
+}
+
+TEST_F(TrailReport, MakeASectionForEachContactWithAChangeInThePeriod)
+{
+    trail::ReportRequest request;
+    trail::WeekHours chart;
+    const auto facts = reportData(*profile, request, &chart);
+    std::vector<std::string> ids;
+    for (const auto& [id, each] : facts)
+        ids.push_back(id);
+    // Not the contact whose one row has a date no calendar shows.
+    EXPECT_EQ(ids, (std::vector<std::string>{"", "10203040", "4213377",
+                                            "<b>x</b>\" onmouseover=\"alert(1)",
+                                            "ania@jabber.example.org", "intruz", "marek.wrobel",
+                                            "zosia.c"}));
+    EXPECT_EQ(facts.at("ania@jabber.example.org").timeline,
+              (std::vector<std::string>{"2025-12-15 Mon: 00:00-07:00 -, 07:00-16:00 1, 16:00-24:00 ?",
+                                        "none 2025-12-16 - 2025-12-18",
+                                        "2025-12-19 Fri: 00:00-12:00 ?, 12:00-13:00 1, 13:00-13:15 6, "
+                                        "13:15-24:00 ?",
+                                        "2025-12-20 Sat: 00:00-07:00 ?, 07:00-12:00 1, 12:00-14:00 ?, "
+                                        "14:00-18:00 1, 18:00-24:00 -"}));
+    // Ania's hours of the week: Monday from 06:58:01 online, Friday from
+    // 13:00 invisible until the archive's silence, at 13:13:20.75.
+    EXPECT_FLOAT_EQ(chart.known[0][6], 119);
+    EXPECT_FLOAT_EQ(chart.available[0][6], 119);
+    EXPECT_FLOAT_EQ(chart.known[4][13], 800.75);
+    EXPECT_FLOAT_EQ(chart.available[4][13], 0);
+    EXPECT_FLOAT_EQ(chart.known[1][12], 0);
+    // Kuba's status before a silence holds on the Saturday, one status in a
+    // line: the two days are one.
+    EXPECT_EQ(facts.at("10203040").timeline.back(), "same 2025-12-19 - 2025-12-20: 7, 10.2h known");
+}
+
+// ---------------------------------------------------------------------------
+// The report's words in each language.
+
+// The folder of this program, with a trailing backslash.
+std::wstring programFolder()
+{
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    const std::wstring whole(path);
+    return whole.substr(0, whole.find_last_of(L'\\') + 1);
+}
+
+// The words of a report as a person reads them: its text and its titles
+// (in brackets), a line per row of a table, band, paragraph or heading, the
+// pieces of a line joined by " | ".
+std::string reportWords(const std::string& html)
+{
+    static const std::set<std::string> blocks = {"tr", "div", "p", "h1", "h2", "h3", "dt",
+                                                 "section", "table", "caption", "br", "title"};
+    std::string words, line;
+    bool apart = false;
+    const auto add = [&](std::string piece) {
+        for (const auto& [entity, character] :
+             std::vector<std::pair<std::string, std::string>>{
+                 {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&amp;", "&"}})
+            for (size_t at; (at = piece.find(entity)) != std::string::npos;)
+                piece.replace(at, entity.size(), character);
+        piece = std::regex_replace(piece, std::regex("\\s+"), " ");
+        piece = std::regex_replace(piece, std::regex("^ | $"), "");
+        if (piece.empty())
+            return;
+        line += (line.empty() || !apart ? "" : " | ") + piece;
+        apart = false;
+    };
+    const auto endLine = [&] {
+        if (!line.empty())
+            words += line + "\n";
+        line.clear();
+        apart = false;
+    };
+    const std::string body = html.substr(html.find("</style>") + 8);
+    const std::regex tag("<(/?)([a-z0-9]+)([^>]*)>");
+    const std::regex title(" title=\"([^\"]*)\"");
+    size_t at = 0;
+    for (auto found = std::sregex_iterator(body.begin(), body.end(), tag); found != std::sregex_iterator();
+         ++found) {
+        add(body.substr(at, static_cast<size_t>(found->position()) - at));
+        at = static_cast<size_t>(found->position() + found->length());
+        if (blocks.count((*found)[2]))
+            endLine();
+        apart = true;
+        std::smatch attribute;
+        const std::string attributes = (*found)[3];
+        if (std::regex_search(attributes, attribute, title)) {
+            add("[" + attribute[1].str() + "]");
+            apart = true;
+        }
+    }
+    endLine();
+    return words;
+}
+
+TEST_F(TrailReport, SpeakPolishAndEnglish)
+{
+    for (const trail::Language language : {trail::Language::polish, trail::Language::english}) {
+        const std::string code = trail::languageCode(language);
+        SCOPED_TRACE(code);
+        trail::Database database(profile->database);
+        const host_support::ContactsFile known =
+            host_support::readContactsFile(profile->folder + L"contacts.txt", "contacts.txt");
+        trail::ReportRequest request;
+        request.archiveName = "the fixture";
+        request.collapse = true;
+        request.historyRows = 3;
+        request.language = language;
+        std::ostringstream out;
+        trail::writeReport(out, database, trail::takeSnapshot(database), known.contacts, request, {});
+        const std::string words = reportWords(out.str());
+        EXPECT_NE(out.str().find("<html lang=" + code + ">"), std::string::npos);
+
+        const std::wstring expected = programFolder() + L"expected\\report-" + host_support::wide(code);
+        const std::string wanted = trail_testing::readFile(expected + L".txt");
+        if (words != wanted)
+            trail_testing::writeFile(expected + L".actual.txt", words);
+        ASSERT_FALSE(wanted.empty()) << "no " << utf8(expected) << ".txt";
+        EXPECT_EQ(words, wanted) << "the words written: " << utf8(expected) << ".actual.txt";
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::string(argv[1]) == "--write-fixture-profile") {
+    const bool fixture = argc == 3 && std::string(argv[1]) == "--write-fixture-profile";
+    if (fixture || (argc == 3 && std::string(argv[1]) == "--write-ten-weeks-profile")) {
         trail_testing::UtcEnvironment().SetUp();
-        const trail_testing::FixtureProfile made = makeReportProfile(L"browser");
+        const trail_testing::FixtureProfile made =
+            fixture ? makeReportProfile(L"browser") : makeTenWeeksProfile(L"browser-ten-weeks");
         const std::wstring folder = host_support::fullPath(host_support::wide(argv[2])) + L"\\";
         CreateDirectoryW(folder.c_str(), nullptr);
         CreateDirectoryW(host_support::archiveFolder(folder).c_str(), nullptr);

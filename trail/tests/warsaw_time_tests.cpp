@@ -11,6 +11,7 @@
 #include "trail/core/dates.h"
 #include "trail/report/calendar.h"
 #include "trail/report/durations.h"
+#include "trail/report/report_data.h"
 #include "trail/tests/trail_fixture.h"
 
 #include "page/column_values.h"
@@ -155,6 +156,32 @@ TEST(LocalDays, LastTwentyThreeAndTwentyFiveHoursOnTheDaysTheClockChanges)
         EXPECT_DOUBLE_EQ(localDayStart(c.moment), c.start);
         EXPECT_DOUBLE_EQ(nextLocalDay(c.start), c.next);
     }
+
+    // The report's weeks, Monday to Monday, 167 and 169 hours around the
+    // changes; its days as the calendar has them.
+    const struct {
+        const char* name;
+        double moment;
+        double start, hours;
+    } weeks[] = {
+        {"the week the clock goes forward, on its Sunday", 1774778400, 1774220400, 167},
+        {"the week the clock goes back, on its Monday", 1792360800, 1792360800, 169},
+        {"a winter week", 1765980000, 1765753200, 168},
+    };
+    LocalCalendar calendar;
+    for (const auto& c : weeks) {
+        SCOPED_TRACE(c.name);
+        const LocalWeek week = calendar.weekOf(c.moment);
+        EXPECT_DOUBLE_EQ(week.start, c.start);
+        EXPECT_DOUBLE_EQ(week.end - week.start, c.hours * hour);
+        EXPECT_EQ(calendar.dayOf(week.start).date.weekday, 0);
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LocalDay& day = calendar.dayOf(c.moment);
+        EXPECT_DOUBLE_EQ(day.start, c.start);
+        EXPECT_DOUBLE_EQ(day.end, c.next);
+    }
 }
 
 // Six hours from Saturday 23:00 local: the night the clock goes forward
@@ -179,12 +206,13 @@ TEST(WeekHours, FollowTheClockOverTheNightsItChanges)
         for (const double at : {c.saturday2300, c.saturday2300 + 3 * hour, c.saturday2300 + 6 * hour})
             scanChange(scan, at, "b");
         WeekHours week;
-        ContactTime time;
-        time.week = &week;
-        Period period{c.saturday2300, c.saturday2300 + 6 * hour};
-        addChange(time, scan.sessions, period, c.saturday2300, 1);
-        addChange(time, scan.sessions, period, c.saturday2300 + 6 * hour, 7);
-        finishContactTime(time, scan.sessions, period);
+        LocalCalendar calendar;
+        const Period period{c.saturday2300, c.saturday2300 + 6 * hour};
+        ContactWalk walk;
+        const auto count = [&](const StatusSpan& span) { countWeekHours(week, calendar, span); };
+        walkChange(walk, scan.sessions, period, c.saturday2300, 1, "", count);
+        walkChange(walk, scan.sessions, period, c.saturday2300 + 6 * hour, 7, "", count);
+        finishWalk(walk, scan.sessions, period, count);
         EXPECT_DOUBLE_EQ(week.available[saturday][23], hour);
         for (const auto& [local, seconds] : c.sundayHours) {
             SCOPED_TRACE(local);
@@ -194,27 +222,30 @@ TEST(WeekHours, FollowTheClockOverTheNightsItChanges)
     }
 }
 
-// A band per local day, as long as the day, its times by the clock (the
-// other contact's change keeps the messenger known to run).
+// A band per local day, as long as the day, its quarter hours by the clock
+// (the other contact's change keeps the messenger known to run).
 TEST(Timeline, DrawsTheDaysTheClockChangesByTheClock)
 {
     const struct {
         const char* name;
         std::vector<trail_testing::PlainChange> changes;
-        std::vector<std::string> pieces;
+        std::vector<std::string> rows;
+        double hours;   // the band's
     } cases[] = {
         {"forward, 29.03.2026",
          {{1774738800, "a", 1}, {1774778400, "a", 3}, {1774782000, "a", 7}},
-         {"Dostępny, 00:00–12:00 (11 h 00 min)", "Jestem zajęty, 12:00–13:00 (1 h 00 min)"}},
+         {"2026-03-29 Sun: 00:00-12:00 1, 12:00-13:00 3, 13:00-24:00 -"}, 23},
         {"back, 25.10.2026",
          {{1792879200, "a", 1}, {1792900800, "b", 1}, {1792926000, "a", 3}, {1792929600, "a", 7}},
-         {"Dostępny, 00:00–12:00 (13 h 00 min)", "Jestem zajęty, 12:00–13:00 (1 h 00 min)"}},
+         {"2026-10-25 Sun: 00:00-12:00 1, 12:00-13:00 3, 13:00-24:00 -"}, 25},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const trail_testing::DrawnTimeline drawn = trail_testing::drawTimeline(c.changes, "a");
-        EXPECT_EQ(drawn.days.size(), 1u) << drawn.html;
-        EXPECT_EQ(drawn.pieces, c.pieces);
+        EXPECT_EQ(trail_testing::timelineOf(c.changes, "a"), c.rows);
+        LocalCalendar calendar;
+        const LocalDay& day = calendar.dayOf(c.changes.front().seconds);
+        EXPECT_DOUBLE_EQ(day.end - day.start, c.hours * hour);
+        EXPECT_FALSE(day.steady);
     }
 }
 

@@ -1,0 +1,186 @@
+// The report as data: for each contact what its section shows, made from
+// its walk (durations.h) and its changes, at a resolution that grows with
+// the period and never with the number of changes. The writer
+// (report_html.h) only renders it.
+//
+// - The timeline runs from the contact's first band with known time to its
+//   last. The last two calendar weeks of the period (from the Monday of the
+//   week before the one that holds its end) have a band per local day in
+//   quarter hours: each quarter hour shows the colour that held longest in
+//   it (a status by the page's name, unknown time, or outside the period;
+//   the first of those that held as long), and quarters of one colour in a
+//   row are one piece: at most 100 pieces a day. The weeks before have a band per
+//   local week, Monday to Sunday: each status's share of the week's known
+//   time, the unknown time apart. Two or more bands in a row whose known
+//   time is all in one status (with the same description) are one line, and
+//   so are bands in a row without known time.
+// - The hours of the week: the known seconds of each of the 7 x 24 local
+//   hours and how many of them online; a chart where the contact's known
+//   time holds both online statuses and others.
+// - The history: the contact's newest changes of the period (with
+//   --collapse, runs of repeated reports), up to a limit, and how many
+//   are left out.
+//
+// Where the messenger is not known to run nothing is known of any contact,
+// so the timeline's days and weeks are those of the period within the
+// span where it is (knownSpan).
+#pragma once
+
+#include "trail/core/change.h"
+#include "trail/report/calendar.h"
+#include "trail/report/durations.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace trail {
+
+// Statuses by the page's names: 1 to 7, and 0 for every code it calls
+// "Nieznany".
+inline constexpr int statusGroups = 8;
+inline int statusGroup(int slot) { return slot >= 1 && slot <= 7 ? slot : 0; }
+
+// A colour of the timeline: a status group, unknown time, outside the period.
+inline constexpr int unknownShade = statusGroups;
+inline constexpr int outsideShade = statusGroups + 1;
+inline int shadeOf(const StatusSpan& span)
+{
+    return span.slot == unknownSlot ? unknownShade : statusGroup(span.slot);
+}
+
+inline constexpr double quarterHour = 900;
+// A description in a line of the timeline is cut to this many characters.
+inline constexpr size_t lineDescriptionLength = 40;
+
+// The days and weeks every contact's timeline is drawn in.
+struct TimelineFrame {
+    Period period;
+    double start = 0;       // the period within the span where the messenger
+    double end = 0;         // is known to run; empty: no timeline at all
+    double daysStart = 0;   // the first day band's start; weeks before it
+};
+TimelineFrame timelineFrame(const Period& period, const MessengerSessions& sessions,
+                            LocalCalendar& calendar);
+
+inline constexpr int shades = statusGroups + 2;
+
+// A piece of a day band: whole quarter hours (but at the day's edges) in
+// one colour.
+struct TimelinePiece {
+    double start = 0;
+    double end = 0;
+    int shade = unknownShade;
+    int fromMinute = 0;   // the local clock at its start and end, minutes
+    int toMinute = 0;     // since midnight (1440 at the midnight after)
+};
+
+struct TimelineRow {
+    enum class Kind {
+        week,      // a week band: each status group's known time in it
+        day,       // a day band: its pieces
+        same,      // days or weeks with all their known time in one status
+        unknown,   // days or weeks without known time
+    };
+    Kind kind = Kind::unknown;
+    double start = 0;   // its days, [start, end)
+    double end = 0;
+    LocalMoment firstDay;   // the dates of its first and last day
+    LocalMoment lastDay;
+    double groupSeconds[statusGroups] = {};   // week
+    double knownSeconds = 0;                  // week, day, same
+    double unknownSeconds = 0;                // week, day, same: within the period
+    std::vector<TimelinePiece> pieces;        // day
+    uint32_t sameSerial = 0;   // week, day, same: all its known time in this status; 0 when not
+    int group = 0;             // same: the status and its description (cut
+    std::string description;   // to lineDescriptionLength)
+    int bands = 1;             // same, unknown: the days and weeks it stands for
+};
+
+// One contact's timeline in the making: its walk's spans in order.
+struct TimelineTrack {
+    bool open = false;   // a band in the making
+    TimelineRow band;
+    double fedUntil = 0;
+    // The quarter hour in the making (day bands): how long each colour
+    // held in it.
+    bool inQuarter = false;
+    double quarterStart = 0;
+    double quarterEnd = 0;
+    double quarter[shades] = {};
+    std::vector<TimelineRow> rows;   // done
+    size_t bytes = 0;                // what the rows take, about
+};
+void trackSpan(TimelineTrack& track, const TimelineFrame& frame, LocalCalendar& calendar,
+               const StatusSpan& span);
+// After the contact's last span: the last band done, the bands without
+// known time at the end left out.
+void finishTrack(TimelineTrack& track, const TimelineFrame& frame, LocalCalendar& calendar);
+
+// The known seconds of each hour of the week (Monday first, local time)
+// and how many of them the contact was online.
+struct WeekHours {
+    float known[7][24] = {};
+    float available[7][24] = {};
+};
+// A known span of the contact's walk spread over the hours of the week.
+void countWeekHours(WeekHours& week, LocalCalendar& calendar, const StatusSpan& span);
+// Whether the chart tells anything: known time online and known time not.
+bool weekChartShown(const ContactTime& time);
+
+// A row of the history: a change, or with --collapse a run of repeated
+// reports from `first` to its last report.
+struct HistoryRow {
+    Change first;
+    double lastSeconds = 0;
+    uint64_t reports = 1;
+    uint64_t atLogin = 0;   // reports made in a login burst
+};
+struct History {
+    size_t limit = 0;   // the most rows kept; 0: every one
+    bool collapse = false;
+    // Oldest first; once `limit` rows are kept, a ring whose oldest row is
+    // rows[oldest], each new row written over it.
+    std::vector<HistoryRow> rows;
+    size_t oldest = 0;
+    uint64_t leftOut = 0;   // rows of the period not kept
+    size_t bytes = 0;       // what the rows take, about
+};
+// A change of the period, in date order: the newest rows stay.
+void keepChange(History& history, const Change& change, bool atLogin);
+// The rows kept, newest first.
+template <class Visit>
+void forEachNewestFirst(const History& history, Visit visit)
+{
+    const size_t count = history.rows.size();
+    for (size_t back = 0; back < count; ++back)
+        visit(history.rows[(history.oldest + count - 1 - back) % count]);
+}
+
+// What a contact's section is made of.
+struct ContactSection {
+    TimelineTrack timeline;
+    std::unique_ptr<WeekHours> week;   // when it can have a chart
+    History history;
+};
+// The memory a section takes, about.
+size_t sectionBytes(const ContactSection& section);
+// What the report says of itself.
+struct ReportHead {
+    std::string archive;   // the archive's path, as the user knows it
+    Period period;
+    bool timeline = false;   // any known time in the period
+    size_t contacts = 0;
+    uint64_t changes = 0;    // rows read
+    bool collapsed = false;
+    size_t historyLimit = 0;   // 0: every row
+    DurationRules rules;
+};
+
+// A span of the contact's walk, into its timeline and its hours of the week.
+void sectionSpan(ContactSection& section, const TimelineFrame& frame, LocalCalendar& calendar,
+                 const StatusSpan& span);
+
+}  // namespace trail
