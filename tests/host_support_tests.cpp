@@ -95,15 +95,16 @@ TEST(HostChildProcess, GivesTheChildNulAndTheErrorFileAndReadsItsExitCode)
     const std::wstring errorFile = folder + L"stderr.txt";
     writeFile(errorFile, "an earlier run's errors");
 
-    HANDLE process = host_support::startProgram(commandInterpreter(), script, hidden, errorFile);
+    host_support::UniqueHandle process =
+        host_support::startProgram(commandInterpreter(), script, hidden, errorFile);
     ASSERT_NE(process, nullptr) << GetLastError();
-    EXPECT_EQ(host_support::waitForExitCode(process), 3u);
+    EXPECT_EQ(host_support::waitForExitCode(process.get()), 3u);
     EXPECT_EQ(readFile(errorFile), "err\r\n");   // made anew; standard output went to NUL
 
     // Without an error file, both streams go to NUL.
     process = host_support::startProgram(commandInterpreter(), script, hidden);
     ASSERT_NE(process, nullptr) << GetLastError();
-    EXPECT_EQ(host_support::waitForExitCode(process), 3u);
+    EXPECT_EQ(host_support::waitForExitCode(process.get()), 3u);
 }
 
 TEST(HostChildProcess, SaysWhyAProgramCannotStart)

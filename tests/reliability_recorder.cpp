@@ -414,8 +414,7 @@ TEST_F(RecorderUnderLoad, AHostWritingBackToBackLosesNoChange)
         EXPECT_EQ(host.error(), "");
     }
     const size_t failedFirst = failureLines().size();
-    plugin.pluginUnload(0);
-    loaded = false;
+    plugin.stop();
     std::printf("%zu of %d changes found the database busy at first; host rows %lld\n",
                 failedFirst, changes, static_cast<long long>(hostRows));
 
@@ -443,8 +442,7 @@ TEST_F(RecorderUnderLoad, ChangesKeptUntilUnloadAreCountedThen)
     record(L"ala", L"GG", 1, 3, L"druga", 2);
     standin::clearRecords();
     const auto start = std::chrono::steady_clock::now();
-    plugin.pluginUnload(0);
-    loaded = false;
+    plugin.stop();
     const auto unloading = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(standin::logMessages(), std::vector<std::wstring>{L"2 changes not stored"});
     EXPECT_LT(unloading, 2500ms) << milliseconds(unloading) << " ms";
@@ -455,8 +453,7 @@ TEST_F(RecorderUnderLoad, ChangesKeptUntilUnloadAreCountedThen)
     closeDatabase(holder);
 
     // Loaded again, the plug-in starts with nothing kept.
-    plugin.pluginLoad(0, standin::hostTable());
-    loaded = true;
+    plugin.start();
     record(L"ala", L"GG", 1, 4, L"trzecia", 3);
     const std::vector<StoredRow> rows = readRows(database);
     ASSERT_EQ(rows.size(), 1u);
