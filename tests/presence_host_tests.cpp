@@ -11,6 +11,7 @@
 #include <thread>
 
 using namespace testing_support;
+using namespace presence_host;
 
 namespace {
 

@@ -6,6 +6,8 @@
 
 using host_support::utf8;
 
+namespace presence_host {
+
 HostLog::HostLog(const std::wstring& path) { file_ = _wfopen(path.c_str(), L"ab"); }
 
 HostLog::~HostLog()
@@ -28,3 +30,5 @@ void HostLog::write(const standin::LogLine& line)
         std::fflush(file_);
     }
 }
+
+}  // namespace presence_host

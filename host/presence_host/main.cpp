@@ -22,6 +22,7 @@
 
 using namespace host_support;
 
+namespace presence_host {
 namespace {
 
 constexpr int windowClientWidth = 860;
@@ -202,12 +203,14 @@ int run(const Options& options)
 }
 
 }  // namespace
+}  // namespace presence_host
 
 int wmain(int argc, wchar_t** argv)
 {
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_TREEVIEW_CLASSES | ICC_LISTVIEW_CLASSES};
     InitCommonControlsEx(&controls);
+    using namespace presence_host;
     try {
         const Options options = parseOptions(argc, argv);
         if (options.help) {
@@ -221,7 +224,7 @@ int wmain(int argc, wchar_t** argv)
             writeError("presence-host --help lists the options\n");
         return failure.code;
     } catch (const std::exception& failure) {
-        writeError(std::string("presence-host: ") + failure.what() + "\n");
-        return exitUsage;
+        writeError(std::string("presence-host: unexpected failure: ") + failure.what() + "\n");
+        return exitUnexpected;
     }
 }

@@ -5,6 +5,8 @@
 
 using namespace host_support;
 
+namespace presence_host {
+
 namespace {
 
 std::string itemLine(const TreeItem& item)
@@ -59,3 +61,5 @@ std::string dumpPage(HWND pageParent, const std::wstring& pageName, const std::w
     }
     return out;
 }
+
+}  // namespace presence_host

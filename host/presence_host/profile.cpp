@@ -11,6 +11,8 @@
 
 using namespace host_support;
 
+namespace presence_host {
+
 namespace {
 
 constexpr char findTableSql[] =
@@ -87,3 +89,5 @@ std::vector<standin::HostContact> readContacts(const Profile& profile, bool& fil
         contacts.push_back({contact.id, contact.network, contact.sid, contact.displayName});
     return contacts;
 }
+
+}  // namespace presence_host

@@ -10,6 +10,8 @@
 
 using namespace host_support;
 
+namespace presence_host {
+
 namespace {
 
 // Events the host raises besides status changes, each with a payload that
@@ -102,3 +104,5 @@ ReplayCounts raiseReplay(const std::vector<ReplayChange>& changes)
     }
     return counts;
 }
+
+}  // namespace presence_host

@@ -12,6 +12,8 @@
 
 using host_support::utf8;
 
+namespace presence_host {
+
 namespace {
 
 // A 24-bit top-down copy of what the window's DC shows.
@@ -148,3 +150,5 @@ void saveClientPicture(HWND window, const std::wstring& path)
                           utf8(path) + ": cannot write the PNG picture (" + hresultText(hr) + ")");
     }
 }
+
+}  // namespace presence_host
