@@ -25,12 +25,12 @@
 // program's folder. The archives live below the temporary folder and are
 // removed at the end.
 #include "bench/bench_timing.h"
-#include "host/support/archive_file.h"
-#include "host/support/child_process.h"
-#include "host/support/file_system.h"
-#include "host/support/program.h"
-#include "host/support/sqlite_handles.h"
-#include "host/support/text.h"
+#include "common/archive_file.h"
+#include "host/child_process.h"
+#include "common/file_system.h"
+#include "common/program.h"
+#include "common/sqlite_handles.h"
+#include "common/text.h"
 #include "plugin/texts.h"
 
 #include <windows.h>

@@ -1,6 +1,6 @@
 #include "host/standin_host.h"
 
-#include "host/support/program.h"
+#include "common/program.h"
 
 #include <algorithm>
 #include <array>

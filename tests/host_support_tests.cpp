@@ -1,12 +1,12 @@
 // The host side's shared pieces on their own: text conversions, command
 // lines, the contacts file and the making of an archive, as presence-host,
 // the tests, the benchmarks and trail rely on them.
-#include "host/support/archive_file.h"
-#include "host/support/child_process.h"
-#include "host/support/civil_date.h"
-#include "host/support/command_line.h"
-#include "host/support/contacts_file.h"
-#include "host/support/text.h"
+#include "common/archive_file.h"
+#include "host/child_process.h"
+#include "common/civil_date.h"
+#include "host/command_line.h"
+#include "common/contacts_file.h"
+#include "common/text.h"
 #include "tests/support/test_support.h"
 
 #include <shellapi.h>

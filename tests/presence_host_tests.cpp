@@ -2,9 +2,9 @@
 // its standard output and error, its exit code, and the profile it leaves.
 #include "host/presence_host/archive_window.h"
 #include "host/presence_host/replay.h"
-#include "host/support/child_process.h"
-#include "host/support/command_line.h"
-#include "host/support/text_records.h"
+#include "host/child_process.h"
+#include "host/command_line.h"
+#include "common/text_records.h"
 #include "tests/support/test_support.h"
 
 #include <cwchar>

@@ -3,8 +3,8 @@
 // through the real DLL into the same file. trail's short read-only
 // statements must not cost the plug-in a single change, and the export must
 // hold every row that was there when it began, each once.
-#include "host/support/archive_file.h"
-#include "host/support/child_process.h"
+#include "common/archive_file.h"
+#include "host/child_process.h"
 #include "tests/support/reliability_support.h"
 #include "tests/support/test_support.h"
 

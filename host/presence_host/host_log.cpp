@@ -1,6 +1,6 @@
 #include "host/presence_host/host_log.h"
 
-#include "host/support/text.h"
+#include "common/text.h"
 
 #include <windows.h>
 

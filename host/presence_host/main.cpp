@@ -12,9 +12,9 @@
 #include "host/presence_host/replay.h"
 #include "host/presence_host/screenshot.h"
 #include "host/standin_host.h"
-#include "host/support/file_system.h"
-#include "host/support/program.h"
-#include "host/support/text.h"
+#include "common/file_system.h"
+#include "common/program.h"
+#include "common/text.h"
 
 #include <commctrl.h>
 

@@ -1,7 +1,7 @@
 #include "host/presence_host/options.h"
 
 #include "host/presence_host/exit_codes.h"
-#include "host/support/text.h"
+#include "common/text.h"
 
 using host_support::utf8;
 

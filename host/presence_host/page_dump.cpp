@@ -1,7 +1,7 @@
 #include "host/presence_host/page_dump.h"
 
 #include "host/presence_host/exit_codes.h"
-#include "host/support/text.h"
+#include "common/text.h"
 
 using namespace host_support;
 

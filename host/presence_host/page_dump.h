@@ -1,8 +1,8 @@
 // The archive page as text, read back from its real controls
-// (host/support/page_controls.h).
+// (host/page_controls.h).
 #pragma once
 
-#include "host/support/page_controls.h"
+#include "host/page_controls.h"
 
 #include <string>
 

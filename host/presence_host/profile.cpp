@@ -1,11 +1,11 @@
 #include "host/presence_host/profile.h"
 
 #include "host/presence_host/exit_codes.h"
-#include "host/support/archive_file.h"
-#include "host/support/contacts_file.h"
-#include "host/support/file_system.h"
-#include "host/support/sqlite_handles.h"
-#include "host/support/text.h"
+#include "common/archive_file.h"
+#include "common/contacts_file.h"
+#include "common/file_system.h"
+#include "common/sqlite_handles.h"
+#include "common/text.h"
 
 #include <windows.h>
 

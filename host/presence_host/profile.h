@@ -29,7 +29,7 @@ void prepareArchive(const Profile& profile);
 int64_t archiveRowCount(const Profile& profile);
 
 // The contacts the host knows, from the profile's contacts file
-// (host/support/contacts_file.h). No file, no contacts.
+// (common/contacts_file.h). No file, no contacts.
 // Throws HostFailure (exitBadInput) for a malformed line.
 std::vector<standin::HostContact> readContacts(const Profile& profile, bool& fileFound);
 

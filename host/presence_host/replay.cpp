@@ -2,9 +2,9 @@
 
 #include "host/presence_host/exit_codes.h"
 #include "host/standin_host.h"
-#include "host/support/file_system.h"
-#include "host/support/text.h"
-#include "host/support/text_records.h"
+#include "common/file_system.h"
+#include "common/text.h"
+#include "common/text_records.h"
 
 #include <iterator>
 

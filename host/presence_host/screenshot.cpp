@@ -2,7 +2,7 @@
 
 #include "host/presence_host/archive_window.h"
 #include "host/presence_host/exit_codes.h"
-#include "host/support/text.h"
+#include "common/text.h"
 
 #include <wincodec.h>
 

@@ -1,7 +1,7 @@
 #include "tests/support/page_support.h"
 
-#include "host/support/child_process.h"
-#include "host/support/sqlite_handles.h"
+#include "host/child_process.h"
+#include "common/sqlite_handles.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

@@ -1,6 +1,6 @@
 #include "tests/support/reliability_support.h"
 
-#include "host/support/sqlite_handles.h"
+#include "common/sqlite_handles.h"
 #include "tests/support/test_support.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "tests/support/test_support.h"
 
-#include "host/support/file_system.h"
-#include "host/support/sqlite_handles.h"
+#include "common/file_system.h"
+#include "common/sqlite_handles.h"
 
 #include <cstdio>
 

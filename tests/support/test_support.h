@@ -4,9 +4,9 @@
 #pragma once
 
 #include "host/standin_host.h"
-#include "host/support/archive_file.h"
-#include "host/support/program.h"
-#include "host/support/text.h"
+#include "common/archive_file.h"
+#include "common/program.h"
+#include "common/text.h"
 
 #include <gtest/gtest.h>
 

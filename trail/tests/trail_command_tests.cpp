@@ -5,11 +5,11 @@
 
 #include "trail/app/output.h"
 
-#include "host/support/archive_file.h"
-#include "host/support/child_process.h"
-#include "host/support/file_system.h"
-#include "host/support/program.h"
-#include "host/support/text.h"
+#include "common/archive_file.h"
+#include "host/child_process.h"
+#include "common/file_system.h"
+#include "common/program.h"
+#include "common/text.h"
 
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>

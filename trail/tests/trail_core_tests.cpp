@@ -7,8 +7,8 @@
 #include "trail/core/text_match.h"
 #include "trail/tests/trail_fixture.h"
 
-#include "host/support/archive_file.h"
-#include "host/support/text.h"
+#include "common/archive_file.h"
+#include "common/text.h"
 
 #include <sqlite3.h>
 #include <windows.h>

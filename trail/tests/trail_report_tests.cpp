@@ -12,11 +12,11 @@
 #include "trail/report/html_text.h"
 #include "trail/report/report.h"
 
-#include "host/support/archive_file.h"
-#include "host/support/contacts_file.h"
-#include "host/support/file_system.h"
-#include "host/support/program.h"
-#include "host/support/text.h"
+#include "common/archive_file.h"
+#include "common/contacts_file.h"
+#include "common/file_system.h"
+#include "common/program.h"
+#include "common/text.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

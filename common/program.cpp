@@ -1,4 +1,4 @@
-#include "host/support/program.h"
+#include "common/program.h"
 
 #include <windows.h>
 

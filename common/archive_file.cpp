@@ -1,8 +1,8 @@
-#include "host/support/archive_file.h"
+#include "common/archive_file.h"
 
-#include "host/support/file_system.h"
-#include "host/support/sqlite_handles.h"
-#include "host/support/text.h"
+#include "common/file_system.h"
+#include "common/sqlite_handles.h"
+#include "common/text.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
-#include "host/support/child_process.h"
+#include "host/child_process.h"
 
-#include "host/support/command_line.h"
+#include "host/command_line.h"
 
 namespace host_support {
 
