@@ -38,6 +38,11 @@ struct KeptArchive {
 };
 std::vector<KeptArchive> keptArchives;
 
+// The calls of the host's inside onProtocolEvent.
+SRWLOCK callsLock = SRWLOCK_INIT;
+CONDITION_VARIABLE lastCallLeft = CONDITION_VARIABLE_INIT;
+size_t callsInFlight = 0;   // under callsLock
+
 // Holds an SRWLOCK for one scope.
 struct ExclusiveLock {
     explicit ExclusiveLock(SRWLOCK& lock) : lock(lock) { AcquireSRWLockExclusive(&lock); }
@@ -46,6 +51,27 @@ struct ExclusiveLock {
     ExclusiveLock& operator=(const ExclusiveLock&) = delete;
 
     SRWLOCK& lock;
+};
+
+// Counts one call of the host's for its scope.
+struct CallInFlight {
+    CallInFlight()
+    {
+        const ExclusiveLock lock(callsLock);
+        ++callsInFlight;
+    }
+    ~CallInFlight()
+    {
+        bool last = false;
+        {
+            const ExclusiveLock lock(callsLock);
+            last = --callsInFlight == 0;
+        }
+        if (last)
+            WakeAllConditionVariable(&lastCallLeft);
+    }
+    CallInFlight(const CallInFlight&) = delete;
+    CallInFlight& operator=(const CallInFlight&) = delete;
 };
 
 // What a writer logs once its turn is over, in order: no host call is made
@@ -289,6 +315,7 @@ void recordStatusChange(const StatusChange& change)
 
 intptr_t onProtocolEvent(WPARAM wParam, LPARAM lParam, LPARAM /*ownerData*/)
 {
+    const CallInFlight call;
     return guarded([&] {
         const auto* event = reinterpret_cast<const ProtocolEvent*>(wParam);
         if (!event || event->eventType != protocolEvents::contactType ||
@@ -299,6 +326,13 @@ intptr_t onProtocolEvent(WPARAM wParam, LPARAM lParam, LPARAM /*ownerData*/)
             recordStatusChange(*change);
         return 0;
     });
+}
+
+void waitForCallsInFlight()
+{
+    const ExclusiveLock lock(callsLock);
+    while (callsInFlight > 0)
+        SleepConditionVariableSRW(&lastCallLeft, &callsLock, INFINITE, 0);
 }
 
 void storeKeptChanges()

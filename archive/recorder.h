@@ -19,7 +19,13 @@ inline constexpr size_t keptTextCapacity = 16 * 1024 * 1024;
 // kept for the next one. Every other event is left untouched. Returns 0.
 intptr_t onProtocolEvent(WPARAM wParam, LPARAM lParam, LPARAM ownerData);
 
+// Returns once no call of the host's is inside onProtocolEvent. Once the
+// recorder is unhooked no call arrives any more, and each call returns
+// within its budget (archiveBusyTimeoutMs from its arrival) and the host's
+// own log calls: so the wait is bounded by that too.
+void waitForCallsInFlight();
+
 // The last attempt at the kept changes, once no more can arrive (the
-// recorder is unhooked); logs how many could not
+// recorder is unhooked and no call is in flight); logs how many could not
 // be stored, and forgets them. Does nothing when none is kept.
 void storeKeptChanges();

@@ -808,6 +808,76 @@ TEST_F(RecorderUnderLoad, ALockOnOneProfilesArchiveHoldsBackNoOtherArchive)
     EXPECT_EQ(storedDescriptions(archivePath(other)), std::vector<std::wstring>{L"wolna"});
 }
 
+// The host frees the module as soon as pluginUnload returns. Sixteen host
+// threads inside the recorder, waiting for their turn at a locked archive,
+// all come back with 0 before it does; its count of changes not stored is
+// what is not in the archive.
+TEST_F(RecorderUnderLoad, UnloadReturnsOnlyOnceNoCallIsInsideTheRecorder)
+{
+    constexpr int hostThreads = 16;
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds lockHeld;   // after the unload began; 0: past it
+    };
+    const Case cases[] = {
+        {"the archive locked past the unload", 0ms},
+        {"the lock ends during the unload", 300ms},
+    };
+    Watchdog watchdog(90s, "unload while the host's threads are inside the recorder");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!loaded) {
+            ASSERT_EQ(standin::loadPluginModule(pluginPath(), plugin), standin::LoadResult::loaded);
+            plugin.pluginLoad(0, standin::hostTable());
+            loaded = true;
+        }
+        execSql(database, "DELETE FROM wtw_desc");
+        standin::clearRecords();
+        sqlite3* holder = holdLock(database, "BEGIN EXCLUSIVE");
+        ASSERT_NE(holder, nullptr);
+        std::vector<intptr_t> results(hostThreads, -1);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < hostThreads; ++t)
+            threads.emplace_back([this, t, &results] {
+                results[static_cast<size_t>(t)] =
+                    record(L"wątek-" + std::to_wstring(t), L"GG", t, 2, L"w locie", t);
+            });
+        while (standin::logMessages().size() < size_t{hostThreads})
+            std::this_thread::sleep_for(1ms);
+        std::thread releaser;
+        if (c.lockHeld.count() > 0)
+            releaser = std::thread([&] {
+                std::this_thread::sleep_for(c.lockHeld);
+                EXPECT_EQ(sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+            });
+        const auto start = std::chrono::steady_clock::now();
+        plugin.pluginUnload(0);
+        const auto unloading = std::chrono::steady_clock::now() - start;
+        standin::freePluginModule(plugin);
+        loaded = false;
+        for (std::thread& thread : threads)
+            thread.join();
+        if (releaser.joinable())
+            releaser.join();
+        else
+            EXPECT_EQ(sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        closeDatabase(holder);
+
+        EXPECT_EQ(results, std::vector<intptr_t>(hostThreads, 0));
+        int notStored = 0;
+        for (const std::wstring& line : standin::logMessages())
+            if (line.find(L" changes not stored") != std::wstring::npos)
+                notStored += std::stoi(line);
+        const size_t stored = readRows(database).size();
+        std::printf("%s: unload took %lld ms, %zu changes stored, %d counted not stored\n",
+                    c.name, milliseconds(unloading), stored, notStored);
+        EXPECT_EQ(stored + static_cast<size_t>(notStored), size_t{hostThreads});
+        if (c.lockHeld.count() == 0) {
+            EXPECT_EQ(notStored, hostThreads);
+        }
+    }
+}
+
 // Archives broken in the ways a profile can be: each change gives its log
 // line, and once the archive is sound again the next change is stored.
 class BrokenArchive : public PluginTest {};
