@@ -8,6 +8,8 @@
 #include "tests/support/page_support.h"
 #include "tests/support/test_support.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -822,6 +824,41 @@ TEST_F(ArchPage, MissingTableOrDatabaseLeavesAnEmptyTree)
     const std::vector<standin::LogLine> lines = standin::logLines();
     EXPECT_EQ(lines[0].level, 1);
     EXPECT_EQ(lines[0].tag, L"arch");
+}
+
+// The archive locked by another connection for longer than the page's
+// query waits: the failure is logged with SQLite's text, and the tree,
+// rather than staying empty, says why in its only item, which leads to no
+// contact. Opened again once the lock is gone, the page lists the contacts.
+TEST_F(ArchPage, ArchiveBusyPastTheTimeOutIsSaidInTheTree)
+{
+    sqlite3* holder = openDatabase(database);
+    ASSERT_NE(holder, nullptr);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    standin::clearRecords();
+    send(1);
+    const std::vector<TreeItem> items = treeItems(tree());
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].text, L"Archiwum jest zajęte – otwórz stronę ponownie");
+    EXPECT_EQ(items[0].param, LPARAM{-1});
+    EXPECT_EQ(items[0].image, I_IMAGENONE);
+    EXPECT_EQ(items[0].selectedImage, I_IMAGENONE);
+    EXPECT_EQ(standin::logMessages(),
+              std::vector<std::wstring>{L"sqlite3_exec error 5 database is locked"});
+
+    // Choosing it shows nothing and asks nothing of the host.
+    standin::clearRecords();
+    SendMessageW(tree(), TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(items[0].handle));
+    EXPECT_EQ(SendMessageW(list(), LVM_GETITEMCOUNT, 0, 0), 0);
+    EXPECT_TRUE(standin::hostCalls().empty());
+
+    EXPECT_EQ(sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    closeDatabase(holder);
+    send(2);
+    standin::clearRecords();
+    send(1);
+    EXPECT_EQ(treeTexts(tree()), (std::vector<std::wstring>{L"Aleksandra", L"Bartek"}));
+    EXPECT_TRUE(standin::logMessages().empty());
 }
 
 // ---------------------------------------------------------------------------
