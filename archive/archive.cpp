@@ -246,17 +246,22 @@ ArchivePath archiveDatabasePath()
 }
 
 bool runArchiveStatement(const char* statement, std::initializer_list<StatementValue> values,
-                         RowHandler rowHandler)
+                         RowHandler rowHandler, int* statementCode)
 {
+    int unused = 0;
+    int& code = statementCode ? *statementCode : unused;
     const ArchivePath path = archiveDatabasePath();
     if (!path.valid) {
+        code = sqliteCodes::cantOpen;
         logUnusablePath();
         return false;
     }
 
     StatementOutcome outcome;
     runOnConnection(path.text, statement, values, archiveBusyTimeoutMs, outcome);
+    code = outcome.openCode != sqliteCodes::ok ? outcome.openCode : outcome.statementCode;
     if (outcome.openCode == sqliteCodes::ok && rowHandler && !deliverRows(outcome, rowHandler)) {
+        code = sqliteCodes::abort;
         logStatementFailure(sqliteCodes::abort, texts::statementAborted);
         return true;
     }

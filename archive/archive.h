@@ -65,9 +65,13 @@ using RowHandler = int (*)(void* context, int columnCount, char** columnValues,
 // only while the rows are collected, and waits for a foreign lock up to
 // the busy time-out. Returns false when the database could not be opened
 // ("sqlite3_open error %d" logged), true otherwise, also when the
-// statement failed ("sqlite3_exec error %d %s" logged).
+// statement failed ("sqlite3_exec error %d %s" logged). statementCode,
+// when given, receives SQLite's code of what failed: the open's, the
+// statement's (isBusyCode when the lock did not come within the busy
+// time-out), SQLITE_ABORT when the row handler stopped, and 0 when the
+// statement ran to its end.
 bool runArchiveStatement(const char* statement, std::initializer_list<StatementValue> values,
-                         RowHandler rowHandler);
+                         RowHandler rowHandler, int* statementCode = nullptr);
 
 // A row of wtw_desc that the recorder has yet to store, with the archive
 // it belongs to: the one of the profile directory at the moment its change

@@ -194,6 +194,14 @@ TEST_F(RecorderUnderLoad, EveryChangeFromEightThreadsIsStoredOnce)
 // The same, with the archive page open and its contacts being selected on
 // this thread, the page window's, all the while; now and then the page is
 // closed and opened anew, so that it lists the threads' contacts too.
+//
+// Eight writers and the host's taking turns with the lock on two cores can
+// keep a page query out of the archive for its whole busy time-out: the
+// query then fails with "sqlite3_exec error 5 database is locked" (mostly
+// in sqlite3_prepare_v2, which needs the lock to read the schema, after
+// some 1,050 ms), and the page shows nothing of it. Such a query is
+// counted, not failed, when the log has its line, the list is empty, and
+// a tree says why it is empty; the page is then opened anew.
 TEST_F(RecorderUnderLoad, EveryChangeIsStoredWhileThePageShowsContacts)
 {
     Watchdog watchdog(240s, "eight recording threads beside the open page");
@@ -211,35 +219,65 @@ TEST_F(RecorderUnderLoad, EveryChangeIsStoredWhileThePageShowsContacts)
     ASSERT_NE(page, nullptr);
     page_support::RecordingWindow window;
     auto pageAction = [&](int32_t action) { standin::sendPageAction(page, window.hwnd(), action); };
+    // Whether the last fill logged a failure.
+    bool fillFailed = false;
+    auto openPage = [&] {
+        const size_t before = failureLines().size();
+        pageAction(archPageActions::create);
+        fillFailed = failureLines().size() > before;
+    };
 
     int selections = 0;
     int wrongCounts = 0;
-    pageAction(archPageActions::create);
+    int wrongTrees = 0;
+    int busySelections = 0;
+    int busyFills = 0;
+    openPage();
     recordFromEightThreads([&] {
         HWND tree = FindWindowExW(window.hwnd(), nullptr, WC_TREEVIEWW, L"ArchDescCntsTree");
         HWND list = FindWindowExW(window.hwnd(), nullptr, WC_LISTVIEWW, L"ArchDescList");
         const std::vector<page_support::TreeItem> items = page_support::treeItems(tree);
-        ASSERT_GE(items.size(), size_t{steadyContacts});
+        const bool saysBusy = items.size() == 1 && items[0].param == -1 &&
+                              items[0].text == L"Archiwum jest zajęte – otwórz stronę ponownie";
+        if (saysBusy || items.size() < size_t{steadyContacts}) {
+            if (saysBusy && fillFailed)
+                ++busyFills;
+            else
+                ++wrongTrees;
+            pageAction(archPageActions::destroy);
+            openPage();
+            return;
+        }
         const page_support::TreeItem& item = items[static_cast<size_t>(selections) % items.size()];
         // Consecutive selections name different items: selecting the
         // selected item again would tell the page nothing.
+        const size_t failuresBefore = failureLines().size();
         SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item.handle));
         const auto shown = SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
         const bool steadyContact = item.text.rfind(L"stały-", 0) == 0;
-        if (steadyContact ? shown != steadyRows : shown < 1 || shown > changesPerThread)
-            ++wrongCounts;
+        if (steadyContact ? shown != steadyRows : shown < 1 || shown > changesPerThread) {
+            if (shown == 0 && failureLines().size() > failuresBefore)
+                ++busySelections;
+            else
+                ++wrongCounts;
+        }
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
             DispatchMessageW(&message);
         if (++selections % 10 == 0) {
             pageAction(archPageActions::destroy);
-            pageAction(archPageActions::create);
+            openPage();
         }
     }, true);
     pageAction(archPageActions::destroy);
-    std::printf("%d selections while the threads recorded\n", selections);
+    std::printf("%d selections while the threads recorded; %d of them and %d fills of the tree "
+                "found the archive busy past the time-out\n",
+                selections, busySelections, busyFills);
     EXPECT_GE(selections, 5) << "the window's thread hardly got to the archive";
     EXPECT_EQ(wrongCounts, 0) << "of " << selections << " selections";
+    EXPECT_EQ(wrongTrees, 0) << "trees short of the steady contacts, with nothing said";
+    EXPECT_LE(busySelections + busyFills, selections / 10 + 1)
+        << "the page's queries are kept out of the archive";
 }
 
 // Another connection holds a lock on the archive for longer than the
