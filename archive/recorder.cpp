@@ -233,8 +233,8 @@ void storeArchive(const std::wstring archivePath, ArchiveRow* change, ArchiveClo
 }
 
 // Stores the kept changes of every archive but except (null: of every
-// archive), archive by archive. Without wait, an
-// archive whose writers wait for their turn is left to them.
+// archive), archive by archive. Without wait, an archive whose writers
+// wait for their turn is left to them.
 void storeOtherArchives(const wchar_t* except, ArchiveClock deadline, bool wait, WriterLog& log)
 {
     std::vector<std::wstring> tried;
