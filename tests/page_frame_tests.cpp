@@ -1283,12 +1283,12 @@ TEST_F(PageLifecycle, ProcedurePutOverThePageKeepsItsPlacePastUnload)
         {"destroyed, then unloaded; the window goes", true, true},
         {"unloaded with the page open; the window goes", false, true},
     };
-    standin::freePluginModule(plugin);
+    plugin.free();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(standin::loadPluginModule(pluginPath(), plugin), standin::LoadResult::loaded);
-        const HMODULE module = plugin.module;
-        plugin.pluginLoad(0, standin::hostTable());
+        ASSERT_EQ(plugin.load(pluginPath()), standin::LoadResult::loaded);
+        const HMODULE module = plugin.module();
+        plugin->pluginLoad(0, standin::hostTable());
         std::optional<RecordingWindow> host;
         host.emplace();
         ArchPageCallback callback = standin::archPageCallback();
@@ -1311,10 +1311,10 @@ TEST_F(PageLifecycle, ProcedurePutOverThePageKeepsItsPlacePastUnload)
             EXPECT_EQ(host->procedure(), &LaterSubclass::procedure) << "not cut out by the page";
             expectPassedThrough(*host, later);
         }
-        plugin.pluginUnload(0);
+        plugin->pluginUnload(0);
         EXPECT_TRUE(GetWindow(host->hwnd(), GW_CHILD) == nullptr) << "the controls are gone";
         EXPECT_EQ(host->procedure(), &LaterSubclass::procedure) << "not cut out at unload";
-        standin::freePluginModule(plugin);
+        plugin.free();
         EXPECT_TRUE(stillLoaded(module, reinterpret_cast<const void*>(pageProcedure)))
             << "the window still calls into the module";
         expectPassedThrough(*host, later);
@@ -1347,7 +1347,7 @@ TEST_F(PageLifecycle, ProcedurePutOverThePageKeepsItsPlacePastUnload)
 // the chain, not put on top a second time.
 TEST_F(PageLifecycle, PageOpenedAgainUnderALaterProcedureServesFromItsPlace)
 {
-    plugin.pluginLoad(0, standin::hostTable());
+    plugin->pluginLoad(0, standin::hostTable());
     ArchPageCallback callback = standin::archPageCallback();
     sendPageAction(callback, window.hwnd(), archPageActions::create);
     const WNDPROC pageProcedure = window.procedure();
@@ -1374,9 +1374,9 @@ TEST_F(PageLifecycle, PageOpenedAgainUnderALaterProcedureServesFromItsPlace)
     EXPECT_EQ(SendMessageW(window.hwnd(), WM_APP + 3, 0, 0), passedOnResult);
     EXPECT_EQ(window.procedure(), RecordingWindow::ownProcedure());
 
-    plugin.pluginUnload(0);
-    const HMODULE module = plugin.module;
-    standin::freePluginModule(plugin);
+    plugin->pluginUnload(0);
+    const HMODULE module = plugin.module();
+    plugin.free();
     EXPECT_TRUE(pumpUntilUnloaded(module, reinterpret_cast<const void*>(pageProcedure)))
         << "a reference of the page's was never given back";
 }

@@ -687,9 +687,9 @@ TEST_F(RecorderUnderLoad, AKeptChangeTheTableRefusesCostsOnlyItself)
 
         // Nothing is left kept: the unload has nothing to say.
         standin::clearRecords();
-        plugin.pluginUnload(0);
+        plugin.stop();
         EXPECT_EQ(standin::logMessages(), std::vector<std::wstring>{});
-        plugin.pluginLoad(0, standin::hostTable());
+        plugin.start();
     }
 }
 
@@ -726,8 +726,7 @@ TEST_F(RecorderUnderLoad, KeptChangesAreBoundedByTheirTextAndTheUnloadGivesTheMe
             EXPECT_EQ(dropped[i].rfind(L"dropped 2 zmiana " + std::to_wstring(i) + L" żżż", 0), 0u)
                 << "the oldest first: " << utf8(dropped[i].substr(0, 30));
         standin::clearRecords();
-        plugin.pluginUnload(0);
-        loaded = false;
+        plugin.stop();
     }
     const size_t after = reliability::processCounters().privateBytes;
     EXPECT_EQ(standin::logMessages(),
@@ -861,10 +860,9 @@ TEST_F(RecorderUnderLoad, UnloadReturnsOnlyOnceNoCallIsInsideTheRecorder)
     Watchdog watchdog(90s, "unload while the host's threads are inside the recorder");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (!loaded) {
-            ASSERT_EQ(standin::loadPluginModule(pluginPath(), plugin), standin::LoadResult::loaded);
-            plugin.pluginLoad(0, standin::hostTable());
-            loaded = true;
+        if (!plugin.module()) {
+            ASSERT_EQ(plugin.load(pluginPath()), standin::LoadResult::loaded);
+            plugin.start();
         }
         execSql(database, "DELETE FROM wtw_desc");
         standin::clearRecords();
@@ -886,10 +884,9 @@ TEST_F(RecorderUnderLoad, UnloadReturnsOnlyOnceNoCallIsInsideTheRecorder)
                 EXPECT_EQ(sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
             });
         const auto start = std::chrono::steady_clock::now();
-        plugin.pluginUnload(0);
+        plugin.stop();
         const auto unloading = std::chrono::steady_clock::now() - start;
-        standin::freePluginModule(plugin);
-        loaded = false;
+        plugin.free();
         for (std::thread& thread : threads)
             thread.join();
         if (releaser.joinable())
