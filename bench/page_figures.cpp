@@ -5,6 +5,7 @@
 //
 //   scripts/wine-run build/wine-prefix build/bin/page_figures.exe [runs]
 #include "archive/statements.h"
+#include "bench/bench_timing.h"
 #include "page/control_redraw.h"
 #include "page/page_frame.h"
 #include "tests/support/page_support.h"
@@ -27,29 +28,19 @@ constexpr int contactCount = 1000;
 constexpr int busyContactRows = 5000;
 const wchar_t busyContact[] = L"busy@xmpp.example";
 
-double milliseconds(LARGE_INTEGER from, LARGE_INTEGER to)
-{
-    LARGE_INTEGER frequency;
-    QueryPerformanceFrequency(&frequency);
-    return 1000.0 * static_cast<double>(to.QuadPart - from.QuadPart) /
-           static_cast<double>(frequency.QuadPart);
-}
-
 template <class Work>
 double timed(Work&& work)
 {
-    LARGE_INTEGER start, end;
-    QueryPerformanceCounter(&start);
+    const double start = nowMs();
     work();
-    QueryPerformanceCounter(&end);
-    return milliseconds(start, end);
+    return nowMs() - start;
 }
 
-void report(const char* what, std::vector<double> times)
+void report(const char* what, const std::vector<double>& times)
 {
-    std::sort(times.begin(), times.end());
+    const auto [fastest, slowest] = std::minmax_element(times.begin(), times.end());
     std::printf("%-58s median %8.1f ms   min %8.1f   max %8.1f   (%zu runs)\n", what,
-                times[times.size() / 2], times.front(), times.back(), times.size());
+                median(times), *fastest, *slowest, times.size());
 }
 
 }  // namespace
@@ -95,12 +86,12 @@ int main(int argc, char** argv)
     standin::resetHost();
     standin::setProfileDirectory(profile);
     standin::setContacts(contacts);
-    standin::PluginModule plugin;
-    if (standin::loadPluginModule(pluginPath(), plugin) != standin::LoadResult::loaded) {
+    standin::LoadedPlugin plugin;
+    if (plugin.load(pluginPath()) != standin::LoadResult::loaded) {
         std::fprintf(stderr, "cannot load %s\n", utf8(pluginPath()).c_str());
         return 2;
     }
-    plugin.pluginLoad(0, standin::hostTable());
+    plugin.start();
     ArchPageCallback callback = standin::archPageCallback();
 
     int failures = 0;
@@ -230,7 +221,7 @@ int main(int argc, char** argv)
         event.action = archPageActions::destroy;
         callback(&event);
     }
-    plugin.pluginUnload(0);
-    standin::freePluginModule(plugin);
+    plugin.stop();
+    plugin.free();
     return failures == 0 ? 0 : 1;
 }

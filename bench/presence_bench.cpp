@@ -13,10 +13,10 @@
 #include "bench/bench_timing.h"
 #include "archive/statements.h"
 #include "host/standin_host.h"
-#include "host/support/archive_file.h"
-#include "host/support/file_system.h"
-#include "host/support/page_controls.h"
-#include "host/support/text.h"
+#include "common/archive_file.h"
+#include "common/file_system.h"
+#include "host/page_controls.h"
+#include "common/text.h"
 #include "page/control_redraw.h"
 #include "page/page_frame.h"
 #include "plugin/texts.h"
@@ -85,22 +85,23 @@ void printRatio(const char* figure, const std::string& detail, double plugin, do
 // ---------------------------------------------------------------------------
 // The plug-in inside the stand-in host
 
-struct LoadedPlugin {
-    standin::PluginModule module;
+// The plug-in in service over a fresh stand-in host; unloaded, freed and
+// the host reset when the scope ends.
+struct PluginInService {
+    standin::LoadedPlugin module;
 
-    explicit LoadedPlugin(const std::wstring& profile)
+    explicit PluginInService(const std::wstring& profile)
     {
         standin::resetHost();
         standin::setProfileDirectory(profile);
         const std::wstring path = standin::defaultPluginPath();
-        if (standin::loadPluginModule(path, module) != standin::LoadResult::loaded)
+        if (module.load(path) != standin::LoadResult::loaded)
             fail("cannot load " + utf8(path));
-        module.pluginLoad(0, standin::hostTable());
+        module.start();
     }
-    ~LoadedPlugin()
+    ~PluginInService()
     {
-        module.pluginUnload(0);
-        standin::freePluginModule(module);
+        module.free();
         standin::resetHost();
     }
 };
@@ -136,7 +137,7 @@ void benchRecorder(const Sizes& sizes)
     std::vector<double> plugin;
     std::vector<double> floor;
     {
-        LoadedPlugin loaded(profile);
+        PluginInService loaded(profile);
         for (int i = 0; i < sizes.recorderSamples; ++i) {
             standin::StatusChangeEvent ev;
             standin::makeStatusChange(ev, L"kontakt" + std::to_wstring(i % 50), L"GG", 1, i % 7 + 1,
@@ -378,7 +379,7 @@ PageFigures measurePage(int contacts, int rows, int selectedRows, int samples)
 
     PageFigures figures = {};
     std::vector<double> fill, fillFloor, selection, selectionFloor;
-    LoadedPlugin loaded(profile);
+    PluginInService loaded(profile);
     const ArchPageCallback page = standin::archPageCallback();
     HWND parent = createHostWindow();
     HWND list = createFloorList(parent);
@@ -417,7 +418,7 @@ bool pageRegistered()
     const std::wstring profile = makeProfile(L"probe");
     bool registered;
     {
-        LoadedPlugin loaded(profile);
+        PluginInService loaded(profile);
         registered = standin::archPageCallback() != nullptr;
     }
     removeTree(profile);

@@ -25,10 +25,12 @@
 // program's folder. The archives live below the temporary folder and are
 // removed at the end.
 #include "bench/bench_timing.h"
-#include "host/support/archive_file.h"
-#include "host/support/child_process.h"
-#include "host/support/file_system.h"
-#include "host/support/text.h"
+#include "common/archive_file.h"
+#include "host/child_process.h"
+#include "common/file_system.h"
+#include "common/program.h"
+#include "common/sqlite_handles.h"
+#include "common/text.h"
 #include "plugin/texts.h"
 
 #include <windows.h>
@@ -87,14 +89,6 @@ constexpr double oneChangeReportBelowMB = 100;
     std::exit(1);
 }
 
-std::wstring programDirectory()
-{
-    wchar_t path[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder(path);
-    return folder.substr(0, folder.find_last_of(L'\\') + 1);
-}
-
 // The folder of this run's archives and outputs, with a trailing backslash.
 std::wstring workFolder()
 {
@@ -127,19 +121,13 @@ int64_t lineCount(const std::wstring& path)
     return lines;
 }
 
-// Wine's ntdll exports its version; Windows' does not.
-bool runningUnderWine()
-{
-    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-}
-
 // The Linux machine's load averages over 1, 5 and 15 minutes, under Wine
 // (its /proc through the drive Wine maps to the root); empty on Windows or
 // when they cannot be read.
 std::string loadAverage()
 {
     std::string bytes;
-    if (!runningUnderWine() || !host_support::readFile(L"Z:\\proc\\loadavg", bytes))
+    if (!host_support::runningUnderWine() || !host_support::readFile(L"Z:\\proc\\loadavg", bytes))
         return {};
     // "0.52 0.58 0.59 1/467 12345": the first three fields.
     size_t end = 0;
@@ -204,11 +192,11 @@ std::wstring makeArchive(int rows, int contacts)
     const std::wstring path = workFolder() + L"archive-" + std::to_wstring(rows) + L"-" +
                               std::to_wstring(contacts) + L".sq3";
     DeleteFileW(path.c_str());
-    sqlite3* db = nullptr;
-    if (sqlite3_open16(path.c_str(), &db) != SQLITE_OK)
+    int rc = SQLITE_OK;
+    const host_support::SqliteConnection db = host_support::openSqlite(path, rc);
+    if (rc != SQLITE_OK)
         fail("cannot create " + utf8(path));
-    exec(db, host_support::archiveTableSql);
-    sqlite3_close(db);
+    exec(db.get(), host_support::archiveTableSql);
     static const char* const networks[] = {"GG", "TLEN", "XMPP", "IRC"};
     static const char* const descriptions[] = {
         "",
@@ -274,8 +262,9 @@ ChildRun runChild(const std::wstring& program, const std::vector<std::wstring>& 
     const std::wstring errorPath = workFolder() + L"child-stderr.txt";
     ChildRun run;
     const double start = nowMs();
-    HANDLE process = host_support::startProgram(program, arguments,
-                                                host_support::ChildConsole::inherited, errorPath);
+    const host_support::UniqueHandle child = host_support::startProgram(
+        program, arguments, host_support::ChildConsole::inherited, errorPath);
+    HANDLE process = child.get();
     if (!process)
         fail("cannot start " + utf8(program) + " (error " + std::to_string(GetLastError()) + ")");
     if (watchMemory) {
@@ -316,8 +305,8 @@ ChildRun runChild(const std::wstring& program, const std::vector<std::wstring>& 
     return run;
 }
 
-std::wstring trailProgram() { return programDirectory() + L"trail.exe"; }
-std::wstring shellProgram() { return programDirectory() + L"sqlite3.exe"; }
+std::wstring trailProgram() { return host_support::programDirectory() + L"trail.exe"; }
+std::wstring shellProgram() { return host_support::programDirectory() + L"sqlite3.exe"; }
 
 ChildRun trailExport(const std::wstring& archive, const std::wstring& output, bool watchMemory)
 {
@@ -491,9 +480,7 @@ double megabytes(size_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1
 // what the memory figure reads for it shows whether the figure is real.
 ChildRun touchingChild(int megabytesToTouch)
 {
-    wchar_t self[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    return runChild(self, {L"--touch", std::to_wstring(megabytesToTouch)}, true);
+    return runChild(host_support::programPath(), {L"--touch", std::to_wstring(megabytesToTouch)}, true);
 }
 
 int touchMemory(int megabytesToTouch)
@@ -519,7 +506,7 @@ void benchMemory(const Sizes& sizes)
                                                              idle.peakWorkingSet)),
                 megabytes(touching.peakPagefile - std::min(touching.peakPagefile,
                                                            idle.peakPagefile)),
-                runningUnderWine()
+                host_support::runningUnderWine()
                     ? "\n         (Wine keeps no counters of an ended process: each peak is the "
                       "highest read while it ran, every 5 ms)"
                     : "");

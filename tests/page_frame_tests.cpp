@@ -920,7 +920,7 @@ TEST_F(ArchPage, NetworkImagesAreTheFourBitmapsInOrder)
     for (int index = 0; index < 4; ++index) {
         SCOPED_TRACE(index);
         BITMAPINFOHEADER header = {};
-        std::vector<uint32_t> bitmap = resourcePixels(plugin.module, 105 + index, header);
+        std::vector<uint32_t> bitmap = resourcePixels(plugin.module(), 105 + index, header);
         ASSERT_EQ(bitmap.size(), 256u);
         EXPECT_EQ(header.biWidth, 16);
         EXPECT_EQ(header.biHeight, 16);
@@ -940,7 +940,7 @@ TEST_F(ArchPage, NetworkImagesAreTheFourBitmapsInOrder)
 
 TEST_F(ArchPage, MenuResourceHoldsOnlyTheCopyItem)
 {
-    HMENU menu = LoadMenuW(plugin.module, MAKEINTRESOURCEW(109));
+    HMENU menu = LoadMenuW(plugin.module(), MAKEINTRESOURCEW(109));
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(GetMenuItemCount(menu), 1);
     wchar_t text[32] = {};
@@ -950,7 +950,7 @@ TEST_F(ArchPage, MenuResourceHoldsOnlyTheCopyItem)
     EXPECT_EQ(GetMenuItemCount(popup), 1);
     EXPECT_EQ(GetMenuItemID(popup, 0), 40002u);
     DestroyMenu(menu);
-    EXPECT_NE(FindResourceExW(plugin.module, MAKEINTRESOURCEW(4) /* RT_MENU */,
+    EXPECT_NE(FindResourceExW(plugin.module(), MAKEINTRESOURCEW(4) /* RT_MENU */,
                               MAKEINTRESOURCEW(109), MAKELANGID(LANG_POLISH, SUBLANG_DEFAULT)),
               nullptr);
 }
@@ -992,16 +992,16 @@ protected:
         profile = makeTempFolder(L"lifecycle");
         createArchive(profile);
         standin::setProfileDirectory(profile);
-        ASSERT_EQ(standin::loadPluginModule(pluginPath(), plugin), standin::LoadResult::loaded);
+        ASSERT_EQ(plugin.load(pluginPath()), standin::LoadResult::loaded);
     }
     void TearDown() override
     {
         standin::setServiceObserver(nullptr);
-        standin::freePluginModule(plugin);
+        plugin.free();
         standin::resetHost();
     }
 
-    standin::PluginModule plugin;
+    standin::LoadedPlugin plugin;
     std::wstring profile;
     RecordingWindow window;
 };
@@ -1041,7 +1041,7 @@ private:
 
 TEST_F(PageLifecycle, LoadAndUnloadRunInFullOrder)
 {
-    ImageListDestroyRecorder destroys(plugin.module);
+    ImageListDestroyRecorder destroys(plugin.module());
     ASSERT_TRUE(destroys.installed());
 
     struct Seen {
@@ -1068,7 +1068,7 @@ TEST_F(PageLifecycle, LoadAndUnloadRunInFullOrder)
     for (int cycle = 0; cycle < 2; ++cycle) {
         SCOPED_TRACE(cycle);
         standin::clearRecords();
-        ASSERT_EQ(plugin.pluginLoad(0, standin::hostTable()), 0);
+        ASSERT_EQ(plugin->pluginLoad(0, standin::hostTable()), 0);
         std::vector<standin::HostCall> calls = standin::hostCalls();
         ASSERT_EQ(standin::calledServices(),
                   (std::vector<std::wstring>{L"WTW/AddArchPage", L"WTW/Info/GetProfileDir",
@@ -1076,7 +1076,7 @@ TEST_F(PageLifecycle, LoadAndUnloadRunInFullOrder)
             << "the page is registered, opened by the host (its tree asks for the archive), "
                "and only then is the event hooked";
         const standin::HostCall& add = calls[0];
-        EXPECT_EQ(add.wParam, reinterpret_cast<WPARAM>(plugin.module));
+        EXPECT_EQ(add.wParam, reinterpret_cast<WPARAM>(plugin.module()));
         ASSERT_EQ(add.record.size(), 80u);
         EXPECT_EQ(readAt<uint32_t>(add.record, 0), 80u);
         EXPECT_TRUE(allZero(add.record, 4, 8));
@@ -1091,12 +1091,12 @@ TEST_F(PageLifecycle, LoadAndUnloadRunInFullOrder)
 
         standin::clearRecords();
         destroyedImageLists.clear();
-        ASSERT_EQ(plugin.pluginUnload(0), 0);
+        ASSERT_EQ(plugin->pluginUnload(0), 0);
         calls = standin::hostCalls();
         ASSERT_EQ(standin::calledServices(),
                   (std::vector<std::wstring>{L"unhookEvent", L"WTW/RemoveArchPages"}));
         const standin::HostCall& remove = calls[1];
-        EXPECT_EQ(remove.wParam, reinterpret_cast<WPARAM>(plugin.module));
+        EXPECT_EQ(remove.wParam, reinterpret_cast<WPARAM>(plugin.module()));
         ASSERT_EQ(remove.record.size(), 80u);
         EXPECT_EQ(readAt<uint32_t>(remove.record, 0), 80u);
         EXPECT_TRUE(allZero(remove.record, 4, 8));
@@ -1115,7 +1115,7 @@ TEST_F(PageLifecycle, LoadAndUnloadRunInFullOrder)
 // window must not keep a procedure in a module that is about to go.
 TEST_F(PageLifecycle, UnloadWithThePageOpenClosesItFirst)
 {
-    plugin.pluginLoad(0, standin::hostTable());
+    plugin->pluginLoad(0, standin::hostTable());
     ArchPageCallback callback = standin::archPageCallback();
     sendPageAction(callback, window.hwnd(), archPageActions::create);
     HWND tree = pageTree(window.hwnd());
@@ -1125,7 +1125,7 @@ TEST_F(PageLifecycle, UnloadWithThePageOpenClosesItFirst)
     ASSERT_NE(window.procedure(), RecordingWindow::ownProcedure());
     // Gone before the module is freed: it restores the module's table.
     std::optional<ImageListDestroyRecorder> destroys;
-    destroys.emplace(plugin.module);
+    destroys.emplace(plugin.module());
     ASSERT_TRUE(destroys->installed());
     watchedTree = tree;
 
@@ -1144,7 +1144,7 @@ TEST_F(PageLifecycle, UnloadWithThePageOpenClosesItFirst)
                                  GetWindow(window.hwnd(), GW_CHILD) == nullptr;
     });
     standin::clearRecords();
-    ASSERT_EQ(plugin.pluginUnload(0), 0);
+    ASSERT_EQ(plugin->pluginUnload(0), 0);
     EXPECT_EQ(standin::calledServices(),
               (std::vector<std::wstring>{L"unhookEvent", L"WTW/RemoveArchPages"}));
     EXPECT_TRUE(atRemoval.seen);
@@ -1162,7 +1162,7 @@ TEST_F(PageLifecycle, UnloadWithThePageOpenClosesItFirst)
     EXPECT_TRUE(standin::hostCalls().empty());
 
     // With the module gone, the window's own procedure answers everything.
-    standin::freePluginModule(plugin);
+    plugin.free();
     window.messages.clear();
     EXPECT_EQ(SendMessageW(window.hwnd(), WM_APP + 3, 1, 2), passedOnResult);
     EXPECT_EQ(SendMessageW(window.hwnd(), WM_COMMAND, 40002, 0), passedOnResult);
@@ -1283,12 +1283,12 @@ TEST_F(PageLifecycle, ProcedurePutOverThePageKeepsItsPlacePastUnload)
         {"destroyed, then unloaded; the window goes", true, true},
         {"unloaded with the page open; the window goes", false, true},
     };
-    standin::freePluginModule(plugin);
+    plugin.free();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(standin::loadPluginModule(pluginPath(), plugin), standin::LoadResult::loaded);
-        const HMODULE module = plugin.module;
-        plugin.pluginLoad(0, standin::hostTable());
+        ASSERT_EQ(plugin.load(pluginPath()), standin::LoadResult::loaded);
+        const HMODULE module = plugin.module();
+        plugin->pluginLoad(0, standin::hostTable());
         std::optional<RecordingWindow> host;
         host.emplace();
         ArchPageCallback callback = standin::archPageCallback();
@@ -1311,10 +1311,10 @@ TEST_F(PageLifecycle, ProcedurePutOverThePageKeepsItsPlacePastUnload)
             EXPECT_EQ(host->procedure(), &LaterSubclass::procedure) << "not cut out by the page";
             expectPassedThrough(*host, later);
         }
-        plugin.pluginUnload(0);
+        plugin->pluginUnload(0);
         EXPECT_TRUE(GetWindow(host->hwnd(), GW_CHILD) == nullptr) << "the controls are gone";
         EXPECT_EQ(host->procedure(), &LaterSubclass::procedure) << "not cut out at unload";
-        standin::freePluginModule(plugin);
+        plugin.free();
         EXPECT_TRUE(stillLoaded(module, reinterpret_cast<const void*>(pageProcedure)))
             << "the window still calls into the module";
         expectPassedThrough(*host, later);
@@ -1347,7 +1347,7 @@ TEST_F(PageLifecycle, ProcedurePutOverThePageKeepsItsPlacePastUnload)
 // the chain, not put on top a second time.
 TEST_F(PageLifecycle, PageOpenedAgainUnderALaterProcedureServesFromItsPlace)
 {
-    plugin.pluginLoad(0, standin::hostTable());
+    plugin->pluginLoad(0, standin::hostTable());
     ArchPageCallback callback = standin::archPageCallback();
     sendPageAction(callback, window.hwnd(), archPageActions::create);
     const WNDPROC pageProcedure = window.procedure();
@@ -1374,16 +1374,16 @@ TEST_F(PageLifecycle, PageOpenedAgainUnderALaterProcedureServesFromItsPlace)
     EXPECT_EQ(SendMessageW(window.hwnd(), WM_APP + 3, 0, 0), passedOnResult);
     EXPECT_EQ(window.procedure(), RecordingWindow::ownProcedure());
 
-    plugin.pluginUnload(0);
-    const HMODULE module = plugin.module;
-    standin::freePluginModule(plugin);
+    plugin->pluginUnload(0);
+    const HMODULE module = plugin.module();
+    plugin.free();
     EXPECT_TRUE(pumpUntilUnloaded(module, reinterpret_cast<const void*>(pageProcedure)))
         << "a reference of the page's was never given back";
 }
 
 TEST_F(PageLifecycle, MenuIsReleasedAtUnload)
 {
-    plugin.pluginLoad(0, standin::hostTable());
+    plugin->pluginLoad(0, standin::hostTable());
     ArchPageCallback callback = standin::archPageCallback();
     sendPageAction(callback, window.hwnd(), archPageActions::create);
     window.onEnterIdle = closeMenuWhenIdle;
@@ -1398,12 +1398,12 @@ TEST_F(PageLifecycle, MenuIsReleasedAtUnload)
     EXPECT_TRUE(IsMenu(window.initMenuPopups[0]));
     sendPageAction(callback, window.hwnd(), archPageActions::destroy);
     EXPECT_TRUE(IsMenu(window.initMenuPopups[0])) << "the menu lives from load to unload";
-    plugin.pluginUnload(0);
+    plugin->pluginUnload(0);
     EXPECT_FALSE(IsMenu(window.initMenuPopups[0]));
     // A second unload finds nothing left to release or unhook; it only
     // asks the host once more to remove the page.
     standin::clearRecords();
-    EXPECT_EQ(plugin.pluginUnload(0), 0);
+    EXPECT_EQ(plugin->pluginUnload(0), 0);
     EXPECT_EQ(standin::calledServices(), std::vector<std::wstring>{L"WTW/RemoveArchPages"});
     EXPECT_EQ(window.procedure(), RecordingWindow::ownProcedure());
 }

@@ -462,8 +462,7 @@ TEST_F(RecorderUnderLoad, AHostWritingBackToBackLosesNoChange)
         EXPECT_EQ(host.error(), "");
     }
     const size_t failedFirst = failureLines().size();
-    plugin.pluginUnload(0);
-    loaded = false;
+    plugin.stop();
     std::printf("%zu of %d changes found the database busy at first; host rows %lld\n",
                 failedFirst, changes, static_cast<long long>(hostRows));
 
@@ -491,8 +490,7 @@ TEST_F(RecorderUnderLoad, ChangesKeptUntilUnloadAreCountedThen)
     record(L"ala", L"GG", 1, 3, L"druga", 2);
     standin::clearRecords();
     const auto start = std::chrono::steady_clock::now();
-    plugin.pluginUnload(0);
-    loaded = false;
+    plugin.stop();
     const auto unloading = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(standin::logMessages(), std::vector<std::wstring>{L"2 changes not stored"});
     EXPECT_LT(unloading, 2500ms) << milliseconds(unloading) << " ms";
@@ -503,8 +501,7 @@ TEST_F(RecorderUnderLoad, ChangesKeptUntilUnloadAreCountedThen)
     closeDatabase(holder);
 
     // Loaded again, the plug-in starts with nothing kept.
-    plugin.pluginLoad(0, standin::hostTable());
-    loaded = true;
+    plugin.start();
     record(L"ala", L"GG", 1, 4, L"trzecia", 3);
     const std::vector<StoredRow> rows = readRows(database);
     ASSERT_EQ(rows.size(), 1u);
@@ -690,9 +687,9 @@ TEST_F(RecorderUnderLoad, AKeptChangeTheTableRefusesCostsOnlyItself)
 
         // Nothing is left kept: the unload has nothing to say.
         standin::clearRecords();
-        plugin.pluginUnload(0);
+        plugin.stop();
         EXPECT_EQ(standin::logMessages(), std::vector<std::wstring>{});
-        plugin.pluginLoad(0, standin::hostTable());
+        plugin.start();
     }
 }
 
@@ -729,8 +726,7 @@ TEST_F(RecorderUnderLoad, KeptChangesAreBoundedByTheirTextAndTheUnloadGivesTheMe
             EXPECT_EQ(dropped[i].rfind(L"dropped 2 zmiana " + std::to_wstring(i) + L" żżż", 0), 0u)
                 << "the oldest first: " << utf8(dropped[i].substr(0, 30));
         standin::clearRecords();
-        plugin.pluginUnload(0);
-        loaded = false;
+        plugin.stop();
     }
     const size_t after = reliability::processCounters().privateBytes;
     EXPECT_EQ(standin::logMessages(),
@@ -864,10 +860,9 @@ TEST_F(RecorderUnderLoad, UnloadReturnsOnlyOnceNoCallIsInsideTheRecorder)
     Watchdog watchdog(90s, "unload while the host's threads are inside the recorder");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (!loaded) {
-            ASSERT_EQ(standin::loadPluginModule(pluginPath(), plugin), standin::LoadResult::loaded);
-            plugin.pluginLoad(0, standin::hostTable());
-            loaded = true;
+        if (!plugin.module()) {
+            ASSERT_EQ(plugin.load(pluginPath()), standin::LoadResult::loaded);
+            plugin.start();
         }
         execSql(database, "DELETE FROM wtw_desc");
         standin::clearRecords();
@@ -889,10 +884,9 @@ TEST_F(RecorderUnderLoad, UnloadReturnsOnlyOnceNoCallIsInsideTheRecorder)
                 EXPECT_EQ(sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
             });
         const auto start = std::chrono::steady_clock::now();
-        plugin.pluginUnload(0);
+        plugin.stop();
         const auto unloading = std::chrono::steady_clock::now() - start;
-        standin::freePluginModule(plugin);
-        loaded = false;
+        plugin.free();
         for (std::thread& thread : threads)
             thread.join();
         if (releaser.joinable())

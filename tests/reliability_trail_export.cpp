@@ -3,8 +3,8 @@
 // through the real DLL into the same file. trail's short read-only
 // statements must not cost the plug-in a single change, and the export must
 // hold every row that was there when it began, each once.
-#include "host/support/archive_file.h"
-#include "host/support/child_process.h"
+#include "common/archive_file.h"
+#include "host/child_process.h"
 #include "tests/support/reliability_support.h"
 #include "tests/support/test_support.h"
 
@@ -76,19 +76,19 @@ TEST_F(ExportBesideTheRecorder, EveryChangeIsStoredAndTheExportHoldsEveryEarlier
     for (int t = 0; t < threadCount; ++t)
         storedBefore[t] = perThread[t];
     const int recordedBefore = recorded;
-    HANDLE trail = host_support::startProgram(
-        standin::programDirectory() + L"trail.exe",
+    const host_support::UniqueHandle trail = host_support::startProgram(
+        host_support::programDirectory() + L"trail.exe",
         {L"--profile", profile, L"export", L"--format", L"ndjson", L"-o", exportFile},
         host_support::ChildConsole::hidden, errorFile);
     ASSERT_NE(trail, nullptr) << "cannot start trail.exe";
     const auto started = std::chrono::steady_clock::now();
-    WaitForSingleObject(trail, INFINITE);
+    WaitForSingleObject(trail.get(), INFINITE);
     const auto exportTime = std::chrono::steady_clock::now() - started;
     const int recordedDuring = recorded - recordedBefore;
     exportEnded = true;
     for (std::thread& thread : threads)
         thread.join();
-    const DWORD exitCode = host_support::waitForExitCode(trail);
+    const DWORD exitCode = host_support::waitForExitCode(trail.get());
     std::printf("the export took %lld ms; %d changes were recorded meanwhile\n",
                 static_cast<long long>(
                     std::chrono::duration_cast<std::chrono::milliseconds>(exportTime).count()),

@@ -1,5 +1,8 @@
 #include "tests/support/page_support.h"
 
+#include "host/child_process.h"
+#include "common/sqlite_handles.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -184,7 +187,7 @@ bool clipboardClosed(HWND owner)
         HWND owner;
         bool opened;
     } attempt{owner, false};
-    HANDLE thread = CreateThread(
+    const host_support::UniqueHandle thread(CreateThread(
         nullptr, 0,
         [](void* context) -> DWORD {
             auto* a = static_cast<Attempt*>(context);
@@ -193,9 +196,8 @@ bool clipboardClosed(HWND owner)
                 CloseClipboard();
             return 0;
         },
-        &attempt, 0, nullptr);
-    WaitForSingleObject(thread, INFINITE);
-    CloseHandle(thread);
+        &attempt, 0, nullptr));
+    WaitForSingleObject(thread.get(), INFINITE);
     return attempt.opened;
 }
 
@@ -249,18 +251,21 @@ std::wstring localDateText(int64_t seconds)
 
 void insertArchiveRows(const std::wstring& database, const std::vector<ArchiveRow>& rows)
 {
-    sqlite3* db = nullptr;
-    if (sqlite3_open16(database.c_str(), &db) != SQLITE_OK) {
-        ADD_FAILURE() << "cannot open the archive: " << sqlite3_errmsg(db);
-        sqlite3_close(db);
+    int rc = SQLITE_OK;
+    const host_support::SqliteConnection connection = host_support::openSqlite(database, rc);
+    sqlite3* db = connection.get();
+    if (rc != SQLITE_OK) {
+        ADD_FAILURE() << "cannot open the archive: " << host_support::sqliteMessage(db, rc);
         return;
     }
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     for (const ArchiveRow& row : rows) {
         const std::string sql = "INSERT INTO wtw_desc VALUES (?1, ?2, " + row.sid + ", " +
                                 row.statusCode + ", ?3, " + row.changeDate + ")";
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+        const host_support::SqliteStatement statement =
+            host_support::prepareSqlite(db, sql.c_str(), rc);
+        sqlite3_stmt* stmt = statement.get();
+        if (rc != SQLITE_OK) {
             ADD_FAILURE() << sql << ": " << sqlite3_errmsg(db);
             continue;
         }
@@ -272,10 +277,8 @@ void insertArchiveRows(const std::wstring& database, const std::vector<ArchiveRo
                                 SQLITE_TRANSIENT);
         if (sqlite3_step(stmt) != SQLITE_DONE)
             ADD_FAILURE() << sql << ": " << sqlite3_errmsg(db);
-        sqlite3_finalize(stmt);
     }
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
 }
 
 }  // namespace page_support

@@ -4,7 +4,7 @@
 // straight into the archive.
 #pragma once
 
-#include "host/support/page_controls.h"
+#include "host/page_controls.h"
 
 #include <windows.h>
 

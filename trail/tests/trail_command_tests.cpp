@@ -5,10 +5,11 @@
 
 #include "trail/app/output.h"
 
-#include "host/support/archive_file.h"
-#include "host/support/child_process.h"
-#include "host/support/file_system.h"
-#include "host/support/text.h"
+#include "common/archive_file.h"
+#include "host/child_process.h"
+#include "common/file_system.h"
+#include "common/program.h"
+#include "common/text.h"
 
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
@@ -1063,19 +1064,17 @@ TEST(OutputFile, GoesWithAProgramEndedOnTheWay)
     const std::wstring output = outputFolder + L"eksport.csv";
     writeFile(output, "poprzedni eksport");
 
-    wchar_t self[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring program = self;
-    program = program.substr(0, program.find_last_of(L'\\') + 1) + L"trail.exe";
-    HANDLE trail = host_support::startProgram(program, {L"--archive", archive, L"export", L"-o", output},
-                                              host_support::ChildConsole::hidden);
+    const host_support::UniqueHandle trail =
+        host_support::startProgram(host_support::programDirectory() + L"trail.exe",
+                                   {L"--archive", archive, L"export", L"-o", output},
+                                   host_support::ChildConsole::hidden);
     ASSERT_NE(trail, nullptr);
     // Ended as soon as its file in the making is there.
     bool seen = false;
-    while (!seen && WaitForSingleObject(trail, 1) == WAIT_TIMEOUT)
+    while (!seen && WaitForSingleObject(trail.get(), 1) == WAIT_TIMEOUT)
         seen = filesIn(outputFolder).size() > 1;
-    TerminateProcess(trail, 3);
-    EXPECT_EQ(host_support::waitForExitCode(trail), 3u) << "the export ended before it was stopped";
+    TerminateProcess(trail.get(), 3);
+    EXPECT_EQ(host_support::waitForExitCode(trail.get()), 3u) << "the export ended before it was stopped";
     EXPECT_TRUE(seen);
     // The system deletes the marked file as it closes the ended program's
     // handles; give it a moment.
@@ -1299,45 +1298,43 @@ struct ArchiveHolder {
     explicit ArchiveHolder(const std::wstring& database)
     {
         SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
-        HANDLE inputRead = nullptr, outputWrite = nullptr;
-        if (!CreatePipe(&inputRead, &input, &inherited, 0) ||
-            !CreatePipe(&output, &outputWrite, &inherited, 0))
+        HANDLE inputRead = nullptr, inputWrite = nullptr, outputRead = nullptr, outputWrite = nullptr;
+        if (!CreatePipe(&inputRead, &inputWrite, &inherited, 0))
             return;
-        SetHandleInformation(input, HANDLE_FLAG_INHERIT, 0);
-        SetHandleInformation(output, HANDLE_FLAG_INHERIT, 0);
-        wchar_t self[MAX_PATH] = {};
-        GetModuleFileNameW(nullptr, self, MAX_PATH);
-        process = host_support::startProgram(self, {L"--hold-archive", database},
+        const host_support::UniqueHandle childInput(inputRead);
+        input.reset(inputWrite);
+        if (!CreatePipe(&outputRead, &outputWrite, &inherited, 0))
+            return;
+        const host_support::UniqueHandle childOutput(outputWrite);
+        output.reset(outputRead);
+        SetHandleInformation(input.get(), HANDLE_FLAG_INHERIT, 0);
+        SetHandleInformation(output.get(), HANDLE_FLAG_INHERIT, 0);
+        process = host_support::startProgram(host_support::programPath(), {L"--hold-archive", database},
                                              host_support::ChildConsole::hidden, inputRead,
                                              outputWrite, outputWrite);
-        CloseHandle(inputRead);
-        CloseHandle(outputWrite);
     }
     ~ArchiveHolder()
     {
-        if (process && WaitForSingleObject(process, 0) == WAIT_TIMEOUT)
-            TerminateProcess(process, 9);
-        for (HANDLE handle : {input, output, process})
-            if (handle)
-                CloseHandle(handle);
+        if (process && WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT)
+            TerminateProcess(process.get(), 9);
     }
     // Gives it its line; what it answers.
     std::string release()
     {
         DWORD written = 0;
-        WriteFile(input, "\n", 1, &written, nullptr);
-        return readLine(output);
+        WriteFile(input.get(), "\n", 1, &written, nullptr);
+        return readLine(output.get());
     }
     DWORD exitCode()
     {
-        WaitForSingleObject(process, 30000);
+        WaitForSingleObject(process.get(), 30000);
         DWORD code = 0xffffffff;
-        GetExitCodeProcess(process, &code);
+        GetExitCodeProcess(process.get(), &code);
         return code;
     }
-    HANDLE input = nullptr;
-    HANDLE output = nullptr;
-    HANDLE process = nullptr;
+    host_support::UniqueHandle input;
+    host_support::UniqueHandle output;
+    host_support::UniqueHandle process;
 };
 
 // The messenger writing its WAL archive meanwhile, in a program of its own:
@@ -1352,7 +1349,7 @@ TEST(TrailWalArchive, IsReadBesideAWriterThatHoldsItOpen)
 
     ArchiveHolder writer(database);
     ASSERT_NE(writer.process, nullptr);
-    ASSERT_EQ(readLine(writer.output), "ready");
+    ASSERT_EQ(readLine(writer.output.get()), "ready");
     const std::vector<std::string> besideWhileOpen = filesIn(folder);
 
     const TrailRun result = runTrail({"--archive", utf8(database), "export", "--format", "ndjson"});

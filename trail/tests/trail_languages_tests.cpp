@@ -5,8 +5,8 @@
 
 #include "trail/app/help_format.h"
 
-#include "host/support/file_system.h"
-#include "host/support/text.h"
+#include "common/file_system.h"
+#include "common/text.h"
 
 #include <gtest/gtest.h>
 
