@@ -676,7 +676,7 @@ TEST(TrailProgress, IsDrawnFor100000RowsOrMore)
         ASSERT_TRUE(host_support::appendArchiveRows(
             path, c.made,
             [](int row) {
-                return host_support::ArchiveRow{"a", "GG", 1, 1, "", 1765781880 + row};
+                return host_support::tableRow("a", "GG", 1, 1, "", 1765781880 + row);
             },
             problem))
             << problem;
@@ -1056,8 +1056,8 @@ TEST(OutputFile, GoesWithAProgramEndedOnTheWay)
     trail_testing::execSql(archive, host_support::archiveTableSql);
     std::string problem;
     ASSERT_TRUE(host_support::appendArchiveRows(archive, 50000, [](int n) {
-        return host_support::ArchiveRow{"kontakt-" + std::to_string(n % 300), "GG", 1, n % 7 + 1,
-                                        "opis numer " + std::to_string(n), 1700000000 + n};
+        return host_support::tableRow("kontakt-" + std::to_string(n % 300), "GG", 1, n % 7 + 1,
+                                      "opis numer " + std::to_string(n), 1700000000 + n);
     }, problem)) << problem;
     const std::wstring outputFolder = folder + L"wyniki\\";
     ASSERT_TRUE(CreateDirectoryW(outputFolder.c_str(), nullptr));
@@ -1370,11 +1370,18 @@ TEST(TrailWalArchive, IsReadBesideAWriterThatHoldsItOpen)
 
 // The output stream hands the console only whole UTF-8 sequences, however
 // the text falls on its buffer's end, and a file gets every byte.
-TEST(Output, HandsOnWholeUtf8SequencesAndEveryByte)
+// ż, a😀, € over and over: sequences of two, four and three bytes.
+std::string mixedUtf8Text()
 {
     std::string text;
     for (int i = 0; text.size() < 300000; ++i)
-        text += i % 3 == 0 ? "ż" : i % 3 == 1 ? "a\xF0\x9F\x98\x80" : "\xE2\x82\xAC";   // ż, a😀, €
+        text += i % 3 == 0 ? "ż" : i % 3 == 1 ? "a\xF0\x9F\x98\x80" : "\xE2\x82\xAC";
+    return text;
+}
+
+TEST(Output, TheConsoleSinkGetsWholeUtf8SequencesAndEveryByte)
+{
+    const std::string text = mixedUtf8Text();
     struct Chunks {
         std::vector<std::string> all;
     } chunks;
@@ -1399,7 +1406,11 @@ TEST(Output, HandsOnWholeUtf8SequencesAndEveryByte)
         joined += chunk;
     }
     EXPECT_EQ(joined, text);
+}
 
+TEST(Output, AFileGetsEveryByteEvenACutSequenceAtTheEnd)
+{
+    const std::string text = mixedUtf8Text();
     const std::wstring path = makeTempFolder(L"output") + L"wynik.txt";
     {
         trail::OutputFile file(path);
@@ -1408,8 +1419,12 @@ TEST(Output, HandsOnWholeUtf8SequencesAndEveryByte)
         EXPECT_EQ(file.commit(), trail::OutputFile::Commit::done);
     }
     EXPECT_EQ(readFile(path), text + "\xC5");
+}
 
-    // A progress bar redraws in place as the share grows and clears itself.
+// A progress bar redraws in place as the share grows and clears itself;
+// where the console is not a terminal it draws nothing.
+TEST(Output, AProgressBarRedrawsInPlaceAndClearsItself)
+{
     std::ostringstream err;
     {
         trail::ProgressBar bar(err, true);
