@@ -7,6 +7,7 @@
 #include "archive/statements.h"
 #include "bench/bench_timing.h"
 #include "page/control_redraw.h"
+#include "page/history_columns.h"
 #include "page/page_frame.h"
 #include "tests/support/page_support.h"
 #include "tests/support/test_support.h"
@@ -57,28 +58,23 @@ int main(int argc, char** argv)
 
     // 1,000 contacts over the four kinds of network, each known to the host
     // by a display name; one of them with 5,000 changes.
-    std::vector<ArchiveRow> rows;
+    std::vector<TableRow> rows;
     std::vector<standin::HostContact> contacts;
     const wchar_t* networks[] = {L"GG", L"TLEN", L"XMPP", L"SMS"};
     for (int i = 0; i < contactCount - 1; ++i) {
-        ArchiveRow row;
-        row.contactId = std::to_wstring(100000 + i * 37);
-        row.network = networks[i % 4];
-        row.statusCode = std::to_string(1 + i % 7);
-        row.description = L"Opis kontaktu " + std::to_wstring(i) + L": zażółć gęślą jaźń";
-        row.changeDate = std::to_string(1765980000 + i * 60);
+        const TableRow row = tableRow(
+            std::to_wstring(100000 + i * 37), networks[i % 4], "1", std::to_string(1 + i % 7),
+            L"Opis kontaktu " + std::to_wstring(i) + L": zażółć gęślą jaźń",
+            std::to_string(1765980000 + i * 60));
         rows.push_back(row);
         contacts.push_back({row.contactId, row.network, 1,
                             L"Kontakt " + std::to_wstring((i * 7919) % contactCount)});
     }
     for (int i = 0; i < busyContactRows; ++i) {
-        ArchiveRow row;
-        row.contactId = busyContact;
-        row.network = L"XMPP";
-        row.statusCode = std::to_string(1 + i % 7);
-        row.description = L"Zmiana " + std::to_wstring(i) + L" — idę na kawę, wrócę za kwadrans";
-        row.changeDate = std::to_string(1700000000 + i * 3600);
-        rows.push_back(row);
+        rows.push_back(tableRow(
+            busyContact, L"XMPP", "1", std::to_string(1 + i % 7),
+            L"Zmiana " + std::to_wstring(i) + L" — idę na kawę, wrócę za kwadrans",
+            std::to_string(1700000000 + i * 3600)));
     }
     contacts.push_back({busyContact, L"XMPP", 1, std::wstring(L"Zajęta Zofia")});
     insertArchiveRows(database, rows);
@@ -194,10 +190,10 @@ int main(int argc, char** argv)
                     item.pszText = name;
                     const auto row = static_cast<int>(SendMessageW(
                         bareList, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
-                    item.iSubItem = 1;
+                    item.iSubItem = history_column::description;
                     item.pszText = description.data();
                     SendMessageW(bareList, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
-                    item.iSubItem = 2;
+                    item.iSubItem = history_column::date;
                     item.pszText = date;
                     SendMessageW(bareList, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
                 }

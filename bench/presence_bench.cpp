@@ -177,8 +177,8 @@ void fillArchive(const std::wstring& database, int contacts, int rows, int selec
         std::snprintf(contact, sizeof contact, "kontakt%04d", index);
         std::snprintf(description, sizeof description, "Opis %d: zajęty, wrócę później (%d)", row,
                       index);
-        return host_support::ArchiveRow{contact, networks[index % 4], index % 4 + 1, row % 7 + 1,
-                                        description, 1600000000 + int64_t{row} * 37};
+        return host_support::tableRow(contact, networks[index % 4], index % 4 + 1, row % 7 + 1,
+                                      description, 1600000000 + int64_t{row} * 37);
     }, problem);
     if (!filled)
         fail(problem);
@@ -326,10 +326,10 @@ double floorSelection(HWND list, const std::wstring& database, const char* conta
         row.mask = LVIF_TEXT;
         row.pszText = const_cast<wchar_t*>(item.status.c_str());
         SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&row));
-        row.iSubItem = 1;
+        row.iSubItem = history_column::description;
         row.pszText = const_cast<wchar_t*>(item.description.c_str());
         SendMessageW(list, LVM_SETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&row));
-        row.iSubItem = 2;
+        row.iSubItem = history_column::date;
         row.pszText = const_cast<wchar_t*>(item.date.c_str());
         SendMessageW(list, LVM_SETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&row));
     }

@@ -222,8 +222,8 @@ std::wstring makeArchive(int rows, int contacts)
             row % 8 == 6 ? "Na spotkaniu nr " + std::to_string(row) : descriptions[row % 8];
         // 30 seconds a row and 0 to 29 more: 1 to 59 from one row to the next.
         const int64_t date = 1735689600 + int64_t{row} * 30 + jitter(row);
-        return host_support::ArchiveRow{contact, networks[index % 4], index % 4 + 1, row % 7 + 1,
-                                        description, date};
+        return host_support::tableRow(contact, networks[index % 4], index % 4 + 1, row % 7 + 1,
+                                      description, date);
     }, problem);
     if (!filled)
         fail(problem);

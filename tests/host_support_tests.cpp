@@ -354,8 +354,8 @@ TEST(HostArchiveFile, AppendsRowsInOneTransactionOrNone)
     ASSERT_TRUE(host_support::createArchive(profile, problem)) << problem;
     const std::wstring database = host_support::archivePath(profile);
     const auto rowAt = [](int i) {
-        return host_support::ArchiveRow{"kontakt-" + std::to_string(i), "XMPP", 3, i + 1,
-                                        "opis żółwia " + std::to_string(i), 1700000000 + i};
+        return host_support::tableRow("kontakt-" + std::to_string(i), "XMPP", 3, i + 1,
+                                      "opis żółwia " + std::to_string(i), 1700000000 + i);
     };
 
     ASSERT_TRUE(host_support::appendArchiveRows(database, 3, rowAt, problem)) << problem;

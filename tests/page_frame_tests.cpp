@@ -39,18 +39,6 @@ std::vector<HWND> childWindows(HWND parent)
     return children;
 }
 
-ArchiveRow row(const std::wstring& id, const std::wstring& network, const std::string& code,
-               const std::wstring& description, const std::string& changeDate)
-{
-    ArchiveRow r;
-    r.contactId = id;
-    r.network = network;
-    r.statusCode = code;
-    r.description = description;
-    r.changeDate = changeDate;
-    return r;
-}
-
 // Sends action to the page callback for a page in parent, 600 x 400 at
 // its corner, as the host does.
 intptr_t sendPageAction(ArchPageCallback callback, HWND parent, int32_t action)
@@ -88,9 +76,9 @@ protected:
         callback = standin::archPageCallback();
         ASSERT_NE(callback, nullptr);
         insertArchiveRows(database, {
-            row(L"1001", L"GG", "1", L"pierwszy", "1765980000"),
-            row(L"ola@xmpp.example", L"XMPP", "3", L"Piszę pracę", "1765983600"),
-            row(L"1001", L"GG", "4", L"Zaraz wracam, idę po kawę", "1765987200"),
+            tableRow(L"1001", L"GG", "1", "1", L"pierwszy", "1765980000"),
+            tableRow(L"ola@xmpp.example", L"XMPP", "1", "3", L"Piszę pracę", "1765983600"),
+            tableRow(L"1001", L"GG", "1", "4", L"Zaraz wracam, idę po kawę", "1765987200"),
         });
         standin::setContacts({{L"1001", L"GG", 1, std::wstring(L"Bartek")},
                               {L"ola@xmpp.example", L"XMPP", 1, std::wstring(L"Aleksandra")}});
@@ -230,8 +218,8 @@ TEST_F(ArchPage, CreateMakesBothControlsWithTheirLayoutAndStyles)
         const wchar_t* text;
         int width;
     };
-    const Column columns[] = {{L"Status", 100}, {L"Opis", 200}, {L"Data", 150}};
-    for (int i = 0; i < 3; ++i) {
+    const Column columns[history_column::count] = {{L"Status", 100}, {L"Opis", 200}, {L"Data", 150}};
+    for (int i = 0; i < history_column::count; ++i) {
         SCOPED_TRACE(i);
         wchar_t text[64] = {};
         LVCOLUMNW column = {};
@@ -245,7 +233,7 @@ TEST_F(ArchPage, CreateMakesBothControlsWithTheirLayoutAndStyles)
     }
     LVCOLUMNW fourth = {};
     fourth.mask = LVCF_WIDTH;
-    EXPECT_FALSE(SendMessageW(history, LVM_GETCOLUMNW, 3, reinterpret_cast<LPARAM>(&fourth)));
+    EXPECT_FALSE(SendMessageW(history, LVM_GETCOLUMNW, history_column::count, reinterpret_cast<LPARAM>(&fourth)));
 
     auto images =
         reinterpret_cast<HIMAGELIST>(SendMessageW(contacts, TVM_GETIMAGELIST, TVSIL_NORMAL, 0));
@@ -477,7 +465,7 @@ TEST_F(ArchPage, TreeSelectionShowsTheContactsHistory)
     }
     ASSERT_TRUE(SendMessageW(tree(), TVM_SELECTITEM, TVGN_CARET,
                              reinterpret_cast<LPARAM>(itemWithText(L"Aleksandra"))));
-    EXPECT_EQ(listColumn(list(), 1), std::vector<std::wstring>{L"Piszę pracę"});
+    EXPECT_EQ(listColumn(list(), history_column::description), std::vector<std::wstring>{L"Piszę pracę"});
 }
 
 TEST_F(ArchPage, InfoTipAndCopyGoThroughThePageWindow)
@@ -572,7 +560,7 @@ TEST_F(ArchPage, ControlsOfAnAnsiHostWindowNotifyInUnicode)
     }
     ASSERT_TRUE(
         SendMessageW(contacts, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(bartek)));
-    EXPECT_EQ(listColumn(history, 1),
+    EXPECT_EQ(listColumn(history, history_column::description),
               (std::vector<std::wstring>{L"Zaraz wracam, idę po kawę", L"pierwszy"}));
     EXPECT_TRUE(host.received(TVN_SELCHANGINGW)) << "passed on, in Unicode";
     EXPECT_FALSE(host.received(TVN_SELCHANGINGA));
@@ -588,7 +576,7 @@ TEST_F(ArchPage, ControlsOfAnAnsiHostWindowNotifyInUnicode)
     callbackItem.pszText = LPSTR_TEXTCALLBACKW;
     ASSERT_EQ(SendMessageW(history, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&callbackItem)),
               2);
-    listText(history, 2, 0);
+    listText(history, 2, history_column::status);
     EXPECT_TRUE(host.received(LVN_GETDISPINFOW));
     EXPECT_FALSE(host.received(LVN_GETDISPINFOA));
 
@@ -708,9 +696,9 @@ TEST_F(ArchPage, SelectionOfAPageClosedFromInsideTheHostStopsThere)
 {
     // Enough contacts that the entries' storage goes back to the system
     // when the destroy action frees it.
-    std::vector<ArchiveRow> many;
+    std::vector<TableRow> many;
     for (int i = 0; i < 2100; ++i)
-        many.push_back(row(L"k" + std::to_wstring(100000 + i), L"GG", "1", L"opis", "1765980000"));
+        many.push_back(tableRow(L"k" + std::to_wstring(100000 + i), L"GG", "1", "1", L"opis", "1765980000"));
     insertArchiveRows(database, many);
     send(1);
     HWND contacts = tree();
@@ -749,7 +737,7 @@ TEST_F(ArchPage, ContactChosenFromInsideASelectionKeepsTheListToItself)
     actInsideFirstCall(L"WTW/Info/GetProfileDir",
                        [this, contacts] { notifySelection(contacts, 1); });
     EXPECT_EQ(notifySelection(contacts, 0), 0);
-    EXPECT_EQ(listColumn(list(), 1), std::vector<std::wstring>{L"Piszę pracę"})
+    EXPECT_EQ(listColumn(list(), history_column::description), std::vector<std::wstring>{L"Piszę pracę"})
         << "the rows of the contact chosen last, and only those";
 }
 
@@ -768,7 +756,7 @@ TEST_F(ArchPage, PageClosedOrOpenedAnewFromInsideTheProfileDirectoryCall)
     };
     // The recorder keeps a change of a contact without an id under the
     // empty id: a selection that lost its contact must not show these.
-    insertArchiveRows(database, {row(L"", L"GG", "2", L"bez numeru", "1765990000")});
+    insertArchiveRows(database, {tableRow(L"", L"GG", "1", "2", L"bez numeru", "1765990000")});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         send(2);

@@ -40,8 +40,7 @@ TEST(Lifecycle, TwoHundredCyclesInOneProcessStopGrowingAfterTheFirst)
     createArchive(profile);
     standin::setProfileDirectory(profile);
     // A second contact, found by the host under its display name.
-    page_support::ArchiveRow other;
-    other.contactId = L"5001";
+    const page_support::TableRow other = page_support::tableRow(L"5001", L"GG", "1", "1", L"", "0");
     for (int i = 0; i < 3; ++i)
         page_support::insertArchiveRows(archivePath(profile), {other});
     standin::setContacts({{L"5001", L"GG", 1, std::wstring(L"Zenon")}});

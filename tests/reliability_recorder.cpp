@@ -205,13 +205,11 @@ TEST_F(RecorderUnderLoad, EveryChangeFromEightThreadsIsStoredOnce)
 TEST_F(RecorderUnderLoad, EveryChangeIsStoredWhileThePageShowsContacts)
 {
     Watchdog watchdog(240s, "eight recording threads beside the open page");
-    std::vector<page_support::ArchiveRow> steady;
+    std::vector<page_support::TableRow> steady;
     for (int c = 0; c < steadyContacts; ++c) {
         for (int r = 0; r < steadyRows; ++r) {
-            page_support::ArchiveRow row;
-            row.contactId = L"stały-" + std::to_wstring(c);
-            row.changeDate = std::to_string(1700000000 + r);
-            steady.push_back(row);
+            steady.push_back(page_support::tableRow(L"stały-" + std::to_wstring(c), L"GG", "1",
+                                                    "1", L"", std::to_string(1700000000 + r)));
         }
     }
     page_support::insertArchiveRows(database, steady);

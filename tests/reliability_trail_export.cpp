@@ -34,8 +34,8 @@ void fillArchive(const std::wstring& database)
 {
     std::string problem;
     const bool filled = host_support::appendArchiveRows(database, archivedRows, [](int n) {
-        return host_support::ArchiveRow{"stały-" + std::to_string(n % 50), "GG", 1, n % 7 + 1,
-                                        "wiersz " + std::to_string(n), 1700000000 + n};
+        return host_support::tableRow("stały-" + std::to_string(n % 50), "GG", 1, n % 7 + 1,
+                                      "wiersz " + std::to_string(n), 1700000000 + n);
     }, problem);
     ASSERT_TRUE(filled) << problem;
 }

@@ -127,8 +127,8 @@ HWND createHistoryListControl(HWND parent)
     HWND list = CreateWindowExW(0, WC_LISTVIEWW, host_support::historyListWindowName,
                                 WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_REPORT, 200, 0, 600, 400,
                                 parent, nullptr, nullptr, nullptr);
-    const wchar_t* headers[] = {L"Status", L"Opis", L"Data"};
-    for (int column = 0; column < 3; ++column) {
+    const wchar_t* headers[history_column::count] = {L"Status", L"Opis", L"Data"};
+    for (int column = 0; column < history_column::count; ++column) {
         LVCOLUMNW header = {};
         header.mask = LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
         header.cx = 100;
@@ -249,36 +249,11 @@ std::wstring localDateText(int64_t seconds)
 // ---------------------------------------------------------------------------
 // Archive rows
 
-void insertArchiveRows(const std::wstring& database, const std::vector<ArchiveRow>& rows)
+void insertArchiveRows(const std::wstring& database, const std::vector<TableRow>& rows)
 {
-    int rc = SQLITE_OK;
-    const host_support::SqliteConnection connection = host_support::openSqlite(database, rc);
-    sqlite3* db = connection.get();
-    if (rc != SQLITE_OK) {
-        ADD_FAILURE() << "cannot open the archive: " << host_support::sqliteMessage(db, rc);
-        return;
-    }
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    for (const ArchiveRow& row : rows) {
-        const std::string sql = "INSERT INTO wtw_desc VALUES (?1, ?2, " + row.sid + ", " +
-                                row.statusCode + ", ?3, " + row.changeDate + ")";
-        const host_support::SqliteStatement statement =
-            host_support::prepareSqlite(db, sql.c_str(), rc);
-        sqlite3_stmt* stmt = statement.get();
-        if (rc != SQLITE_OK) {
-            ADD_FAILURE() << sql << ": " << sqlite3_errmsg(db);
-            continue;
-        }
-        sqlite3_bind_text16(stmt, 1, row.contactId.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text16(stmt, 2, row.network.c_str(), -1, SQLITE_TRANSIENT);
-        if (row.description)
-            sqlite3_bind_text16(stmt, 3, row.description->c_str(),
-                                static_cast<int>(row.description->size() * sizeof(wchar_t)),
-                                SQLITE_TRANSIENT);
-        if (sqlite3_step(stmt) != SQLITE_DONE)
-            ADD_FAILURE() << sql << ": " << sqlite3_errmsg(db);
-    }
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    std::string problem;
+    if (!host_support::appendArchiveRows(database, rows, problem))
+        ADD_FAILURE() << problem;
 }
 
 }  // namespace page_support

@@ -676,7 +676,7 @@ TEST(TrailProgress, IsDrawnFor100000RowsOrMore)
         ASSERT_TRUE(host_support::appendArchiveRows(
             path, c.made,
             [](int row) {
-                return host_support::ArchiveRow{"a", "GG", 1, 1, "", 1765781880 + row};
+                return host_support::tableRow("a", "GG", 1, 1, "", 1765781880 + row);
             },
             problem))
             << problem;
@@ -755,19 +755,25 @@ TEST_F(TrailCommands, RefuseBadInputWithOneLineAndItsExitCode)
                            "change_date INTEGER)");
     writeFile(other + L"contacts.txt", "4213377 GG 1 Łucja\nbad-line\n");
 
+    const std::string dateForms = " (2025-12-15, 2025-12-15 08:30 or 2025-12-15T08:30:00+01:00)";
+    const std::string elsewhere = " (or its journal); write the output elsewhere";
     const struct {
         const char* name;
         std::vector<std::string> arguments;
         int exitCode;
-        std::string message;   // how the line begins
+        std::string message;   // the line, without its line end
     } cases[] = {
-        {"unknown option", {"contacts", "--profil", folder}, 1, "trail: "},
+        {"unknown option", {"contacts", "--profil", folder}, 1,
+         "trail: \"--profil\" is no option of trail or of trail contacts (trail --help and trail "
+         "contacts --help list them)"},
         {"both profile and archive", {"contacts", "--profile", folder, "--archive", archive}, 1,
-         "trail: "},
-        {"history without a contact", {"history", "--profile", folder}, 1, "trail: "},
-        {"bad format", {"export", "--format", "xml", "--profile", folder}, 1, "trail: "},
+         "trail: --profile and --archive do not go together: give one of them"},
+        {"history without a contact", {"history", "--profile", folder}, 1,
+         "trail: history needs CONTACT (a contact id, or a name from the contacts file)"},
+        {"bad format", {"export", "--format", "xml", "--profile", folder}, 1,
+         "trail: --format: \"xml\" is not one of csv, json, ndjson"},
         {"bad status", {"history", "4213377", "--status", "online", "--profile", folder}, 1,
-         "trail: --status: \"online\" is no status"},
+         "trail: --status: \"online\" is no status (a code 1 to 7 or a name)"},
         {"no archive file", {"contacts", "--archive", otherFolder + "brak.sq3"}, 2,
          "trail: no archive " + otherFolder + "brak.sq3"},
         {"no profile folder", {"contacts", "--profile", otherFolder + "brak"}, 2,
@@ -779,7 +785,7 @@ TEST_F(TrailCommands, RefuseBadInputWithOneLineAndItsExitCode)
         {"not a database", {"contacts", "--archive", otherFolder + "notes.sq3"}, 3,
          "trail: " + otherFolder + "notes.sq3: not an SQLite database"},
         {"no table", {"contacts", "--archive", otherFolder + "empty.sq3"}, 4,
-         "trail: " + otherFolder + "empty.sq3: no table wtw_desc"},
+         "trail: " + otherFolder + "empty.sq3: no table wtw_desc (is this the messenger's archive?)"},
         {"a missing column", {"export", "--archive", otherFolder + "columns.sq3"}, 5,
          "trail: " + otherFolder +
              "columns.sq3: the table wtw_desc lacks the column contact_net_sid of the plug-in's "
@@ -788,15 +794,15 @@ TEST_F(TrailCommands, RefuseBadInputWithOneLineAndItsExitCode)
         {"a view", {"contacts", "--archive", otherFolder + "view.sq3"}, 4,
          "trail: " + otherFolder +
              "view.sq3: wtw_desc is a view, not the table the plug-in writes; trail reads only "
-             "that table\n"},
+             "that table"},
         {"a table without rowids", {"export", "--archive", otherFolder + "without-rowid.sq3"}, 4,
          "trail: " + otherFolder +
              "without-rowid.sq3: wtw_desc is a table WITHOUT ROWID, not as the messenger makes "
-             "it; trail reads the table by its rowids\n"},
+             "it; trail reads the table by its rowids"},
         {"a column named rowid", {"history", "a", "--archive", otherFolder + "rowid-column.sq3"}, 5,
          "trail: " + otherFolder +
              "rowid-column.sq3: the table wtw_desc has a column of its own named rowid, which "
-             "hides the rowids that trail reads it by\n"},
+             "hides the rowids that trail reads it by"},
         {"unknown contact", {"history", "Nikt", "--profile", folder}, 7,
          "trail: no changes of the contact \"Nikt\" in " + archive},
         {"a name of two contacts", {"history", "Ania Kowalczyk", "--profile", folder}, 7,
@@ -805,19 +811,19 @@ TEST_F(TrailCommands, RefuseBadInputWithOneLineAndItsExitCode)
         {"unknown contact to export", {"export", "--contact", "ktoś", "--profile", folder}, 7,
          "trail: no changes of the contact \"ktoś\" in " + archive},
         {"malformed date", {"history", "4213377", "--since", "15.12.2025", "--profile", folder}, 8,
-         "trail: --since: \"15.12.2025\" is not a date"},
+         "trail: --since: \"15.12.2025\" is not a date" + dateForms},
         {"impossible date", {"search", "a", "--until", "2025-02-29", "--profile", folder}, 8,
-         "trail: --until: \"2025-02-29\" is not a date"},
+         "trail: --until: \"2025-02-29\" is not a date" + dateForms},
         {"malformed contacts file",
          {"contacts", "--profile", folder, "--contacts", otherFolder + "contacts.txt"}, 9,
          "trail: " + otherFolder + "contacts.txt:2: expected: contact id, network, sid, display name"},
         {"output onto the archive", {"export", "-o", archive, "--profile", folder}, 10,
-         "trail: " + archive + ": is the archive itself"},
+         "trail: " + archive + ": is the archive itself" + elsewhere},
         {"output onto the archive, spelt otherwise",
          {"export", "--format", "json", "-o", upperCase(archive), "--archive", archive}, 10,
-         "trail: " + upperCase(archive) + ": is the archive itself"},
+         "trail: " + upperCase(archive) + ": is the archive itself" + elsewhere},
         {"output onto the journal", {"report", "-o", archive + "-journal", "--profile", folder}, 10,
-         "trail: " + archive + "-journal: is the archive itself (or its journal)"},
+         "trail: " + archive + "-journal: is the archive itself" + elsewhere},
         {"output onto a folder",
          {"export", "-o", otherFolder.substr(0, otherFolder.size() - 1), "--profile", folder}, 10,
          "trail: " + otherFolder.substr(0, otherFolder.size() - 1) + ": is a folder; give a file name"},
@@ -830,9 +836,7 @@ TEST_F(TrailCommands, RefuseBadInputWithOneLineAndItsExitCode)
         SCOPED_TRACE(c.name);
         const TrailRun result = runTrail(c.arguments);
         EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
-        EXPECT_EQ(result.err.substr(0, c.message.size()), c.message) << result.err;
-        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
-        EXPECT_EQ(result.err.back(), '\n');
+        EXPECT_EQ(result.err, c.message + "\n");
         EXPECT_EQ(result.out, "");
     }
     EXPECT_EQ(readFile(profile.database), before) << "bad input changed the archive";
@@ -1056,8 +1060,8 @@ TEST(OutputFile, GoesWithAProgramEndedOnTheWay)
     trail_testing::execSql(archive, host_support::archiveTableSql);
     std::string problem;
     ASSERT_TRUE(host_support::appendArchiveRows(archive, 50000, [](int n) {
-        return host_support::ArchiveRow{"kontakt-" + std::to_string(n % 300), "GG", 1, n % 7 + 1,
-                                        "opis numer " + std::to_string(n), 1700000000 + n};
+        return host_support::tableRow("kontakt-" + std::to_string(n % 300), "GG", 1, n % 7 + 1,
+                                      "opis numer " + std::to_string(n), 1700000000 + n);
     }, problem)) << problem;
     const std::wstring outputFolder = folder + L"wyniki\\";
     ASSERT_TRUE(CreateDirectoryW(outputFolder.c_str(), nullptr));
@@ -1370,11 +1374,18 @@ TEST(TrailWalArchive, IsReadBesideAWriterThatHoldsItOpen)
 
 // The output stream hands the console only whole UTF-8 sequences, however
 // the text falls on its buffer's end, and a file gets every byte.
-TEST(Output, HandsOnWholeUtf8SequencesAndEveryByte)
+// ż, a😀, € over and over: sequences of two, four and three bytes.
+std::string mixedUtf8Text()
 {
     std::string text;
     for (int i = 0; text.size() < 300000; ++i)
-        text += i % 3 == 0 ? "ż" : i % 3 == 1 ? "a\xF0\x9F\x98\x80" : "\xE2\x82\xAC";   // ż, a😀, €
+        text += i % 3 == 0 ? "ż" : i % 3 == 1 ? "a\xF0\x9F\x98\x80" : "\xE2\x82\xAC";
+    return text;
+}
+
+TEST(Output, TheConsoleSinkGetsWholeUtf8SequencesAndEveryByte)
+{
+    const std::string text = mixedUtf8Text();
     struct Chunks {
         std::vector<std::string> all;
     } chunks;
@@ -1399,7 +1410,11 @@ TEST(Output, HandsOnWholeUtf8SequencesAndEveryByte)
         joined += chunk;
     }
     EXPECT_EQ(joined, text);
+}
 
+TEST(Output, AFileGetsEveryByteEvenACutSequenceAtTheEnd)
+{
+    const std::string text = mixedUtf8Text();
     const std::wstring path = makeTempFolder(L"output") + L"wynik.txt";
     {
         trail::OutputFile file(path);
@@ -1408,8 +1423,12 @@ TEST(Output, HandsOnWholeUtf8SequencesAndEveryByte)
         EXPECT_EQ(file.commit(), trail::OutputFile::Commit::done);
     }
     EXPECT_EQ(readFile(path), text + "\xC5");
+}
 
-    // A progress bar redraws in place as the share grows and clears itself.
+// A progress bar redraws in place as the share grows and clears itself;
+// where the console is not a terminal it draws nothing.
+TEST(Output, AProgressBarRedrawsInPlaceAndClearsItself)
+{
     std::ostringstream err;
     {
         trail::ProgressBar bar(err, true);
