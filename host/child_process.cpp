@@ -33,29 +33,25 @@ UniqueHandle startProgram(const std::wstring& program, const std::vector<std::ws
     startup.StartupInfo.hStdOutput = output;
     startup.StartupInfo.hStdError = error;
     startup.lpAttributeList = list;
-    BOOL started = FALSE;
-    if (inherited.empty() ||
-        UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited.data(),
-                                  inherited.size() * sizeof(HANDLE), nullptr, nullptr)) {
-        PROCESS_INFORMATION process = {};
-        const DWORD flags = console == ChildConsole::hidden   ? CREATE_NO_WINDOW
-                            : console == ChildConsole::window ? CREATE_NEW_CONSOLE
-                                                              : 0;
-        started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, !inherited.empty(),
-                                 flags | EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr,
-                                 &startup.StartupInfo, &process);
-        if (started) {
-            CloseHandle(process.hThread);
-            const DWORD lastError = GetLastError();
-            DeleteProcThreadAttributeList(list);
-            SetLastError(lastError);
-            return UniqueHandle(process.hProcess);
-        }
-    }
+    const DWORD flags = console == ChildConsole::hidden   ? CREATE_NO_WINDOW
+                        : console == ChildConsole::window ? CREATE_NEW_CONSOLE
+                                                          : 0;
+    PROCESS_INFORMATION process = {};
+    const bool started =
+        (inherited.empty() ||
+         UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited.data(),
+                                   inherited.size() * sizeof(HANDLE), nullptr, nullptr)) &&
+        CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, !inherited.empty(),
+                       flags | EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr, &startup.StartupInfo,
+                       &process);
+    // GetLastError stays that of the step that failed.
     const DWORD lastError = GetLastError();
     DeleteProcThreadAttributeList(list);
     SetLastError(lastError);
-    return nullptr;
+    if (!started)
+        return nullptr;
+    CloseHandle(process.hThread);
+    return UniqueHandle(process.hProcess);
 }
 
 UniqueHandle startProgram(const std::wstring& program, const std::vector<std::wstring>& arguments,
