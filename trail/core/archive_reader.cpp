@@ -1,5 +1,7 @@
 #include "trail/core/archive_reader.h"
 
+#include "trail/core/dates.h"
+
 #include "archive/utf16_text.h"
 #include "host/support/text.h"
 #include "page/column_values.h"
@@ -54,6 +56,12 @@ bool isWellFormedUtf8(const std::string& text)
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const auto* end = p + text.size();
     while (p < end) {
+        // Eight bytes of ASCII at a time.
+        uint64_t eight = 0;
+        if (end - p >= 8 && (std::memcpy(&eight, p, 8), (eight & 0x8080808080808080u) == 0)) {
+            p += 8;
+            continue;
+        }
         if (*p < 0x80) {
             ++p;
             continue;
@@ -92,31 +100,47 @@ bool isWellFormedUtf8(const std::string& text)
 void readText(const std::string& value, std::string& out)
 {
     if (isWellFormedUtf8(value))
-        out = value;
+        out.assign(value);   // into the storage out has: no allocation row after row
     else
         out = host_support::utf8(host_support::wide(value));
 }
 
 bool isUtf16(const char* encoding) { return encoding && std::strncmp(encoding, "UTF-16", 6) == 0; }
 
+// The largest integers a double holds exactly.
+constexpr int64_t exactInDouble = int64_t{1} << 53;
+
 // change_date as the page reads it: readSeconds of its text. An integer
 // that a double holds exactly is that number, without making its text.
 double dateSeconds(bool isInteger, int64_t integer, const char* text)
 {
-    constexpr int64_t exact = int64_t{1} << 53;
-    if (isInteger && integer >= -exact && integer <= exact)
+    if (isInteger && integer >= -exactInDouble && integer <= exactInDouble)
         return static_cast<double>(integer);
     return readSeconds(text);
 }
 
+// The columns as the reading statements list them after the rowid.
+enum Column : size_t {
+    contactColumn,
+    networkColumn,
+    sidColumn,
+    codeColumn,
+    descriptionColumn,
+    dateColumn,
+    columnCount
+};
+
 // A row's values as SQLite handed them over, copied while the statement
-// runs; converting them waits until it has ended.
+// runs; converting them waits until it has ended. The integers of sid,
+// status_code and change_date are kept as integers, their texts made only
+// where the page's reading needs more than the number (a date beyond what
+// a double holds exactly).
 struct RawRow {
     RowKey key;
-    std::array<std::string, 6> values;
-    std::array<bool, 6> isNull{};
-    bool codeIsInteger = true;
-    int64_t codeInteger = 0;
+    std::array<std::string, columnCount> values;
+    std::array<bool, columnCount> isNull{};
+    std::array<bool, columnCount> isInteger{};
+    std::array<int64_t, columnCount> integers{};
 
     const char* value(size_t column) const
     {
@@ -128,58 +152,100 @@ struct RawRow {
 // page's texts end there. A UTF-16 database's texts are read as UTF-16 and
 // converted here, a lone surrogate as U+FFFD: SQLite's own conversion
 // would pair it with the character after it. Integers come as SQLite
-// writes them.
+// holds them; their text is SQLite's decimal text of the number.
 void copyRow(const Statement& row, bool utf16, RawRow& raw)
 {
     raw.key.rowid = row.integer(0);
-    for (size_t column = 0; column < raw.values.size(); ++column) {
+    for (size_t column = 0; column < columnCount; ++column) {
         const int index = static_cast<int>(column) + 1;
-        if (utf16 && !row.isInteger(index)) {
+        const bool integer = row.isInteger(index);
+        raw.isInteger[column] = integer;
+        if (integer && (column == sidColumn || column == codeColumn || column == dateColumn)) {
+            raw.isNull[column] = false;
+            raw.integers[column] = row.integer(index);
+            const int64_t value = raw.integers[column];
+            if (column != dateColumn || (value >= -exactInDouble && value <= exactInDouble))
+                continue;
+        }
+        if (utf16 && !integer) {
             const wchar_t* text = row.text16(index);
             raw.isNull[column] = text == nullptr;
             utf8FromUtf16(text, raw.values[column]);
         } else {
             const char* text = row.text(index);
             raw.isNull[column] = text == nullptr;
-            raw.values[column].assign(text ? text : "");
+            if (text)
+                raw.values[column].assign(text);
+            else
+                raw.values[column].clear();
         }
     }
-    raw.codeIsInteger = raw.isNull[3] || row.isInteger(4);
-    raw.codeInteger = row.isInteger(4) ? row.integer(4) : 0;
-    raw.key.seconds = dateSeconds(row.isInteger(6), row.integer(6), raw.value(5));
+    raw.key.seconds = dateSeconds(raw.isInteger[dateColumn], raw.integers[dateColumn],
+                                  raw.value(dateColumn));
+}
+
+// The page's status code of an integer: readStatusCode of its decimal
+// text, which keeps the sign and the last four digits.
+int32_t statusCodeOf(int64_t integer)
+{
+    const uint64_t magnitude =
+        integer < 0 ? 0 - static_cast<uint64_t>(integer) : static_cast<uint64_t>(integer);
+    const auto lowDigits = static_cast<int32_t>(magnitude % 10000);
+    return integer < 0 ? -lowDigits : lowDigits;
+}
+
+int32_t clampedSid(int64_t integer)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(integer, INT32_MIN, INT32_MAX));
 }
 
 void readRow(const RawRow& row, Change& change)
 {
     change.rowid = row.key.rowid;
-    readText(row.values[0], change.contactId);
-    readText(row.values[1], change.network);
-    change.sid = readSid(row.value(2));
-    change.statusCode = readStatusCode(row.value(3));
-    change.codeIsInteger = row.codeIsInteger;
-    change.codeInteger = row.codeInteger;
-    if (row.codeIsInteger)
+    readText(row.values[contactColumn], change.contactId);
+    readText(row.values[networkColumn], change.network);
+    change.sid = row.isInteger[sidColumn] ? clampedSid(row.integers[sidColumn])
+                                          : readSid(row.value(sidColumn));
+    const bool codeIsInteger = row.isInteger[codeColumn];
+    change.statusCode = codeIsInteger ? statusCodeOf(row.integers[codeColumn])
+                                      : readStatusCode(row.value(codeColumn));
+    // A NULL code reads as the integer 0.
+    change.codeIsInteger = codeIsInteger || row.isNull[codeColumn];
+    change.codeInteger = codeIsInteger ? row.integers[codeColumn] : 0;
+    if (change.codeIsInteger)
         change.codeText.clear();
     else
-        readText(row.values[3], change.codeText);
-    readText(row.values[4], change.description);
-    const char* date = row.value(5);
+        readText(row.values[codeColumn], change.codeText);
+    readText(row.values[descriptionColumn], change.description);
     change.seconds = row.key.seconds;
     // Also refuses NaN.
     if (change.seconds > -9.2e18 && change.seconds < 9.2e18)
         change.time = static_cast<int64_t>(change.seconds);
     else
         change.time.reset();
-    wchar_t pageDate[dateTextLength + 1];
-    formatChangeDate(date, pageDate);
-    change.pageDate.assign(pageDate, pageDate + wcslen(pageDate));   // ASCII digits and signs
+    // The page's date is the local time of the seconds cut toward zero.
+    change.localOffset = change.time ? localOffset(*change.time) : std::nullopt;
 }
+
+// The file's pages mapped for the span of a read (Database::mapPages).
+class MappedPages {
+public:
+    explicit MappedPages(const Database& database) : database_(database) { database.mapPages(true); }
+    ~MappedPages() { database_.mapPages(false); }
+    MappedPages(const MappedPages&) = delete;
+    MappedPages& operator=(const MappedPages&) = delete;
+
+private:
+    const Database& database_;
+};
 
 // Steps statement to its end, copying its rows into rows (reused from
 // batch to batch), and resets it. While it runs it only copies bytes, so
 // its shared lock lasts as short as it can. Returns the number of rows.
-size_t copyRows(Statement& statement, bool utf16, std::vector<RawRow>& rows)
+size_t copyRows(const Database& database, Statement& statement, bool utf16,
+                std::vector<RawRow>& rows)
 {
+    const MappedPages mapped(database);
     size_t count = 0;
     while (statement.step()) {
         if (count == rows.size())
@@ -205,7 +271,8 @@ int64_t batchEnd(Statement& statement, int64_t low, int64_t high, int offset, in
 // The statements of one read, prepared once.
 struct Reader {
     Reader(const Database& database, const ReadRequest& request)
-        : newestFirst(request.order == ReadOrder::newestFirst), utf16(request.snapshot.utf16),
+        : database(database), newestFirst(request.order == ReadOrder::newestFirst),
+          utf16(request.snapshot.utf16),
           read(database, newestFirst ? readDescending : readAscending)
     {
         if (request.contactId) {
@@ -214,6 +281,7 @@ struct Reader {
         }
     }
 
+    const Database& database;
     bool newestFirst;
     bool utf16;
     Statement read;
@@ -251,10 +319,10 @@ size_t nextBatch(Reader& reader, Range& range, int batch, std::vector<RawRow>& r
             reached = batchEnd(*reader.end, range.low, range.high, batch - 1, range.high);
             bindRange(range.low, reached, -1);
         }
-        count = copyRows(read, reader.utf16, rows);
+        count = copyRows(reader.database, read, reader.utf16, rows);
     } else {
         bindRange(range.low, range.high, batch);
-        count = copyRows(read, reader.utf16, rows);
+        count = copyRows(reader.database, read, reader.utf16, rows);
         if (count < static_cast<size_t>(batch))
             reached = reader.newestFirst ? range.low : range.high;
         else
@@ -382,7 +450,7 @@ void readSorted(Reader& reader, const Database& database, const ReadRequest& req
         }
         list += ']';
         listed.bind(1, list);
-        const size_t found = copyRows(listed, reader.utf16, rows);   // by rowid
+        const size_t found = copyRows(database, listed, reader.utf16, rows);   // by rowid
         byRowid.resize(count);
         for (size_t i = 0; i < count; ++i)
             byRowid[i] = i;
@@ -422,8 +490,10 @@ int64_t readDateKeys(const Database& database, int64_t first, int64_t last,
         dates.bind(2, last);
         dates.bind(3, static_cast<int64_t>(dateBatchRows));
         keys.clear();
+        const MappedPages mapped(database);
         while (dates.step())
-            keys.push_back({dateSeconds(dates.isInteger(1), dates.integer(1), dates.text(1)),
+            keys.push_back({dates.isInteger(1) ? dateSeconds(true, dates.integer(1), nullptr)
+                                               : readSeconds(dates.text(1)),
                             dates.integer(0)});
         dates.reset();
         for (const RowKey& key : keys)
@@ -470,29 +540,6 @@ bool sameAscii(std::string_view a, std::string_view b)
 }
 
 }  // namespace
-
-std::string statusText(int32_t statusCode)
-{
-    static const auto names = [] {
-        std::array<std::string, 16> all;
-        for (int32_t code = 0; code < 16; ++code)
-            all[static_cast<size_t>(code)] = host_support::utf8(statusName(code));
-        return all;
-    }();
-    return names[static_cast<uint32_t>(statusCode) & 15u];
-}
-
-std::string storedCodeText(const Change& change)
-{
-    return change.codeIsInteger ? std::to_string(change.codeInteger) : change.codeText;
-}
-
-bool sameStoredCode(const Change& a, const Change& b)
-{
-    if (a.codeIsInteger != b.codeIsInteger)
-        return false;
-    return a.codeIsInteger ? a.codeInteger == b.codeInteger : a.codeText == b.codeText;
-}
 
 void checkArchiveTable(const Database& database)
 {
@@ -548,15 +595,23 @@ Snapshot takeSnapshot(const Database& database, const MergeLimits& limits)
     snapshot.utf16 = encoding.step() && isUtf16(encoding.text(0));
     encoding.reset();
 
-    Statement bounds(database, "SELECT min(rowid),max(rowid) FROM wtw_desc");
-    if (bounds.step() && !bounds.isNull(0)) {
+    // Two seeks: SQLite finds a lone min() or max() of the rowid at one end
+    // of the table, but scans the whole table for both in one statement.
+    Statement first(database, "SELECT rowid FROM wtw_desc ORDER BY rowid LIMIT 1");
+    Statement last(database, "SELECT rowid FROM wtw_desc ORDER BY rowid DESC LIMIT 1");
+    if (first.step()) {
         snapshot.empty = false;
-        snapshot.firstRowid = bounds.integer(0);
-        snapshot.lastRowid = bounds.integer(1);
+        snapshot.firstRowid = first.integer(0);
     }
-    bounds.reset();
+    first.reset();
     if (snapshot.empty)
         return snapshot;
+    // Rows are appended, never removed, by the plug-in; gone by hand
+    // between the two seeks, they leave nothing to read.
+    if (!last.step())
+        return Snapshot{};
+    snapshot.lastRowid = last.integer(0);
+    last.reset();
 
     // The runs: a row dated before the one recorded before it starts one.
     auto order = std::make_shared<DateOrder>();

@@ -3,7 +3,6 @@
 #include "host/support/civil_date.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <ctime>
 
 namespace trail {
@@ -129,13 +128,34 @@ std::optional<WallMoments> momentsOfWallTime(int64_t wall)
     return WallMoments{high, high, true};
 }
 
-std::string isoText(const CivilTime& civil)
+char* writeDigits(char* at, int value, int width)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", static_cast<int>(civil.year),
-                  civil.month, civil.day, civil.hour, civil.minute, civil.second);
-    return text;
+    for (int i = width - 1; i >= 0; --i) {
+        at[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+    return at + width;
 }
+
+// "2025-12-15T07:58:00" of a time of the years 1 to 9999.
+char* writeIso(char* at, const CivilTime& civil)
+{
+    at = writeDigits(at, static_cast<int>(civil.year), 4);
+    *at++ = '-';
+    at = writeDigits(at, civil.month, 2);
+    *at++ = '-';
+    at = writeDigits(at, civil.day, 2);
+    *at++ = 'T';
+    at = writeDigits(at, civil.hour, 2);
+    *at++ = ':';
+    at = writeDigits(at, civil.minute, 2);
+    *at++ = ':';
+    return writeDigits(at, civil.second, 2);
+}
+
+// 0001-01-01T00:00:00 and 9999-12-31T23:59:59 as seconds.
+constexpr int64_t firstIsoSecond = -62135596800;
+constexpr int64_t lastIsoSecond = 253402300799;
 
 }  // namespace
 
@@ -200,12 +220,19 @@ std::optional<TimeSpan> parseDateOption(std::string_view text)
     return TimeSpan{start, start + length};
 }
 
+size_t writeUtcText(int64_t time, char* out)
+{
+    if (time < firstIsoSecond || time > lastIsoSecond)
+        return 0;
+    char* end = writeIso(out, civilFromSeconds(time));
+    *end++ = 'Z';
+    return static_cast<size_t>(end - out);
+}
+
 std::string utcText(int64_t time)
 {
-    // 0001-01-01T00:00:00Z and 9999-12-31T23:59:59Z
-    if (time < -62135596800 || time > 253402300799)
-        return {};
-    return isoText(civilFromSeconds(time)) + "Z";
+    char text[utcTextSize];
+    return std::string(text, writeUtcText(time, text));
 }
 
 std::optional<int64_t> localOffset(int64_t time)
@@ -219,16 +246,26 @@ std::optional<int64_t> localOffset(int64_t time)
            time;
 }
 
+size_t writeLocalText(int64_t time, int64_t offset, char* out)
+{
+    // Local time as the C runtime gives it is within the years 1970 to 3000.
+    const int64_t wall = std::clamp(time + offset, firstIsoSecond, lastIsoSecond);
+    char* end = writeIso(out, civilFromSeconds(wall));
+    const int64_t magnitude = offset < 0 ? -offset : offset;
+    *end++ = offset < 0 ? '-' : '+';
+    end = writeDigits(end, static_cast<int>(magnitude / 3600 % 100), 2);
+    *end++ = ':';
+    end = writeDigits(end, static_cast<int>(magnitude / 60 % 60), 2);
+    return static_cast<size_t>(end - out);
+}
+
 std::string localText(int64_t time)
 {
     const std::optional<int64_t> offset = localOffset(time);
     if (!offset)
         return {};
-    const int64_t magnitude = *offset < 0 ? -*offset : *offset;
-    char zone[8];
-    std::snprintf(zone, sizeof zone, "%c%02d:%02d", *offset < 0 ? '-' : '+',
-                  static_cast<int>(magnitude / 3600), static_cast<int>(magnitude / 60 % 60));
-    return isoText(civilFromSeconds(time + *offset)) + zone;
+    char text[localTextSize];
+    return std::string(text, writeLocalText(time, *offset, text));
 }
 
 }  // namespace trail

@@ -42,7 +42,7 @@ bool sameNetwork(const std::string& a, const std::string& b)
 bool Filter::accepts(const Change& change) const
 {
     if (since || until) {
-        if (!change.time || change.pageDate.empty())
+        if (!change.time || !change.localOffset)
             return false;
         if (since && *change.time < *since)
             return false;
