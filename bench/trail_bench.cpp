@@ -268,7 +268,8 @@ const std::wstring& archive(int rows, int contacts)
 //   scan  reads every column of every row and writes nothing;
 //   csv   writes the CSV of trail's export, formatted straight into a 1 MB
 //         buffer written whole with WriteFile;
-//   json  writes the JSON of trail's JSON export the same way.
+//   json  writes the JSON of trail's JSON export the same way;
+//         both flush the file to the disk at the end, as trail does.
 // The benchmark checks that csv and json write trail's bytes before it
 // times them, so a floor cannot drift into doing less than trail.
 
@@ -300,6 +301,9 @@ public:
     ~FloorOutput()
     {
         flush();
+        // On the disk before it is done, as trail's export puts its file in
+        // place only then.
+        FlushFileBuffers(file_);
         CloseHandle(file_);
         delete[] buffer_;
     }
@@ -854,7 +858,8 @@ ChildRun floorRun(const wchar_t* kind, const std::wstring& archive, const std::w
     std::vector<std::wstring> arguments = {L"--floor", kind, archive};
     if (!output.empty())
         arguments.push_back(output);
-    return runChild(self, arguments, false);
+    // Watched as trail is, so that both runs bear the same readings.
+    return runChild(self, arguments, true);
 }
 
 enum class Floor { scan, csv, json };
@@ -974,7 +979,9 @@ void benchCommands(const Sizes& sizes, const CommandOptions& options)
                     old[i].push_back(
                         trailCommand(options.before, commands[i], path, trailOutput).ms);
             }
-            shell.push_back(shellExport(path, floorOutput).ms);
+            // An outside reference, slow: three runs are enough.
+            if (round < 3)
+                shell.push_back(shellExport(path, floorOutput).ms);
         }
         DeleteFileW(trailOutput.c_str());
         DeleteFileW(floorOutput.c_str());

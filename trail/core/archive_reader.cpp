@@ -95,14 +95,12 @@ bool isWellFormedUtf8(const std::string& text)
     return true;
 }
 
-// A text as the page converts it: up to its zero byte (where the copy
-// ended), invalid UTF-8 replaced by U+FFFD.
-void readText(const std::string& value, std::string& out)
+// A text as the page converts it, in place: up to its zero byte (where the
+// copy ended), invalid UTF-8 replaced by U+FFFD.
+void readText(std::string& text)
 {
-    if (isWellFormedUtf8(value))
-        out.assign(value);   // into the storage out has: no allocation row after row
-    else
-        out = host_support::utf8(host_support::wide(value));
+    if (!isWellFormedUtf8(text))
+        text = host_support::utf8(host_support::wide(text));
 }
 
 bool isUtf16(const char* encoding) { return encoding && std::strncmp(encoding, "UTF-16", 6) == 0; }
@@ -130,58 +128,69 @@ enum Column : size_t {
     columnCount
 };
 
-// A row's values as SQLite handed them over, copied while the statement
-// runs; converting them waits until it has ended. The integers of sid,
-// status_code and change_date are kept as integers, their texts made only
-// where the page's reading needs more than the number (a date beyond what
-// a double holds exactly).
+// A row as SQLite handed it over, copied while the statement runs into the
+// change it becomes (its texts into the storage that the row's place in
+// the batch keeps from batch to batch); converting the values waits until
+// the statement has ended (readRow). The integers of sid, status_code and
+// change_date are kept as integers, their texts made only where the
+// page's reading needs more than the number (a date beyond what a double
+// holds exactly).
 struct RawRow {
     RowKey key;
-    std::array<std::string, columnCount> values;
+    Change change;   // its texts as copied, before readRow
     std::array<bool, columnCount> isNull{};
     std::array<bool, columnCount> isInteger{};
     std::array<int64_t, columnCount> integers{};
-
-    const char* value(size_t column) const
-    {
-        return isNull[column] ? nullptr : values[column].c_str();
-    }
+    std::string sidText;    // where sid is no integer
+    std::string dateText;   // where change_date is no integer a double holds
 };
 
-// Copies the row's values up to their first zero byte (or unit), as the
-// page's texts end there. A UTF-16 database's texts are read as UTF-16 and
+// Copies one value up to its first zero byte (or unit), as the page's
+// texts end there. A UTF-16 database's texts are read as UTF-16 and
 // converted here, a lone surrogate as U+FFFD: SQLite's own conversion
-// would pair it with the character after it. Integers come as SQLite
-// holds them; their text is SQLite's decimal text of the number.
+// would pair it with the character after it. Integers come as SQLite's
+// decimal text of the number. False for NULL.
+bool copyText(const Statement& row, int index, bool utf16, std::string& out)
+{
+    if (utf16 && !row.isInteger(index)) {
+        const wchar_t* text = row.text16(index);
+        utf8FromUtf16(text, out);
+        return text != nullptr;
+    }
+    const char* text = row.text(index);
+    if (text)
+        out.assign(text);
+    else
+        out.clear();
+    return text != nullptr;
+}
+
 void copyRow(const Statement& row, bool utf16, RawRow& raw)
 {
+    Change& change = raw.change;
     raw.key.rowid = row.integer(0);
     for (size_t column = 0; column < columnCount; ++column) {
         const int index = static_cast<int>(column) + 1;
         const bool integer = row.isInteger(index);
         raw.isInteger[column] = integer;
+        raw.isNull[column] = false;
         if (integer && (column == sidColumn || column == codeColumn || column == dateColumn)) {
-            raw.isNull[column] = false;
             raw.integers[column] = row.integer(index);
             const int64_t value = raw.integers[column];
             if (column != dateColumn || (value >= -exactInDouble && value <= exactInDouble))
                 continue;
         }
-        if (utf16 && !integer) {
-            const wchar_t* text = row.text16(index);
-            raw.isNull[column] = text == nullptr;
-            utf8FromUtf16(text, raw.values[column]);
-        } else {
-            const char* text = row.text(index);
-            raw.isNull[column] = text == nullptr;
-            if (text)
-                raw.values[column].assign(text);
-            else
-                raw.values[column].clear();
-        }
+        std::string& text = column == contactColumn ? change.contactId
+                            : column == networkColumn ? change.network
+                            : column == sidColumn     ? raw.sidText
+                            : column == codeColumn    ? change.codeText
+                            : column == descriptionColumn ? change.description
+                                                          : raw.dateText;
+        raw.isNull[column] = !copyText(row, index, utf16, text);
     }
-    raw.key.seconds = dateSeconds(raw.isInteger[dateColumn], raw.integers[dateColumn],
-                                  raw.value(dateColumn));
+    raw.key.seconds =
+        dateSeconds(raw.isInteger[dateColumn], raw.integers[dateColumn],
+                    raw.isNull[dateColumn] ? nullptr : raw.dateText.c_str());
 }
 
 // The page's status code of an integer: readStatusCode of its decimal
@@ -199,24 +208,28 @@ int32_t clampedSid(int64_t integer)
     return static_cast<int32_t>(std::clamp<int64_t>(integer, INT32_MIN, INT32_MAX));
 }
 
-void readRow(const RawRow& row, Change& change)
+// Makes the row's change of the values copied, as the page reads them.
+Change& readRow(RawRow& row)
 {
+    Change& change = row.change;
     change.rowid = row.key.rowid;
-    readText(row.values[contactColumn], change.contactId);
-    readText(row.values[networkColumn], change.network);
-    change.sid = row.isInteger[sidColumn] ? clampedSid(row.integers[sidColumn])
-                                          : readSid(row.value(sidColumn));
+    readText(change.contactId);
+    readText(change.network);
+    change.sid = row.isInteger[sidColumn]
+                     ? clampedSid(row.integers[sidColumn])
+                     : readSid(row.isNull[sidColumn] ? nullptr : row.sidText.c_str());
     const bool codeIsInteger = row.isInteger[codeColumn];
-    change.statusCode = codeIsInteger ? statusCodeOf(row.integers[codeColumn])
-                                      : readStatusCode(row.value(codeColumn));
+    change.statusCode =
+        codeIsInteger ? statusCodeOf(row.integers[codeColumn])
+                      : readStatusCode(row.isNull[codeColumn] ? nullptr : change.codeText.c_str());
     // A NULL code reads as the integer 0.
     change.codeIsInteger = codeIsInteger || row.isNull[codeColumn];
     change.codeInteger = codeIsInteger ? row.integers[codeColumn] : 0;
     if (change.codeIsInteger)
         change.codeText.clear();
     else
-        readText(row.values[codeColumn], change.codeText);
-    readText(row.values[descriptionColumn], change.description);
+        readText(change.codeText);
+    readText(change.description);
     change.seconds = row.key.seconds;
     // Also refuses NaN.
     if (change.seconds > -9.2e18 && change.seconds < 9.2e18)
@@ -225,6 +238,7 @@ void readRow(const RawRow& row, Change& change)
         change.time.reset();
     // The page's date is the local time of the seconds cut toward zero.
     change.localOffset = change.time ? localOffset(*change.time) : std::nullopt;
+    return change;
 }
 
 // The file's pages mapped for the span of a read (Database::mapPages).
@@ -403,7 +417,6 @@ void mergeRuns(Reader& reader, const ReadRequest& request, const DateOrder& orde
             std::vector<RawRow>().swap(cursor.rows);
         return cursor.count > 0;
     };
-    Change change;
     while (!heads.empty()) {
         const size_t index = heads.top().cursor;
         heads.pop();
@@ -414,8 +427,7 @@ void mergeRuns(Reader& reader, const ReadRequest& request, const DateOrder& orde
                 heads.push({cursor.rows[0].key, index});
             continue;
         }
-        readRow(cursor.rows[cursor.next++], change);
-        visit(change);
+        visit(readRow(cursor.rows[cursor.next++]));
         if (cursor.next == cursor.count && !refill(cursor))
             continue;
         heads.push({cursor.rows[cursor.next].key, index});
@@ -433,9 +445,8 @@ void readSorted(Reader& reader, const Database& database, const ReadRequest& req
         listed.bind(4, *request.contactId);
     std::vector<RawRow> rows;
     std::vector<size_t> byRowid;
-    std::vector<const RawRow*> placed;
+    std::vector<RawRow*> placed;
     std::string list;
-    Change change;
     const size_t total = keys.size();
     for (size_t done = 0; done < total;) {
         const size_t count = std::min(static_cast<size_t>(batch), total - done);
@@ -464,11 +475,10 @@ void readSorted(Reader& reader, const Database& database, const ReadRequest& req
             if (row < found && rows[row].key.rowid == keyAt(i).rowid)
                 placed[i] = &rows[row];
         }
-        for (const RawRow* each : placed) {
+        for (RawRow* each : placed) {
             if (!each)
                 continue;   // of another contact, or gone since the snapshot
-            readRow(*each, change);
-            visit(change);
+            visit(readRow(*each));
         }
         done += count;
         if (progress)
@@ -672,14 +682,11 @@ void readChanges(const Database& database, const ReadRequest& request,
     // statement has ended, so that however slow the consumer, it holds no
     // lock.
     std::vector<RawRow> rows;
-    Change change;
     Range range{snapshot.firstRowid, snapshot.lastRowid, false};
     while (!range.done) {
         const size_t count = nextBatch(reader, range, batch, rows);
-        for (size_t i = 0; i < count; ++i) {
-            readRow(rows[i], change);
-            visit(change);
-        }
+        for (size_t i = 0; i < count; ++i)
+            visit(readRow(rows[i]));
         if (progress)
             progress(shareRead(reader, snapshot));
     }
