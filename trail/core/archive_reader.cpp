@@ -43,10 +43,12 @@ constexpr char readListed[] =
     "SELECT rowid,contact_id,contact_net,contact_net_sid,status_code,desc_text,change_date "
     "FROM wtw_desc WHERE rowid IN (SELECT value FROM json_each(?1)) "
     "AND (?4 IS NULL OR contact_id=?4) ORDER BY rowid";
-// The light pass: the dates alone, in batches by rowid.
+// The light pass: the dates alone, in batches by rowid. Two numbers a row
+// are read quickly: a batch of them holds the lock no longer than one of
+// whole rows, and maps the file's pages (Database::mapPages) fewer times.
 constexpr char readDates[] =
     "SELECT rowid,change_date FROM wtw_desc WHERE rowid BETWEEN ?1 AND ?2 ORDER BY rowid LIMIT ?3";
-constexpr int dateBatchRows = 4096;
+constexpr int dateBatchRows = 32768;
 
 // Whether text is well-formed UTF-8 (no overlong forms, no surrogates,
 // nothing beyond U+10FFFF): then the page's conversion gives it back as
@@ -171,10 +173,12 @@ void copyRow(const Statement& row, bool utf16, RawRow& raw)
     raw.key.rowid = row.integer(0);
     for (size_t column = 0; column < columnCount; ++column) {
         const int index = static_cast<int>(column) + 1;
-        const bool integer = row.isInteger(index);
+        const bool numeric = column == sidColumn || column == codeColumn || column == dateColumn;
+        // A text column's type matters only to a UTF-16 database's reading.
+        const bool integer = numeric && row.isInteger(index);
         raw.isInteger[column] = integer;
         raw.isNull[column] = false;
-        if (integer && (column == sidColumn || column == codeColumn || column == dateColumn)) {
+        if (integer) {
             raw.integers[column] = row.integer(index);
             const int64_t value = raw.integers[column];
             if (column != dateColumn || (value >= -exactInDouble && value <= exactInDouble))

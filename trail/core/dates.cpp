@@ -3,7 +3,9 @@
 #include "host/support/civil_date.h"
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
+#include <limits>
 
 namespace trail {
 
@@ -137,20 +139,32 @@ char* writeDigits(char* at, int value, int width)
     return at + width;
 }
 
-// "2025-12-15T07:58:00" of a time of the years 1 to 9999.
-char* writeIso(char* at, const CivilTime& civil)
+// "2025-12-15T07:58:00" of seconds of the years 1 to 9999 (UTC, or a
+// local wall time counted as if it were UTC). Rows come in date order, so
+// the date of the last day written is kept.
+char* writeIso(char* at, int64_t seconds)
 {
-    at = writeDigits(at, static_cast<int>(civil.year), 4);
-    *at++ = '-';
-    at = writeDigits(at, civil.month, 2);
-    *at++ = '-';
-    at = writeDigits(at, civil.day, 2);
+    static int64_t lastDay = std::numeric_limits<int64_t>::min();
+    static char lastDate[10];
+    const int64_t day = (seconds >= 0 ? seconds : seconds - (secondsPerDay - 1)) / secondsPerDay;
+    if (day != lastDay) {
+        const CivilTime civil = civilFromSeconds(day * secondsPerDay);
+        char* date = writeDigits(lastDate, static_cast<int>(civil.year), 4);
+        *date++ = '-';
+        date = writeDigits(date, civil.month, 2);
+        *date++ = '-';
+        writeDigits(date, civil.day, 2);
+        lastDay = day;
+    }
+    std::memcpy(at, lastDate, sizeof lastDate);
+    at += sizeof lastDate;
+    const int rest = static_cast<int>(seconds - day * secondsPerDay);
     *at++ = 'T';
-    at = writeDigits(at, civil.hour, 2);
+    at = writeDigits(at, rest / 3600, 2);
     *at++ = ':';
-    at = writeDigits(at, civil.minute, 2);
+    at = writeDigits(at, rest / 60 % 60, 2);
     *at++ = ':';
-    return writeDigits(at, civil.second, 2);
+    return writeDigits(at, rest % 60, 2);
 }
 
 // 0001-01-01T00:00:00 and 9999-12-31T23:59:59 as seconds.
@@ -224,7 +238,7 @@ size_t writeUtcText(int64_t time, char* out)
 {
     if (time < firstIsoSecond || time > lastIsoSecond)
         return 0;
-    char* end = writeIso(out, civilFromSeconds(time));
+    char* end = writeIso(out, time);
     *end++ = 'Z';
     return static_cast<size_t>(end - out);
 }
@@ -250,7 +264,7 @@ size_t writeLocalText(int64_t time, int64_t offset, char* out)
 {
     // Local time as the C runtime gives it is within the years 1970 to 3000.
     const int64_t wall = std::clamp(time + offset, firstIsoSecond, lastIsoSecond);
-    char* end = writeIso(out, civilFromSeconds(wall));
+    char* end = writeIso(out, wall);
     const int64_t magnitude = offset < 0 ? -offset : offset;
     *end++ = offset < 0 ? '-' : '+';
     end = writeDigits(end, static_cast<int>(magnitude / 3600 % 100), 2);
