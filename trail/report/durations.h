@@ -67,25 +67,33 @@ struct MessengerSessions {
     std::vector<TimeRange> bursts;
 };
 
-// A contact as one text, for telling contacts apart: id, network and sid.
-std::string contactKey(std::string_view contactId, std::string_view network, int32_t sid);
-
-// The first pass: every change of the archive in date order.
+// The sessions from every change of the archive in date order, each
+// contact told apart by a number (ContactNumbers).
 struct SessionScan {
     DurationRules rules;
     MessengerSessions sessions;
     // The last `burstSeconds` of changes, and how many each contact has in it.
     struct WindowEntry {
         double time;
-        std::string contact;
+        size_t contact;
     };
     std::deque<WindowEntry> window;
-    std::map<std::string, int> windowContacts;
+    std::vector<int> windowCounts;   // by contact
+    int windowContacts = 0;          // the contacts with a change in the window
     bool anyBeforeWindow = false;
-    double lastBeforeWindow = 0;   // the latest change that left the window
+    double lastBeforeWindow = 0;     // the latest change that left the window
+    std::map<std::string, size_t> named;   // the numbers of contacts given by name
 };
 
+void scanChange(SessionScan& scan, double time, size_t contact);
+// The same for a contact named by any text.
 void scanChange(SessionScan& scan, double time, const std::string& contact);
+
+// The earliest moment that the unknown spans of a scan can still change
+// at: of the changes after it, none can make any time before it unknown,
+// nor move the start or the end of knownSpan before it. A change up to it
+// can be walked (walkChange) before the scan has ended.
+double settledUntil(const SessionScan& scan);
 
 // Whether a change at `time` takes part in durations: representable by the
 // local calendar and not after the rules' latest moment.

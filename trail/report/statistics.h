@@ -52,6 +52,19 @@ struct FirstPass {
 FirstPass readSessions(const Database& database, const Snapshot& snapshot, const DurationRules& rules,
                        bool summaries, const std::function<void(double)>& progress);
 
+// The summaries and each contact's time over the period, in one pass: a
+// change is walked as soon as the sessions can no longer change around it
+// (settledUntil), mostly a burst window after it, so that the changes
+// waiting stay few.
+struct CountedTime {
+    MessengerSessions sessions;
+    Period period;
+    std::vector<ContactSummary> summaries;   // ordered by ContactKey
+    std::vector<ContactTime> times;          // the summaries' own
+};
+CountedTime countInOnePass(const Database& database, const Snapshot& snapshot,
+                           const TimeQuestion& question, const std::function<void(double)>& progress);
+
 // The period asked for; by default where the messenger is known to run
 // (knownSpan).
 Period periodOf(const TimeQuestion& question, const MessengerSessions& sessions);
