@@ -35,9 +35,23 @@ void countChange(SummaryCount& count, size_t number, const Change& change)
         contact.network = change.network;
         contact.sid = change.sid;
         contact.first = change;
+        contact.last = change;
     }
-    ++contact.changes;
-    contact.last = change;
+    if (contact.changes++ == 0)
+        return;
+    // The same contact: its id and network are those it has; the rest is
+    // copied into the storage of the last one (every field of Change).
+    Change& last = contact.last;
+    last.rowid = change.rowid;
+    last.sid = change.sid;
+    last.statusCode = change.statusCode;
+    last.codeIsInteger = change.codeIsInteger;
+    last.codeInteger = change.codeInteger;
+    last.codeText.assign(change.codeText);
+    last.description.assign(change.description);
+    last.seconds = change.seconds;
+    last.time = change.time;
+    last.localOffset = change.localOffset;
 }
 
 std::vector<ContactSummary> takeSummaries(SummaryCount& count)
