@@ -195,39 +195,6 @@ ContactIndex indexOf(const std::vector<ContactReport>& contacts)
     return index;
 }
 
-void countContactTime(const Database& database, const Snapshot& snapshot, const TimeQuestion& question,
-                      const MessengerSessions& sessions, const Period& period,
-                      std::vector<ContactReport>& contacts,
-                      const std::function<void(const Change&)>& alsoVisit,
-                      const std::function<void(double)>& progress)
-{
-    const ContactIndex index = indexOf(contacts);
-    std::vector<ContactWalk> walks(contacts.size());
-    ReadRequest request;
-    request.snapshot = snapshot;
-    if (!alsoVisit)
-        request.contactId = question.contactId;
-    readChanges(
-        database, request,
-        [&](const Change& change) {
-            const auto found = index.find(contactOf(change));
-            if (found != index.end()) {
-                ContactTime& time = contacts[found->second].time;
-                if (walkChange(walks[found->second], sessions, period, change.seconds,
-                               change.statusCode, change.description,
-                               [&](const StatusSpan& span) { countSpan(time, span); }))
-                    noteChange(time, period, change.seconds, change.statusCode);
-            }
-            if (alsoVisit)
-                alsoVisit(change);
-        },
-        progress);
-    for (size_t i = 0; i < contacts.size(); ++i) {
-        ContactTime& time = contacts[i].time;
-        finishWalk(walks[i], sessions, period, [&](const StatusSpan& span) { countSpan(time, span); });
-    }
-}
-
 std::string shownName(const ContactSummary& summary)
 {
     if (!summary.displayName.empty())
