@@ -246,17 +246,22 @@ ArchivePath archiveDatabasePath()
 }
 
 bool runArchiveStatement(const char* statement, std::initializer_list<StatementValue> values,
-                         RowHandler rowHandler)
+                         RowHandler rowHandler, int* statementCode)
 {
+    int unused = 0;
+    int& code = statementCode ? *statementCode : unused;
     const ArchivePath path = archiveDatabasePath();
     if (!path.valid) {
+        code = sqliteCodes::cantOpen;
         logUnusablePath();
         return false;
     }
 
     StatementOutcome outcome;
     runOnConnection(path.text, statement, values, archiveBusyTimeoutMs, outcome);
+    code = outcome.openCode != sqliteCodes::ok ? outcome.openCode : outcome.statementCode;
     if (outcome.openCode == sqliteCodes::ok && rowHandler && !deliverRows(outcome, rowHandler)) {
+        code = sqliteCodes::abort;
         logStatementFailure(sqliteCodes::abort, texts::statementAborted);
         return true;
     }
@@ -331,8 +336,10 @@ int insertRow(sqlite3* db, sqlite3_stmt* insert, const ArchiveRow& row,
 InsertOutcome insertArchiveRows(const std::deque<ArchiveRow>& rows, size_t first, size_t end,
                                 ArchiveClock deadline)
 {
+    const size_t count = end - first;
     InsertOutcome outcome;
-    outcome.stored.assign(end - first, false);
+    outcome.stored.assign(count, false);
+    outcome.refused.assign(count, false);
     sqlite3* db = nullptr;
     const int openCode = sqlite3_open16(rows[first].archivePath.c_str(), &db);
     if (openCode != sqliteCodes::ok) {
@@ -343,29 +350,69 @@ InsertOutcome insertArchiveRows(const std::deque<ArchiveRow>& rows, size_t first
     sqlite3_busy_timeout(db, millisecondsUntil(deadline));
 
     // The write lock first, so that waiting for it is all the waiting
-    // there is; then the rows, then one commit.
-    int rc = runPlain(db, statements::beginWrite, outcome.failures);
-    bool anyInserted = false;
-    if (rc == sqliteCodes::ok) {
+    // there is; then the rows, then one commit. A row whose refusal rolled
+    // the transaction back ends the attempt: the next one leaves it out.
+    // Each attempt refuses one row more, so there are at most count + 1.
+    std::vector<ArchiveFailure> busyFailures;
+    // A step's failures go with the busy one or with the others.
+    auto note = [&](int code, const std::vector<ArchiveFailure>& found) {
+        std::vector<ArchiveFailure>& into = isBusyCode(code) ? busyFailures : outcome.failures;
+        into.insert(into.end(), found.begin(), found.end());
+    };
+    int rc = sqliteCodes::ok;
+    bool again = true;
+    while (again) {
+        again = false;
+        outcome.stored.assign(count, false);
+        std::vector<ArchiveFailure> found;
+        rc = runPlain(db, statements::beginWrite, found);
+        note(rc, found);
+        if (rc != sqliteCodes::ok)
+            break;
+        bool anyInserted = false;
         sqlite3_stmt* insert = nullptr;
         rc = sqlite3_prepare_v2(db, statements::insertStatusChange, -1, &insert, nullptr);
         if (rc != sqliteCodes::ok)
-            outcome.failures.push_back({false, rc, sqlite3_errmsg(db)});
+            note(rc, {{false, rc, sqlite3_errmsg(db)}});
         for (size_t row = first; rc == sqliteCodes::ok && row < end; ++row) {
-            const int rowCode = insertRow(db, insert, rows[row], outcome.failures);
+            if (outcome.refused[row - first])
+                continue;
+            found.clear();
+            const int rowCode = insertRow(db, insert, rows[row], found);
+            note(rowCode, found);
             if (rowCode == sqliteCodes::ok) {
                 outcome.stored[row - first] = true;
                 anyInserted = true;
-            } else if (isBusyCode(rowCode) || sqlite3_get_autocommit(db)) {
-                // Busy, or an error that rolled the whole transaction back
-                // (a full disk, an I/O error): the rows after it must not
-                // go in one by one.
+                continue;
+            }
+            const bool rolledBack = sqlite3_get_autocommit(db) != 0;
+            if (isBusyCode(rowCode)) {
+                rc = rowCode;
+            } else if (!rolledBack) {
+                // The statement alone was undone (a CHECK, a trigger's
+                // RAISE(ABORT)): the row is refused, the others go on.
+                outcome.refused[row - first] = true;
+            } else if ((rowCode & 0xff) == sqliteCodes::constraint) {
+                // The table refused the row and took the transaction with
+                // it: it begins again without the row.
+                outcome.refused[row - first] = true;
+                again = true;
+                break;
+            } else {
+                // An error that rolled the whole transaction back (a full
+                // disk, an I/O error): the rows after it must not go in
+                // one by one.
                 rc = rowCode;
             }
         }
         sqlite3_finalize(insert);
-        if (rc == sqliteCodes::ok && anyInserted)
-            rc = runPlain(db, statements::commitWrite, outcome.failures);
+        if (again)
+            continue;
+        if (rc == sqliteCodes::ok && anyInserted) {
+            found.clear();
+            rc = runPlain(db, statements::commitWrite, found);
+            note(rc, found);
+        }
         if (rc != sqliteCodes::ok || !anyInserted) {
             std::vector<ArchiveFailure> ignored;
             runPlain(db, statements::rollBackWrite, ignored);
@@ -375,9 +422,9 @@ InsertOutcome insertArchiveRows(const std::deque<ArchiveRow>& rows, size_t first
 
     // Nothing is stored unless the commit was.
     if (rc != sqliteCodes::ok)
-        outcome.stored.assign(end - first, false);
+        outcome.stored.assign(count, false);
     outcome.busy = isBusyCode(rc);
-    if (outcome.busy)
-        outcome.failures.erase(outcome.failures.begin(), outcome.failures.end() - 1);
+    if (!busyFailures.empty())
+        outcome.busyFailure = busyFailures.back();
     return outcome;
 }

@@ -65,13 +65,18 @@ using RowHandler = int (*)(void* context, int columnCount, char** columnValues,
 // only while the rows are collected, and waits for a foreign lock up to
 // the busy time-out. Returns false when the database could not be opened
 // ("sqlite3_open error %d" logged), true otherwise, also when the
-// statement failed ("sqlite3_exec error %d %s" logged).
+// statement failed ("sqlite3_exec error %d %s" logged). statementCode,
+// when given, receives SQLite's code of what failed: the open's, the
+// statement's (isBusyCode when the lock did not come within the busy
+// time-out), SQLITE_ABORT when the row handler stopped, and 0 when the
+// statement ran to its end.
 bool runArchiveStatement(const char* statement, std::initializer_list<StatementValue> values,
-                         RowHandler rowHandler);
+                         RowHandler rowHandler, int* statementCode = nullptr);
 
 // A row of wtw_desc that the recorder has yet to store, with the archive
 // it belongs to: the one of the profile directory at the moment its change
-// arrived. The row owns its texts.
+// arrived, and the number of its arrival among the writers (writer_turn.h),
+// by which kept rows stay in order. The row owns its texts.
 struct ArchiveRow {
     std::wstring archivePath;
     std::wstring contactId;
@@ -80,6 +85,7 @@ struct ArchiveRow {
     int32_t statusCode = 0;
     std::wstring description;
     int64_t changeDate = 0;
+    uint64_t sequence = 0;
 };
 
 // A failure to log once the writer's turn is over: "sqlite3_open error %d"
@@ -95,22 +101,30 @@ void logArchiveFailure(const ArchiveFailure& failure);
 // connection holds the lock the statement needs, now but not for good.
 bool isBusyCode(int code);
 
-// What inserting rows came to.
+// What inserting rows came to, one entry per row in stored and refused.
 struct InsertOutcome {
-    // The database stayed busy or locked until the deadline: none of the
-    // rows was stored, and failures holds the one failure that said so.
+    // The database stayed busy or locked until the deadline: no row was
+    // stored, and busyFailure says so. The rows not refused may be tried
+    // again.
     bool busy = false;
-    std::vector<char> stored;               // one per row, when not busy
-    std::vector<ArchiveFailure> failures;   // in the order they happened
+    ArchiveFailure busyFailure;
+    std::vector<char> stored;
+    // Refused by the table itself (a constraint, a trigger): such a row is
+    // never stored, and its failure is among failures.
+    std::vector<char> refused;
+    std::vector<ArchiveFailure> failures;   // but the busy one, in the order they happened
 };
 
 // Inserts rows[first, end), which all belong to the archive of
 // rows[first], on one connection and in one transaction: one lock and one
 // journal for all of them, and either every row that SQLite takes is
-// stored or, when the database stays busy, none is. A row that SQLite
-// refuses for another reason (a constraint, a missing table) is not
-// stored; the others go on. The caller holds the writer's turn; SQLite's
-// locks are waited for until deadline. Nothing is logged here: the caller
-// logs the failures once its turn is over.
+// stored or, when the database stays busy, none is. A row that the table
+// refuses is not stored, and costs only itself: when its refusal rolled
+// the whole transaction back (a trigger's RAISE(ROLLBACK), a constraint
+// ON CONFLICT ROLLBACK), the transaction begins again without it, so the
+// others are stored once each, in their order. Another failure (a missing
+// table, a full disk) stores none. The caller holds the writer's turn;
+// SQLite's locks are waited for until deadline. Nothing is logged here:
+// the caller logs the failures once its turn is over.
 InsertOutcome insertArchiveRows(const std::deque<ArchiveRow>& rows, size_t first, size_t end,
                                 ArchiveClock deadline);

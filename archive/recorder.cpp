@@ -8,7 +8,9 @@
 #include "plugin/plugin_state.h"
 #include "plugin/texts.h"
 
+#include <algorithm>
 #include <deque>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,12 +21,27 @@ namespace {
 // as the empty text.
 const wchar_t* textOrEmpty(const wchar_t* text) { return text ? text : texts::empty; }
 
-// Changes that found the archive busy, oldest first, each to be stored
-// before the next change. Taken out whole by the writer whose turn it is
-// and put back, in front of any kept meanwhile, if the archive is still
-// busy; the lock is held only for that, never for a host call or SQLite.
+// Changes that found the archive busy, in the order they arrived (by
+// sequence), each to be stored before the next change of its archive.
+// Those of one archive are taken out by the writer whose turn it is and
+// put back, in their places among any kept meanwhile, if the archive is
+// still busy; the lock is held only for that, never for a host call or
+// SQLite.
 SRWLOCK keptLock = SRWLOCK_INIT;
 std::deque<ArchiveRow> keptChanges;   // under keptLock
+size_t keptText = 0;                  // bytes of keptChanges' texts, under keptLock
+// The archives of keptChanges, each with how many of them are its; under
+// keptLock. There are few: the profiles the host went through.
+struct KeptArchive {
+    std::wstring path;
+    size_t changes;
+};
+std::vector<KeptArchive> keptArchives;
+
+// The calls of the host's inside onProtocolEvent.
+SRWLOCK callsLock = SRWLOCK_INIT;
+CONDITION_VARIABLE lastCallLeft = CONDITION_VARIABLE_INIT;
+size_t callsInFlight = 0;   // under callsLock
 
 // Holds an SRWLOCK for one scope.
 struct ExclusiveLock {
@@ -34,6 +51,27 @@ struct ExclusiveLock {
     ExclusiveLock& operator=(const ExclusiveLock&) = delete;
 
     SRWLOCK& lock;
+};
+
+// Counts one call of the host's for its scope.
+struct CallInFlight {
+    CallInFlight()
+    {
+        const ExclusiveLock lock(callsLock);
+        ++callsInFlight;
+    }
+    ~CallInFlight()
+    {
+        bool last = false;
+        {
+            const ExclusiveLock lock(callsLock);
+            last = --callsInFlight == 0;
+        }
+        if (last)
+            WakeAllConditionVariable(&lastCallLeft);
+    }
+    CallInFlight(const CallInFlight&) = delete;
+    CallInFlight& operator=(const CallInFlight&) = delete;
 };
 
 // What a writer logs once its turn is over, in order: no host call is made
@@ -61,82 +99,188 @@ void noteDropped(const ArchiveRow& row, WriterLog& log)
     log.dropped.push_back({row.statusCode, row.description});
 }
 
-// Drops the oldest kept changes beyond the bound. Under keptLock.
-void dropBeyondBound(WriterLog& log)
+size_t textBytes(const ArchiveRow& row)
 {
-    while (keptChanges.size() > keptChangesCapacity) {
-        noteDropped(keptChanges.front(), log);
+    return (row.archivePath.size() + row.contactId.size() + row.networkName.size() +
+            row.description.size()) *
+           sizeof(wchar_t);
+}
+
+bool arrivedBefore(const ArchiveRow& first, const ArchiveRow& second)
+{
+    return first.sequence < second.sequence;
+}
+
+// Forgets one kept change of archivePath in keptArchives. Under keptLock.
+void forgetKeptOf(const std::wstring& archivePath, size_t changes)
+{
+    for (auto archive = keptArchives.begin(); archive != keptArchives.end(); ++archive) {
+        if (archive->path == archivePath) {
+            archive->changes -= std::min(changes, archive->changes);
+            if (archive->changes == 0)
+                keptArchives.erase(archive);
+            return;
+        }
+    }
+}
+
+// Drops the oldest kept changes beyond either bound. Under keptLock.
+void dropBeyondBounds(WriterLog& log)
+{
+    while (!keptChanges.empty() &&
+           (keptChanges.size() > keptChangesCapacity || keptText > keptTextCapacity)) {
+        const ArchiveRow& oldest = keptChanges.front();
+        noteDropped(oldest, log);
+        keptText -= textBytes(oldest);
+        forgetKeptOf(oldest.archivePath, 1);
         keptChanges.pop_front();
     }
 }
 
-// A writer puts back what it took out and could not store, in front of
-// what was kept meanwhile: those changes arrived later. Under keptLock.
-void keepInFront(std::deque<ArchiveRow>&& waiting, WriterLog& log)
+// Keeps rows of archivePath (in the order they arrived), each in its place
+// among those kept already. Takes the lock.
+void keepRows(const std::wstring& archivePath, std::deque<ArchiveRow>&& rows, WriterLog& log)
 {
-    for (ArchiveRow& row : keptChanges)
-        waiting.push_back(std::move(row));
-    keptChanges.swap(waiting);
-    dropBeyondBound(log);
+    const ExclusiveLock lock(keptLock);
+    auto archive = std::find_if(keptArchives.begin(), keptArchives.end(),
+                                [&](const KeptArchive& kept) { return kept.path == archivePath; });
+    if (archive == keptArchives.end())
+        archive = keptArchives.insert(keptArchives.end(), {archivePath, 0});
+    archive->changes += rows.size();
+    for (const ArchiveRow& row : rows)
+        keptText += textBytes(row);
+    if (keptChanges.empty()) {
+        keptChanges.swap(rows);
+    } else if (!arrivedBefore(rows.front(), keptChanges.back())) {
+        // All of them arrived after those kept: the usual case.
+        for (ArchiveRow& row : rows)
+            keptChanges.push_back(std::move(row));
+    } else {
+        std::deque<ArchiveRow> merged;
+        std::merge(std::make_move_iterator(keptChanges.begin()),
+                   std::make_move_iterator(keptChanges.end()),
+                   std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()),
+                   std::back_inserter(merged), arrivedBefore);
+        keptChanges.swap(merged);
+    }
+    dropBeyondBounds(log);
 }
 
-// A writer whose turn did not come keeps its change last. Under keptLock.
-void keepLast(ArchiveRow&& change, WriterLog& log)
+// Takes the changes of archivePath out of those kept, oldest first.
+std::deque<ArchiveRow> takeKept(const std::wstring& archivePath)
 {
-    keptChanges.push_back(std::move(change));
-    dropBeyondBound(log);
+    std::deque<ArchiveRow> taken;
+    const ExclusiveLock lock(keptLock);
+    if (keptArchives.size() == 1 && keptArchives.front().path == archivePath) {
+        keptArchives.clear();
+        taken.swap(keptChanges);
+        keptText = 0;
+        return taken;
+    }
+    forgetKeptOf(archivePath, keptChanges.size());
+    std::deque<ArchiveRow> others;
+    for (ArchiveRow& row : keptChanges) {
+        if (row.archivePath == archivePath) {
+            keptText -= textBytes(row);
+            taken.push_back(std::move(row));
+        } else {
+            others.push_back(std::move(row));
+        }
+    }
+    keptChanges.swap(others);
+    return taken;
 }
 
-// Stores the kept changes, oldest first, and then change, if any, in the
-// writer's turn; whatever finds the archive busy is kept again. Rows of one
-// archive go in one transaction; an archive that is busy stops the rest,
-// so that no row overtakes an older one.
-void storeChanges(ArchiveRow* change, ArchiveClock deadline)
+// In the turn of archivePath's writer: stores the changes of that archive
+// kept from earlier, oldest first, with change (of that archive), if any,
+// in its place among them. Whatever finds the archive busy is kept again;
+// a kept change that the archive refuses is dropped with its line. The
+// path is a copy of its own: the rows, change's too, move.
+void storeArchive(const std::wstring archivePath, ArchiveRow* change, ArchiveClock deadline,
+                  WriterLog& log)
+{
+    std::deque<ArchiveRow> batch = takeKept(archivePath);
+    size_t own = batch.size();
+    if (change) {
+        const auto place = std::upper_bound(batch.begin(), batch.end(), *change, arrivedBefore);
+        own = static_cast<size_t>(place - batch.begin());
+        batch.insert(place, std::move(*change));
+    }
+    if (batch.empty())
+        return;
+
+    const InsertOutcome outcome = insertArchiveRows(batch, 0, batch.size(), deadline);
+    log.failures.insert(log.failures.end(), outcome.failures.begin(), outcome.failures.end());
+    // A busy archive is the new change's failure only: the kept ones
+    // logged theirs when they first met it.
+    if (outcome.busy && change)
+        log.failures.push_back(outcome.busyFailure);
+    std::deque<ArchiveRow> again;
+    if (outcome.busy && std::none_of(outcome.refused.begin(), outcome.refused.end(),
+                                     [](char refused) { return refused; })) {
+        again.swap(batch);
+    }
+    for (size_t row = 0; row < batch.size(); ++row) {
+        if (outcome.stored[row])
+            continue;
+        if (outcome.busy && !outcome.refused[row])
+            again.push_back(std::move(batch[row]));
+        else if (row != own)
+            noteDropped(batch[row], log);
+    }
+    if (!again.empty())
+        keepRows(archivePath, std::move(again), log);
+}
+
+// Stores the kept changes of every archive but except (null: of every
+// archive), archive by archive. Without wait, an archive whose writers
+// wait for their turn is left to them.
+void storeOtherArchives(const wchar_t* except, ArchiveClock deadline, bool wait, WriterLog& log)
+{
+    std::vector<std::wstring> tried;
+    if (except)
+        tried.emplace_back(except);
+    for (;;) {
+        std::wstring next;
+        {
+            const ExclusiveLock lock(keptLock);
+            for (const KeptArchive& archive : keptArchives) {
+                if (std::find(tried.begin(), tried.end(), archive.path) == tried.end()) {
+                    next = archive.path;
+                    break;
+                }
+            }
+        }
+        if (next.empty())
+            return;
+        tried.push_back(next);
+        const WriterTurn turn(next.c_str(), wait ? deadline : archiveClockNow());
+        if (turn.taken)
+            storeArchive(next, nullptr, deadline, log);
+    }
+}
+
+// Stores change in its archive's writer's turn, after the changes of that
+// archive kept from earlier, and then, where no writer waits for them,
+// those kept for other archives. A change whose turn does not come by
+// deadline is kept, still in the line, so that no change after it is
+// stored first.
+void storeChange(const wchar_t* archivePath, ArchiveRow& change, ArchiveClock deadline)
 {
     WriterLog log;
     {
-        const WriterTurn turn(deadline);
-        if (!turn.taken) {
-            if (!change)
-                return;
-            log.failures.push_back({false, sqliteCodes::busy, texts::databaseBusy});
-            const ExclusiveLock lock(keptLock);
-            keepLast(std::move(*change), log);
+        const WriterTurn turn(archivePath, deadline);
+        change.sequence = turn.sequence;
+        if (turn.taken) {
+            storeArchive(change.archivePath, &change, deadline, log);
         } else {
-            std::deque<ArchiveRow> batch;
-            {
-                const ExclusiveLock lock(keptLock);
-                batch.swap(keptChanges);
-            }
-            const size_t keptCount = batch.size();
-            if (change)
-                batch.push_back(std::move(*change));
-
-            size_t first = 0;
-            while (first < batch.size()) {
-                size_t end = first + 1;
-                while (end < batch.size() && batch[end].archivePath == batch[first].archivePath)
-                    ++end;
-                const InsertOutcome outcome = insertArchiveRows(batch, first, end, deadline);
-                // A busy archive is the new change's failure only: the kept
-                // ones logged theirs when they first met it.
-                if (!outcome.busy || change)
-                    log.failures.insert(log.failures.end(), outcome.failures.begin(),
-                                        outcome.failures.end());
-                if (outcome.busy)
-                    break;
-                for (size_t row = first; row < end && row < keptCount; ++row)
-                    if (!outcome.stored[row - first])
-                        noteDropped(batch[row], log);
-                first = end;
-            }
-            batch.erase(batch.begin(), batch.begin() + static_cast<std::ptrdiff_t>(first));
-            if (!batch.empty()) {
-                const ExclusiveLock lock(keptLock);
-                keepInFront(std::move(batch), log);
-            }
+            log.failures.push_back({false, sqliteCodes::busy, texts::databaseBusy});
+            std::deque<ArchiveRow> rows;
+            rows.push_back(std::move(change));
+            keepRows(archivePath, std::move(rows), log);
         }
     }
+    storeOtherArchives(archivePath, deadline, false, log);
     writeLog(log);
 }
 
@@ -164,13 +308,14 @@ void recordStatusChange(const StatusChange& change)
     row.statusCode = change.statusCode;
     row.description = description;
     row.changeDate = change.time;
-    storeChanges(&row, deadline);
+    storeChange(path.text, row, deadline);
 }
 
 }  // namespace
 
 intptr_t onProtocolEvent(WPARAM wParam, LPARAM lParam, LPARAM /*ownerData*/)
 {
+    const CallInFlight call;
     return guarded([&] {
         const auto* event = reinterpret_cast<const ProtocolEvent*>(wParam);
         if (!event || event->eventType != protocolEvents::contactType ||
@@ -183,6 +328,13 @@ intptr_t onProtocolEvent(WPARAM wParam, LPARAM lParam, LPARAM /*ownerData*/)
     });
 }
 
+void waitForCallsInFlight()
+{
+    const ExclusiveLock lock(callsLock);
+    while (callsInFlight > 0)
+        SleepConditionVariableSRW(&lastCallLeft, &callsLock, INFINITE, 0);
+}
+
 void storeKeptChanges()
 {
     guarded([] {
@@ -191,12 +343,17 @@ void storeKeptChanges()
             if (keptChanges.empty())
                 return 0;
         }
-        storeChanges(nullptr, archiveClockNow() + archiveBusyTimeoutMs);
+        // One budget for the whole attempt, however many archives wait.
+        WriterLog log;
+        storeOtherArchives(nullptr, archiveClockNow() + archiveBusyTimeoutMs, true, log);
+        writeLog(log);
         size_t notStored = 0;
         {
             const ExclusiveLock lock(keptLock);
             notStored = keptChanges.size();
             std::deque<ArchiveRow>().swap(keptChanges);
+            std::vector<KeptArchive>().swap(keptArchives);
+            keptText = 0;
         }
         if (notStored > 0)
             logMessage(hostFunctions, logLevel, texts::logTag, texts::logChangesNotStored,

@@ -44,6 +44,7 @@ inline constexpr int busy = 5;
 inline constexpr int locked = 6;
 inline constexpr int noMemory = 7;
 inline constexpr int cantOpen = 14;
+inline constexpr int constraint = 19;
 inline constexpr int row = 100;
 inline constexpr int done = 101;
 }  // namespace sqliteCodes

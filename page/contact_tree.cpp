@@ -8,6 +8,7 @@
 #include "page/history_list.h"
 #include "page/page_state.h"
 #include "plugin/plugin_state.h"
+#include "plugin/texts.h"
 
 #include <cwchar>
 #include <iterator>
@@ -47,6 +48,22 @@ const wchar_t* hostDisplayName(const ContactEntry& entry)
     return info.displayName;
 }
 
+// The tree's only item when the contacts could not be read: the text says
+// why, no icon, and a parameter that names no entry, so that choosing it
+// shows nothing.
+void addBusyItem()
+{
+    TVINSERTSTRUCTW insert = {};
+    insert.hParent = TVI_ROOT;
+    insert.hInsertAfter = TVI_LAST;
+    insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM;
+    insert.item.pszText = const_cast<wchar_t*>(texts::contactsArchiveBusy);
+    insert.item.iImage = I_IMAGENONE;
+    insert.item.iSelectedImage = I_IMAGENONE;
+    insert.item.lParam = -1;
+    SendMessageW(contactTree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert));
+}
+
 }  // namespace
 
 void fillContactTree()
@@ -55,7 +72,17 @@ void fillContactTree()
     filledPage = pageGeneration;
     {
         const SuspendedRedraw redraw(contactTree);
-        runArchiveStatement(statements::selectContacts, {}, addContactRow);
+        // The archive busy past the query's time-out (eight of the
+        // plug-in's writers and the host's taking turns with the lock can
+        // keep a reader out of it for a whole second): the failure is
+        // logged, and the tree says why it is empty. No second try: the
+        // reader has waited its whole budget already, and the window's
+        // thread would wait as long again.
+        int code = 0;
+        runArchiveStatement(statements::selectContacts, {}, addContactRow, &code);
+        if (isBusyCode(code) && fillGoesOn() &&
+            SendMessageW(contactTree, TVM_GETCOUNT, 0, 0) == 0)
+            addBusyItem();
     }
     filledPage = outerFill;
 }

@@ -30,7 +30,9 @@ extern std::vector<ContactEntry> contactEntries;
 // Adds one item per distinct contact id, network name and sid of wtw_desc.
 // Neither the tree nor contactEntries is cleared first. Stops, adding
 // nothing more, when the host closes the page or opens it anew from inside
-// one of the fill's calls to it.
+// one of the fill's calls to it. When the archive stays busy past the
+// query's time-out and the tree is empty, its only item says so
+// (texts::contactsArchiveBusy, parameter -1, no icon).
 void fillContactTree();
 
 // The contact query's row handler: contact_id, contact_net,

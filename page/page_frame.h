@@ -26,9 +26,12 @@ void loadPageResources();
 void releasePageResources();
 
 // Unload sequence, before the resources are released: a page the host
-// left open is closed as its destroy action closes it, so that no window
-// keeps a procedure of the module that is about to leave the process and
-// no tree keeps the image list. Does nothing when no page is open.
+// left open is closed as its destroy action closes it, so that no tree
+// keeps the image list and no window keeps a procedure of the module that
+// is about to leave the process, or, when another procedure was put over
+// the page's, so that the page's only passes messages on while a
+// reference of its own keeps the module loaded (pageWindowProc). Does
+// nothing when no page is open.
 void closeOpenPage();
 
 // "WTW/AddArchPage" and "WTW/RemoveArchPages" for this page.
@@ -43,5 +46,9 @@ intptr_t onArchPage(ArchPageEvent* event);
 // The host page window's procedure while the page is open: tree
 // selections, the list's info tips, its right click and the copy command
 // are handled here and answered with 0; every other message goes to the
-// previous procedure unchanged.
+// previous procedure unchanged. Closing the page writes that procedure
+// back only while this one is still on top; under a procedure put over it
+// later, this one stays as a pass-through that hands every message on
+// unchanged, keeping the module loaded, until it is on top again or the
+// window is destroyed.
 LRESULT CALLBACK pageWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -85,6 +85,10 @@ extern "C" int pluginUnload(DWORD_PTR /*unused*/)
         if (protocolEventHook && hostFunctions && hostFunctions->unhookEvent)
             hostFunctions->unhookEvent(protocolEventHook);
         protocolEventHook = nullptr;
+        // The host frees the module once this returns: no call of its may
+        // still be inside the recorder then. The last attempt at the kept
+        // changes comes after the last change has arrived.
+        waitForCallsInFlight();
         storeKeptChanges();
         closeOpenPage();
         releasePageResources();

@@ -26,6 +26,9 @@
 // Window names of the page's controls; other programs find them by these.
 #define PT_TEXT_CONTACT_TREE_NAME "ArchDescCntsTree"
 #define PT_TEXT_HISTORY_LIST_NAME "ArchDescList"
+// The tree's only item when the archive stayed busy past the query's
+// time-out: why it lists no contacts, and what to do.
+#define PT_TEXT_CONTACTS_ARCHIVE_BUSY "Archiwum jest zajęte – otwórz stronę ponownie"
 #define PT_TEXT_COLUMN_STATUS "Status"
 #define PT_TEXT_COLUMN_DESCRIPTION "Opis"
 #define PT_TEXT_COLUMN_DATE "Data"
@@ -82,6 +85,7 @@ inline constexpr wchar_t pageName[] = L"" PT_TEXT_PAGE_NAME;
 inline constexpr wchar_t pageTitle[] = L"" PT_TEXT_PAGE_TITLE;
 inline constexpr wchar_t contactTreeName[] = L"" PT_TEXT_CONTACT_TREE_NAME;
 inline constexpr wchar_t historyListName[] = L"" PT_TEXT_HISTORY_LIST_NAME;
+inline constexpr wchar_t contactsArchiveBusy[] = L"" PT_TEXT_CONTACTS_ARCHIVE_BUSY;
 inline constexpr wchar_t columnStatus[] = L"" PT_TEXT_COLUMN_STATUS;
 inline constexpr wchar_t columnDescription[] = L"" PT_TEXT_COLUMN_DESCRIPTION;
 inline constexpr wchar_t columnDate[] = L"" PT_TEXT_COLUMN_DATE;

@@ -8,6 +8,8 @@
 #include "tests/support/page_support.h"
 #include "tests/support/test_support.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -824,6 +826,41 @@ TEST_F(ArchPage, MissingTableOrDatabaseLeavesAnEmptyTree)
     EXPECT_EQ(lines[0].tag, L"arch");
 }
 
+// The archive locked by another connection for longer than the page's
+// query waits: the failure is logged with SQLite's text, and the tree,
+// rather than staying empty, says why in its only item, which leads to no
+// contact. Opened again once the lock is gone, the page lists the contacts.
+TEST_F(ArchPage, ArchiveBusyPastTheTimeOutIsSaidInTheTree)
+{
+    sqlite3* holder = openDatabase(database);
+    ASSERT_NE(holder, nullptr);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    standin::clearRecords();
+    send(1);
+    const std::vector<TreeItem> items = treeItems(tree());
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].text, L"Archiwum jest zajęte – otwórz stronę ponownie");
+    EXPECT_EQ(items[0].param, LPARAM{-1});
+    EXPECT_EQ(items[0].image, I_IMAGENONE);
+    EXPECT_EQ(items[0].selectedImage, I_IMAGENONE);
+    EXPECT_EQ(standin::logMessages(),
+              std::vector<std::wstring>{L"sqlite3_exec error 5 database is locked"});
+
+    // Choosing it shows nothing and asks nothing of the host.
+    standin::clearRecords();
+    SendMessageW(tree(), TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(items[0].handle));
+    EXPECT_EQ(SendMessageW(list(), LVM_GETITEMCOUNT, 0, 0), 0);
+    EXPECT_TRUE(standin::hostCalls().empty());
+
+    EXPECT_EQ(sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    closeDatabase(holder);
+    send(2);
+    standin::clearRecords();
+    send(1);
+    EXPECT_EQ(treeTexts(tree()), (std::vector<std::wstring>{L"Aleksandra", L"Bartek"}));
+    EXPECT_TRUE(standin::logMessages().empty());
+}
+
 // ---------------------------------------------------------------------------
 // Resources and the load and unload sequences
 
@@ -1134,6 +1171,214 @@ TEST_F(PageLifecycle, UnloadWithThePageOpenClosesItFirst)
     EXPECT_EQ(sendNotify(window.hwnd(), selection), passedOnResult);
     ASSERT_EQ(window.messages.size(), 3u);
     EXPECT_EQ(window.messages[2].notifyCode, UINT(TVN_SELCHANGEDW));
+}
+
+// A procedure of someone else's put over the page's, as a host or another
+// plug-in may do to the shared archive window: it records each message it
+// gets, with how many had reached the window's own procedure before and
+// after it passed the message on, and goes as such a subclasser goes, by
+// writing back the procedure it replaced.
+struct LaterSubclass {
+    struct Call {
+        UINT message;
+        size_t ownBefore;
+        size_t ownAfter;
+    };
+    RecordingWindow* window = nullptr;
+    WNDPROC replaced = nullptr;
+    std::vector<Call> calls;
+
+    static LaterSubclass* active;
+    static LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        LaterSubclass* self = active;
+        if (!self || !self->replaced)
+            return DefWindowProcW(hwnd, message, wParam, lParam);
+        const WNDPROC next = self->replaced;
+        const bool recorded = message >= WM_APP || message == WM_NOTIFY;
+        if (recorded)
+            self->calls.push_back({message, self->window->messages.size(), 0});
+        const size_t index = self->calls.size() - 1;
+        const LRESULT result = CallWindowProcW(next, hwnd, message, wParam, lParam);
+        if (recorded)
+            self->calls[index].ownAfter = self->window->messages.size();
+        return result;
+    }
+    void install(RecordingWindow& on)
+    {
+        window = &on;
+        active = this;
+        replaced = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+            on.hwnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&procedure)));
+    }
+    void leave() { SetWindowLongPtrW(window->hwnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(replaced)); }
+    ~LaterSubclass() { active = nullptr; }
+};
+LaterSubclass* LaterSubclass::active = nullptr;
+
+// Whether the module that holds address is still module, without taking
+// a reference.
+bool stillLoaded(HMODULE module, const void* address)
+{
+    HMODULE found = nullptr;
+    return GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                  GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                              static_cast<LPCWSTR>(address), &found) &&
+           found == module;
+}
+
+// Pumps this thread's messages until the module holding address has left
+// the process; false when it is still there after five seconds.
+bool pumpUntilUnloaded(HMODULE module, const void* address)
+{
+    const ULONGLONG end = GetTickCount64() + 5000;
+    while (GetTickCount64() < end) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&message);
+        if (!stillLoaded(module, address))
+            return true;
+        Sleep(1);
+    }
+    return false;
+}
+
+// Sends a WM_APP message and a selection that the page would handle and
+// expects both to go through the later procedure to the window's own, in
+// that order, unchanged and answered by the window's own procedure.
+void expectPassedThrough(RecordingWindow& window, LaterSubclass& later)
+{
+    later.calls.clear();
+    window.messages.clear();
+    EXPECT_EQ(SendMessageW(window.hwnd(), WM_APP + 4, 5, 6), passedOnResult);
+    NMHDR selection = {};
+    selection.code = TVN_SELCHANGEDW;
+    EXPECT_EQ(sendNotify(window.hwnd(), selection), passedOnResult);
+    ASSERT_EQ(window.messages.size(), 2u);
+    EXPECT_EQ(window.messages[0].wParam, WPARAM{5});
+    EXPECT_EQ(window.messages[0].lParam, LPARAM{6});
+    EXPECT_EQ(window.messages[1].notifyCode, UINT(TVN_SELCHANGEDW));
+    ASSERT_EQ(later.calls.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(later.calls[i].ownBefore, i) << "the later procedure comes first";
+        EXPECT_EQ(later.calls[i].ownAfter, i + 1) << "and the window's own after it, once";
+    }
+}
+
+// The page closed, by its destroy action or by the unload, under a
+// procedure put over it later: that procedure stays in the chain and the
+// page's passes everything on, its module kept in the process past the
+// host's FreeLibrary; when the later one goes, or the window, the page's
+// procedure goes too, and the module with it.
+TEST_F(PageLifecycle, ProcedurePutOverThePageKeepsItsPlacePastUnload)
+{
+    struct Case {
+        const char* name;
+        bool destroyBeforeUnload;
+        bool windowDestroyed;   // the pass-through ends with the window, not on top
+    };
+    const Case cases[] = {
+        {"destroyed, then unloaded; the later procedure goes", true, false},
+        {"unloaded with the page open; the later procedure goes", false, false},
+        {"destroyed, then unloaded; the window goes", true, true},
+        {"unloaded with the page open; the window goes", false, true},
+    };
+    standin::freePluginModule(plugin);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(standin::loadPluginModule(pluginPath(), plugin), standin::LoadResult::loaded);
+        const HMODULE module = plugin.module;
+        plugin.pluginLoad(0, standin::hostTable());
+        std::optional<RecordingWindow> host;
+        host.emplace();
+        ArchPageCallback callback = standin::archPageCallback();
+        sendPageAction(callback, host->hwnd(), archPageActions::create);
+        const WNDPROC pageProcedure = host->procedure();
+        ASSERT_NE(pageProcedure, RecordingWindow::ownProcedure());
+
+        LaterSubclass later;
+        later.install(*host);
+        ASSERT_EQ(later.replaced, pageProcedure);
+        // While the page is open it still handles what it handles.
+        NMHDR selection = {};
+        selection.code = TVN_SELCHANGEDW;
+        host->messages.clear();
+        EXPECT_EQ(sendNotify(host->hwnd(), selection), 0);
+        EXPECT_TRUE(host->messages.empty());
+
+        if (c.destroyBeforeUnload) {
+            sendPageAction(callback, host->hwnd(), archPageActions::destroy);
+            EXPECT_EQ(host->procedure(), &LaterSubclass::procedure) << "not cut out by the page";
+            expectPassedThrough(*host, later);
+        }
+        plugin.pluginUnload(0);
+        EXPECT_TRUE(GetWindow(host->hwnd(), GW_CHILD) == nullptr) << "the controls are gone";
+        EXPECT_EQ(host->procedure(), &LaterSubclass::procedure) << "not cut out at unload";
+        standin::freePluginModule(plugin);
+        EXPECT_TRUE(stillLoaded(module, reinterpret_cast<const void*>(pageProcedure)))
+            << "the window still calls into the module";
+        expectPassedThrough(*host, later);
+
+        if (c.windowDestroyed) {
+            host.reset();
+        } else {
+            // Back on top, the page's procedure gives the window its own
+            // back with the next message.
+            later.leave();
+            EXPECT_EQ(host->procedure(), pageProcedure);
+            host->messages.clear();
+            EXPECT_EQ(SendMessageW(host->hwnd(), WM_APP + 5, 0, 0), passedOnResult);
+            EXPECT_EQ(host->messages.size(), 1u);
+            EXPECT_EQ(host->procedure(), RecordingWindow::ownProcedure());
+        }
+        EXPECT_TRUE(pumpUntilUnloaded(module, reinterpret_cast<const void*>(pageProcedure)))
+            << "the module's last reference was never given back";
+        if (host) {
+            host->messages.clear();
+            EXPECT_EQ(SendMessageW(host->hwnd(), WM_APP + 6, 0, 0), passedOnResult);
+            EXPECT_EQ(sendNotify(host->hwnd(), selection), passedOnResult);
+            EXPECT_EQ(host->messages.size(), 2u) << "the window's own procedure answers";
+        }
+    }
+}
+
+// Opened again on a window where the page's procedure still passes
+// messages on under a later one, the page serves from that place: once in
+// the chain, not put on top a second time.
+TEST_F(PageLifecycle, PageOpenedAgainUnderALaterProcedureServesFromItsPlace)
+{
+    plugin.pluginLoad(0, standin::hostTable());
+    ArchPageCallback callback = standin::archPageCallback();
+    sendPageAction(callback, window.hwnd(), archPageActions::create);
+    const WNDPROC pageProcedure = window.procedure();
+    LaterSubclass later;
+    later.install(window);
+    sendPageAction(callback, window.hwnd(), archPageActions::destroy);
+    sendPageAction(callback, window.hwnd(), archPageActions::create);
+    EXPECT_EQ(window.procedure(), &LaterSubclass::procedure);
+    ASSERT_NE(pageTree(window.hwnd()), nullptr);
+
+    NMHDR selection = {};
+    selection.code = TVN_SELCHANGEDW;
+    window.messages.clear();
+    later.calls.clear();
+    EXPECT_EQ(sendNotify(window.hwnd(), selection), 0) << "handled by the page again";
+    EXPECT_TRUE(window.messages.empty());
+    EXPECT_EQ(SendMessageW(window.hwnd(), WM_APP + 2, 0, 0), passedOnResult);
+    EXPECT_EQ(window.messages.size(), 1u) << "one pass through the page's procedure";
+    EXPECT_EQ(later.calls.size(), 2u);
+
+    sendPageAction(callback, window.hwnd(), archPageActions::destroy);
+    expectPassedThrough(window, later);
+    later.leave();
+    EXPECT_EQ(SendMessageW(window.hwnd(), WM_APP + 3, 0, 0), passedOnResult);
+    EXPECT_EQ(window.procedure(), RecordingWindow::ownProcedure());
+
+    plugin.pluginUnload(0);
+    const HMODULE module = plugin.module;
+    standin::freePluginModule(plugin);
+    EXPECT_TRUE(pumpUntilUnloaded(module, reinterpret_cast<const void*>(pageProcedure)))
+        << "a reference of the page's was never given back";
 }
 
 TEST_F(PageLifecycle, MenuIsReleasedAtUnload)

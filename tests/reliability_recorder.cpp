@@ -4,6 +4,7 @@
 // never pauses, changes kept while the archive is busy, and archives that
 // are broken in the ways real profiles break.
 #include "archive/archive.h"
+#include "archive/recorder.h"
 #include "tests/support/page_support.h"
 #include "tests/support/reliability_support.h"
 #include "tests/support/test_support.h"
@@ -27,6 +28,15 @@ namespace {
 long long milliseconds(std::chrono::steady_clock::duration duration)
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(duration).count();
+}
+
+// The descriptions in the archive at path, in the order they were stored.
+std::vector<std::wstring> storedDescriptions(const std::wstring& path)
+{
+    std::vector<std::wstring> texts;
+    for (const StoredRow& row : readRows(path, "SELECT desc_text FROM wtw_desc ORDER BY rowid"))
+        texts.push_back(row[0].text);
+    return texts;
 }
 
 // A connection of the host's own on the archive that has run takeLock, the
@@ -184,6 +194,14 @@ TEST_F(RecorderUnderLoad, EveryChangeFromEightThreadsIsStoredOnce)
 // The same, with the archive page open and its contacts being selected on
 // this thread, the page window's, all the while; now and then the page is
 // closed and opened anew, so that it lists the threads' contacts too.
+//
+// Eight writers and the host's taking turns with the lock on two cores can
+// keep a page query out of the archive for its whole busy time-out: the
+// query then fails with "sqlite3_exec error 5 database is locked" (mostly
+// in sqlite3_prepare_v2, which needs the lock to read the schema, after
+// some 1,050 ms), and the page shows nothing of it. Such a query is
+// counted, not failed, when the log has its line, the list is empty, and
+// a tree says why it is empty; the page is then opened anew.
 TEST_F(RecorderUnderLoad, EveryChangeIsStoredWhileThePageShowsContacts)
 {
     Watchdog watchdog(240s, "eight recording threads beside the open page");
@@ -201,35 +219,65 @@ TEST_F(RecorderUnderLoad, EveryChangeIsStoredWhileThePageShowsContacts)
     ASSERT_NE(page, nullptr);
     page_support::RecordingWindow window;
     auto pageAction = [&](int32_t action) { standin::sendPageAction(page, window.hwnd(), action); };
+    // Whether the last fill logged a failure.
+    bool fillFailed = false;
+    auto openPage = [&] {
+        const size_t before = failureLines().size();
+        pageAction(archPageActions::create);
+        fillFailed = failureLines().size() > before;
+    };
 
     int selections = 0;
     int wrongCounts = 0;
-    pageAction(archPageActions::create);
+    int wrongTrees = 0;
+    int busySelections = 0;
+    int busyFills = 0;
+    openPage();
     recordFromEightThreads([&] {
         HWND tree = FindWindowExW(window.hwnd(), nullptr, WC_TREEVIEWW, L"ArchDescCntsTree");
         HWND list = FindWindowExW(window.hwnd(), nullptr, WC_LISTVIEWW, L"ArchDescList");
         const std::vector<page_support::TreeItem> items = page_support::treeItems(tree);
-        ASSERT_GE(items.size(), size_t{steadyContacts});
+        const bool saysBusy = items.size() == 1 && items[0].param == -1 &&
+                              items[0].text == L"Archiwum jest zajęte – otwórz stronę ponownie";
+        if (saysBusy || items.size() < size_t{steadyContacts}) {
+            if (saysBusy && fillFailed)
+                ++busyFills;
+            else
+                ++wrongTrees;
+            pageAction(archPageActions::destroy);
+            openPage();
+            return;
+        }
         const page_support::TreeItem& item = items[static_cast<size_t>(selections) % items.size()];
         // Consecutive selections name different items: selecting the
         // selected item again would tell the page nothing.
+        const size_t failuresBefore = failureLines().size();
         SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item.handle));
         const auto shown = SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
         const bool steadyContact = item.text.rfind(L"stały-", 0) == 0;
-        if (steadyContact ? shown != steadyRows : shown < 1 || shown > changesPerThread)
-            ++wrongCounts;
+        if (steadyContact ? shown != steadyRows : shown < 1 || shown > changesPerThread) {
+            if (shown == 0 && failureLines().size() > failuresBefore)
+                ++busySelections;
+            else
+                ++wrongCounts;
+        }
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
             DispatchMessageW(&message);
         if (++selections % 10 == 0) {
             pageAction(archPageActions::destroy);
-            pageAction(archPageActions::create);
+            openPage();
         }
     }, true);
     pageAction(archPageActions::destroy);
-    std::printf("%d selections while the threads recorded\n", selections);
+    std::printf("%d selections while the threads recorded; %d of them and %d fills of the tree "
+                "found the archive busy past the time-out\n",
+                selections, busySelections, busyFills);
     EXPECT_GE(selections, 5) << "the window's thread hardly got to the archive";
     EXPECT_EQ(wrongCounts, 0) << "of " << selections << " selections";
+    EXPECT_EQ(wrongTrees, 0) << "trees short of the steady contacts, with nothing said";
+    EXPECT_LE(busySelections + busyFills, selections / 10 + 1)
+        << "the page's queries are kept out of the archive";
 }
 
 // Another connection holds a lock on the archive for longer than the
@@ -550,12 +598,6 @@ TEST_F(RecorderUnderLoad, KeptChangesGoToTheArchiveOfTheirMoment)
          {L"sqlite3_exec error 1 no such table: wtw_desc", L"dropped 1 pierwsza"}},
     };
     Watchdog watchdog(60s, "kept changes and a profile directory that changes");
-    auto descriptions = [](const std::wstring& path) {
-        std::vector<std::wstring> texts;
-        for (const StoredRow& row : readRows(path, "SELECT desc_text FROM wtw_desc ORDER BY rowid"))
-            texts.push_back(row[0].text);
-        return texts;
-    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::wstring first = makeTempFolder(L"first-profile");
@@ -581,35 +623,297 @@ TEST_F(RecorderUnderLoad, KeptChangesGoToTheArchiveOfTheirMoment)
         if (c.firstArchive.empty())
             EXPECT_TRUE(readRows(archivePath(first), "SELECT name FROM sqlite_master").empty());
         else
-            EXPECT_EQ(descriptions(archivePath(first)), c.firstArchive);
-        EXPECT_EQ(descriptions(archivePath(second)), std::vector<std::wstring>{L"druga"});
+            EXPECT_EQ(storedDescriptions(archivePath(first)), c.firstArchive);
+        EXPECT_EQ(storedDescriptions(archivePath(second)), std::vector<std::wstring>{L"druga"});
     }
 }
 
 // Kept changes go in with the next one in one transaction; one that the
-// table refuses is dropped with its line, and the rest go in all the same.
-TEST_F(RecorderUnderLoad, AKeptChangeTheTableRefusesIsDroppedAndTheOthersGoIn)
+// table refuses costs only itself: it is dropped with its line, and the
+// others, and the change at hand, go in once each, in order, also when
+// its refusal rolled the whole transaction back.
+TEST_F(RecorderUnderLoad, AKeptChangeTheTableRefusesCostsOnlyItself)
 {
-    execSql(database, "DROP TABLE wtw_desc; CREATE TABLE wtw_desc (contact_id TEXT, "
-                      "contact_net TEXT, contact_net_sid INTEGER, status_code INTEGER, "
-                      "desc_text TEXT CHECK (desc_text <> 'odrzucona'), change_date INTEGER)");
+    const std::string columns =
+        "contact_id TEXT, contact_net TEXT, contact_net_sid INTEGER, status_code INTEGER, ";
+    struct Case {
+        const char* name;
+        std::string table;       // what wtw_desc becomes
+        std::wstring refusal;    // the failure logged for each refused change
+    };
+    const Case cases[] = {
+        {"a trigger that raises ROLLBACK",
+         "CREATE TABLE wtw_desc (" + columns + "desc_text TEXT, change_date INTEGER);"
+         "CREATE TRIGGER odmowa BEFORE INSERT ON wtw_desc WHEN NEW.desc_text = 'odrzucona' "
+         "BEGIN SELECT RAISE(ROLLBACK, 'odrzucona przez wyzwalacz'); END",
+         L"sqlite3_exec error 19 odrzucona przez wyzwalacz"},
+        {"a trigger that raises ABORT",
+         "CREATE TABLE wtw_desc (" + columns + "desc_text TEXT, change_date INTEGER);"
+         "CREATE TRIGGER odmowa BEFORE INSERT ON wtw_desc WHEN NEW.desc_text = 'odrzucona' "
+         "BEGIN SELECT RAISE(ABORT, 'odrzucona przez wyzwalacz'); END",
+         L"sqlite3_exec error 19 odrzucona przez wyzwalacz"},
+        {"a CHECK",
+         "CREATE TABLE wtw_desc (" + columns +
+             "desc_text TEXT CHECK (desc_text <> 'odrzucona'), change_date INTEGER)",
+         L"sqlite3_exec error 19 CHECK constraint failed: desc_text <> 'odrzucona'"},
+        {"a UNIQUE ON CONFLICT ROLLBACK",
+         "CREATE TABLE wtw_desc (" + columns +
+             "desc_text TEXT UNIQUE ON CONFLICT ROLLBACK, change_date INTEGER);"
+             "INSERT INTO wtw_desc VALUES ('host','GG',1,1,'odrzucona',0)",
+         L"sqlite3_exec error 19 UNIQUE constraint failed: wtw_desc.desc_text"},
+    };
+    Watchdog watchdog(60s, "kept changes that the table refuses");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        execSql(database, "DROP TABLE wtw_desc; DELETE FROM host_messages");
+        execSql(database, c.table);
+        {
+            SharedCacheLock lock(database);
+            record(L"ala", L"GG", 1, 1, L"pierwsza", 1);
+            record(L"ala", L"GG", 1, 2, L"odrzucona", 2);
+            record(L"ala", L"GG", 1, 3, L"trzecia", 3);
+            record(L"ala", L"GG", 1, 4, L"odrzucona", 4);
+            record(L"ala", L"GG", 1, 5, L"piąta", 5);
+        }
+        standin::clearRecords();
+        record(L"ala", L"GG", 1, 6, L"szósta", 6);
+        EXPECT_EQ(standin::logMessages(),
+                  (std::vector<std::wstring>{L"6 szósta", c.refusal, c.refusal,
+                                             L"dropped 2 odrzucona", L"dropped 4 odrzucona"}));
+        std::vector<std::wstring> stored;
+        for (const StoredRow& row :
+             readRows(database, "SELECT desc_text FROM wtw_desc WHERE contact_id = 'ala' "
+                                "ORDER BY rowid"))
+            stored.push_back(row[0].text);
+        EXPECT_EQ(stored, (std::vector<std::wstring>{L"pierwsza", L"trzecia", L"piąta",
+                                                     L"szósta"}));
+
+        // Nothing is left kept: the unload has nothing to say.
+        standin::clearRecords();
+        plugin.pluginUnload(0);
+        EXPECT_EQ(standin::logMessages(), std::vector<std::wstring>{});
+        plugin.pluginLoad(0, standin::hostTable());
+    }
+}
+
+// A kept change takes no more memory than its text: beyond 16 MB of kept
+// text in all the oldest is dropped, however few are kept, and the unload
+// gives the memory back. (The bound of 10,000 changes: above.)
+TEST_F(RecorderUnderLoad, KeptChangesAreBoundedByTheirTextAndTheUnloadGivesTheMemoryBack)
+{
+    constexpr int changes = 40;
+    constexpr size_t descriptionUnits = 512 * 1024;   // 1 MiB of UTF-16 each
+    // Sixteen such descriptions are the whole bound; with their ids and
+    // archive paths they are beyond it.
+    constexpr int keptAtMost = static_cast<int>(keptTextCapacity / (descriptionUnits * 2)) - 1;
+    constexpr size_t slack = 8 * 1024 * 1024;
+    Watchdog watchdog(120s, "kept changes with long descriptions");
+    auto description = [](int i) {
+        std::wstring text = L"zmiana " + std::to_wstring(i) + L" ";
+        text.resize(descriptionUnits, L'ż');
+        return text;
+    };
+    const size_t before = reliability::processCounters().privateBytes;
+    size_t whileKept = 0;
     {
         SharedCacheLock lock(database);
-        record(L"ala", L"GG", 1, 1, L"pierwsza", 1);
-        record(L"ala", L"GG", 1, 2, L"odrzucona", 2);
-        record(L"ala", L"GG", 1, 3, L"trzecia", 3);
+        for (int i = 0; i < changes; ++i)
+            record(L"ala", L"GG", 1, 2, description(i), 1700000000 + i);
+        whileKept = reliability::processCounters().privateBytes;
+        std::vector<std::wstring> dropped;
+        for (const std::wstring& line : standin::logMessages())
+            if (line.rfind(L"dropped ", 0) == 0)
+                dropped.push_back(line);
+        EXPECT_EQ(dropped.size(), static_cast<size_t>(changes - keptAtMost));
+        for (size_t i = 0; i < dropped.size(); ++i)
+            EXPECT_EQ(dropped[i].rfind(L"dropped 2 zmiana " + std::to_wstring(i) + L" żżż", 0), 0u)
+                << "the oldest first: " << utf8(dropped[i].substr(0, 30));
+        standin::clearRecords();
+        plugin.pluginUnload(0);
+        loaded = false;
     }
-    standin::clearRecords();
-    record(L"ala", L"GG", 1, 4, L"czwarta", 4);
+    const size_t after = reliability::processCounters().privateBytes;
     EXPECT_EQ(standin::logMessages(),
-              (std::vector<std::wstring>{L"4 czwarta",
-                                         L"sqlite3_exec error 19 CHECK constraint failed: "
-                                         L"desc_text <> 'odrzucona'",
-                                         L"dropped 2 odrzucona"}));
-    std::vector<std::wstring> stored;
-    for (const StoredRow& row : readRows(database, "SELECT desc_text FROM wtw_desc ORDER BY rowid"))
-        stored.push_back(row[0].text);
-    EXPECT_EQ(stored, (std::vector<std::wstring>{L"pierwsza", L"trzecia", L"czwarta"}));
+              std::vector<std::wstring>{std::to_wstring(keptAtMost) + L" changes not stored"});
+    std::printf("%d changes of 1 MiB kept: the process grew by %.1f MiB while they were kept, "
+                "by %.1f MiB after the unload\n",
+                changes, (static_cast<double>(whileKept) - static_cast<double>(before)) / 1048576,
+                (static_cast<double>(after) - static_cast<double>(before)) / 1048576);
+    EXPECT_LT(whileKept, before + keptTextCapacity + slack);
+    EXPECT_LT(after, before + slack / 2);
+}
+
+// Changes that arrive one after another while the archive is locked are
+// stored in the order they arrived, however their waits end: whether the
+// lock ends while some of them still wait, or only after all were kept.
+TEST_F(RecorderUnderLoad, ChangesKeptWhileTheArchiveIsLockedAreStoredInTheOrderTheyArrived)
+{
+    constexpr int changes = 8;
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds lockHeld;   // from the first change's arrival
+    };
+    const Case cases[] = {
+        {"the lock ends while they wait", 1300ms},
+        {"the lock ends after all were kept", 0ms},
+    };
+    Watchdog watchdog(90s, "changes in the order of their arrival");
+    auto profileDirRequests = [] {
+        const std::vector<std::wstring> services = standin::calledServices();
+        return std::count(services.begin(), services.end(), std::wstring(L"WTW/Info/GetProfileDir"));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        execSql(database, "DELETE FROM wtw_desc");
+        standin::clearRecords();
+        sqlite3* holder = holdLock(database, "BEGIN EXCLUSIVE");
+        ASSERT_NE(holder, nullptr);
+        const auto firstArrival = std::chrono::steady_clock::now();
+        std::thread releaser;
+        if (c.lockHeld.count() > 0)
+            releaser = std::thread([&] {
+                std::this_thread::sleep_for(c.lockHeld);
+                EXPECT_EQ(sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+            });
+        // Each change arrives once the one before it has asked for the
+        // profile directory, 100 ms later.
+        std::vector<std::thread> threads;
+        for (int i = 0; i < changes; ++i) {
+            threads.emplace_back([this, i] {
+                record(L"ala", L"GG", 1, 2, L"zmiana " + std::to_wstring(i), 100 + i);
+            });
+            while (profileDirRequests() < i + 1)
+                std::this_thread::sleep_for(1ms);
+            std::this_thread::sleep_for(100ms);
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        if (releaser.joinable())
+            releaser.join();
+        else
+            EXPECT_EQ(sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        closeDatabase(holder);
+        std::printf("%s: %zu of %d changes kept, the last back %.2f s after the first arrived\n",
+                    c.name, failureLines().size(), changes,
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - firstArrival)
+                        .count());
+        EXPECT_GE(failureLines().size(), 1u) << "no change met the lock";
+        record(L"ala", L"GG", 1, 1, L"ostatnia", 200);
+
+        std::vector<int64_t> order;
+        for (const StoredRow& row :
+             readRows(database, "SELECT change_date FROM wtw_desc ORDER BY rowid"))
+            order.push_back(row[0].integer);
+        std::vector<int64_t> arrival;
+        for (int i = 0; i < changes; ++i)
+            arrival.push_back(100 + i);
+        arrival.push_back(200);
+        EXPECT_EQ(order, arrival);
+    }
+}
+
+// Two profiles: the archive of the first is locked, the second's is free.
+// A change for the second is stored at once, whatever waits for the first.
+TEST_F(RecorderUnderLoad, ALockOnOneProfilesArchiveHoldsBackNoOtherArchive)
+{
+    Watchdog watchdog(60s, "changes for two profiles' archives");
+    const std::wstring other = makeTempFolder(L"other-profile");
+    createArchive(other);
+    sqlite3* holder = holdLock(database, "BEGIN EXCLUSIVE");
+    ASSERT_NE(holder, nullptr);
+    std::thread waiting([this] { record(L"ala", L"GG", 1, 2, L"zablokowana", 1); });
+    while (standin::calledServices().size() < 2)   // the log line, the profile directory
+        std::this_thread::sleep_for(1ms);
+    std::this_thread::sleep_for(100ms);
+    standin::setProfileDirectory(other);
+    const auto start = std::chrono::steady_clock::now();
+    record(L"ola", L"GG", 1, 3, L"wolna", 2);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(storedDescriptions(archivePath(other)), std::vector<std::wstring>{L"wolna"})
+        << "stored as soon as the call returned";
+    waiting.join();
+    std::printf("the free archive's change took %lld ms beside the locked one\n",
+                milliseconds(took));
+    EXPECT_EQ(failureLines(), std::vector<std::wstring>{L"sqlite3_exec error 5 database is locked"})
+        << "only the locked archive's change was kept";
+    EXPECT_EQ(sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    closeDatabase(holder);
+
+    standin::setProfileDirectory(profile);
+    record(L"ala", L"GG", 1, 4, L"po blokadzie", 3);
+    EXPECT_EQ(storedDescriptions(database),
+              (std::vector<std::wstring>{L"zablokowana", L"po blokadzie"}));
+    EXPECT_EQ(storedDescriptions(archivePath(other)), std::vector<std::wstring>{L"wolna"});
+}
+
+// The host frees the module as soon as pluginUnload returns. Sixteen host
+// threads inside the recorder, waiting for their turn at a locked archive,
+// all come back with 0 before it does; its count of changes not stored is
+// what is not in the archive.
+TEST_F(RecorderUnderLoad, UnloadReturnsOnlyOnceNoCallIsInsideTheRecorder)
+{
+    constexpr int hostThreads = 16;
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds lockHeld;   // after the unload began; 0: past it
+    };
+    const Case cases[] = {
+        {"the archive locked past the unload", 0ms},
+        {"the lock ends during the unload", 300ms},
+    };
+    Watchdog watchdog(90s, "unload while the host's threads are inside the recorder");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!loaded) {
+            ASSERT_EQ(standin::loadPluginModule(pluginPath(), plugin), standin::LoadResult::loaded);
+            plugin.pluginLoad(0, standin::hostTable());
+            loaded = true;
+        }
+        execSql(database, "DELETE FROM wtw_desc");
+        standin::clearRecords();
+        sqlite3* holder = holdLock(database, "BEGIN EXCLUSIVE");
+        ASSERT_NE(holder, nullptr);
+        std::vector<intptr_t> results(hostThreads, -1);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < hostThreads; ++t)
+            threads.emplace_back([this, t, &results] {
+                results[static_cast<size_t>(t)] =
+                    record(L"wątek-" + std::to_wstring(t), L"GG", t, 2, L"w locie", t);
+            });
+        while (standin::logMessages().size() < size_t{hostThreads})
+            std::this_thread::sleep_for(1ms);
+        std::thread releaser;
+        if (c.lockHeld.count() > 0)
+            releaser = std::thread([&] {
+                std::this_thread::sleep_for(c.lockHeld);
+                EXPECT_EQ(sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+            });
+        const auto start = std::chrono::steady_clock::now();
+        plugin.pluginUnload(0);
+        const auto unloading = std::chrono::steady_clock::now() - start;
+        standin::freePluginModule(plugin);
+        loaded = false;
+        for (std::thread& thread : threads)
+            thread.join();
+        if (releaser.joinable())
+            releaser.join();
+        else
+            EXPECT_EQ(sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        closeDatabase(holder);
+
+        EXPECT_EQ(results, std::vector<intptr_t>(hostThreads, 0));
+        int notStored = 0;
+        for (const std::wstring& line : standin::logMessages())
+            if (line.find(L" changes not stored") != std::wstring::npos)
+                notStored += std::stoi(line);
+        const size_t stored = readRows(database).size();
+        std::printf("%s: unload took %lld ms, %zu changes stored, %d counted not stored\n",
+                    c.name, milliseconds(unloading), stored, notStored);
+        EXPECT_EQ(stored + static_cast<size_t>(notStored), size_t{hostThreads});
+        if (c.lockHeld.count() == 0) {
+            EXPECT_EQ(notStored, hostThreads);
+        }
+    }
 }
 
 // Archives broken in the ways a profile can be: each change gives its log
@@ -727,14 +1031,8 @@ TEST_F(BrokenArchive, EachChangeFollowsTheProfileDirectoryOfItsMoment)
     EXPECT_EQ(standin::logMessages(),
               (std::vector<std::wstring>{L"1 pierwszy", L"2 drugi", L"3 trzeci",
                                          L"sqlite3_open error 14", L"4 czwarty"}));
-    auto descriptions = [](const std::wstring& path) {
-        std::vector<std::wstring> texts;
-        for (const StoredRow& row : readRows(path, "SELECT desc_text FROM wtw_desc ORDER BY rowid"))
-            texts.push_back(row[0].text);
-        return texts;
-    };
-    EXPECT_EQ(descriptions(database), (std::vector<std::wstring>{L"pierwszy", L"czwarty"}));
-    EXPECT_EQ(descriptions(archivePath(second)), std::vector<std::wstring>{L"drugi"});
+    EXPECT_EQ(storedDescriptions(database), (std::vector<std::wstring>{L"pierwszy", L"czwarty"}));
+    EXPECT_EQ(storedDescriptions(archivePath(second)), std::vector<std::wstring>{L"drugi"});
     EXPECT_FALSE(pathExists(archiveFolder(withoutArchive)));
 }
 

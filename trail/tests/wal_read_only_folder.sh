@@ -62,7 +62,8 @@ unshare -m --propagation private env \
         echo "the folder can be written all the same" >"$SCRATCH/results/mount"
         exit 0
     fi
-    export WINEPREFIX=$PREFIX WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
+    export WINEPREFIX=$PREFIX WINEARCH=win64 WINEDEBUG=${WINEDEBUG:--all,err+module,err+seh} \
+        WINEDLLOVERRIDES="mscoree=;mshtml="
     for case in both log-only neither; do
         set +e
         wine "$TRAIL" --archive "Z:$SCRATCH/archives/$case/database.sq3" export --format ndjson \
