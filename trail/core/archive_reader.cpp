@@ -50,58 +50,11 @@ constexpr char readDates[] =
     "SELECT rowid,change_date FROM wtw_desc WHERE rowid BETWEEN ?1 AND ?2 ORDER BY rowid LIMIT ?3";
 constexpr int dateBatchRows = 32768;
 
-// Whether text is well-formed UTF-8 (no overlong forms, no surrogates,
-// nothing beyond U+10FFFF): then the page's conversion gives it back as
-// it is.
-bool isWellFormedUtf8(const std::string& text)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* end = p + text.size();
-    while (p < end) {
-        // Eight bytes of ASCII at a time.
-        uint64_t eight = 0;
-        if (end - p >= 8 && (std::memcpy(&eight, p, 8), (eight & 0x8080808080808080u) == 0)) {
-            p += 8;
-            continue;
-        }
-        if (*p < 0x80) {
-            ++p;
-            continue;
-        }
-        int length = 0;
-        unsigned char low = 0x80, high = 0xBF;   // the second byte's range
-        if (*p >= 0xC2 && *p <= 0xDF) {
-            length = 2;
-        } else if (*p >= 0xE0 && *p <= 0xEF) {
-            length = 3;
-            if (*p == 0xE0)
-                low = 0xA0;
-            if (*p == 0xED)
-                high = 0x9F;
-        } else if (*p >= 0xF0 && *p <= 0xF4) {
-            length = 4;
-            if (*p == 0xF0)
-                low = 0x90;
-            if (*p == 0xF4)
-                high = 0x8F;
-        } else {
-            return false;
-        }
-        if (end - p < length || p[1] < low || p[1] > high)
-            return false;
-        for (int i = 2; i < length; ++i)
-            if ((p[i] & 0xC0) != 0x80)
-                return false;
-        p += length;
-    }
-    return true;
-}
-
 // A text as the page converts it, in place: up to its zero byte (where the
 // copy ended), invalid UTF-8 replaced by U+FFFD.
 void readText(std::string& text)
 {
-    if (!isWellFormedUtf8(text))
+    if (!host_support::isWellFormedUtf8(text))
         text = host_support::utf8(host_support::wide(text));
 }
 

@@ -17,7 +17,7 @@ const std::string& statusText(int32_t statusCode)
             all[static_cast<size_t>(code)] = host_support::utf8(statusName(code));
         return all;
     }();
-    return names[static_cast<uint32_t>(statusCode) & 15u];
+    return names[static_cast<size_t>(statusSlot(statusCode))];
 }
 
 std::string storedCodeText(const Change& change)

@@ -40,6 +40,13 @@ struct Change {
 // where the page shows none.
 std::string pageDateText(const Change& change);
 
+// The status a code names, as the page reads it: by the code's low four
+// bits, 0 to 15.
+inline int statusSlot(int32_t statusCode)
+{
+    return static_cast<int>(static_cast<uint32_t>(statusCode) & 15u);
+}
+
 // The page's name of the status, UTF-8.
 const std::string& statusText(int32_t statusCode);
 

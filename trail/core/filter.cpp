@@ -50,7 +50,7 @@ bool Filter::accepts(const Change& change) const
             return false;
     }
     if (!statuses.empty()) {
-        const int32_t status = static_cast<int32_t>(static_cast<uint32_t>(change.statusCode) & 15u);
+        const int32_t status = statusSlot(change.statusCode);
         if (std::find(statuses.begin(), statuses.end(), status) == statuses.end())
             return false;
     }

@@ -2,6 +2,8 @@
 
 #include "trail/core/dates.h"
 
+#include "host/support/text.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -178,47 +180,11 @@ private:
     std::string buffer_;
 };
 
-// Whether text is well-formed UTF-8 (no overlong forms, no surrogates,
-// nothing beyond U+10FFFF).
-bool isWellFormed(std::string_view text)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* end = p + text.size();
-    while (p < end) {
-        if (*p < 0x80) {
-            ++p;
-            continue;
-        }
-        int length = 0;
-        unsigned char low = 0x80, high = 0xBF;
-        if (*p >= 0xC2 && *p <= 0xDF) {
-            length = 2;
-        } else if (*p >= 0xE0 && *p <= 0xEF) {
-            length = 3;
-            low = *p == 0xE0 ? 0xA0 : low;
-            high = *p == 0xED ? 0x9F : high;
-        } else if (*p >= 0xF0 && *p <= 0xF4) {
-            length = 4;
-            low = *p == 0xF0 ? 0x90 : low;
-            high = *p == 0xF4 ? 0x8F : high;
-        } else {
-            return false;
-        }
-        if (end - p < length || p[1] < low || p[1] > high)
-            return false;
-        for (int i = 2; i < length; ++i)
-            if ((p[i] & 0xC0) != 0x80)
-                return false;
-        p += length;
-    }
-    return true;
-}
-
 // A JSON string as nlohmann's dump writes it (UTF-8 as it is; quotes,
 // backslashes and control characters escaped, the others as \u00xx).
 void appendJsonString(std::string& out, std::string_view text)
 {
-    if (!isWellFormed(text)) {
+    if (!host_support::isWellFormedUtf8(text)) {
         // Its replacement of what is not UTF-8 is the library's to make.
         out += nlohmann::ordered_json(std::string(text))
                    .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);

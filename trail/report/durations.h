@@ -30,6 +30,8 @@
 // part.
 #pragma once
 
+#include "trail/core/change.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -116,7 +118,6 @@ void forEachPiece(const MessengerSessions& sessions, double start, double end, V
 // The second pass: one contact's time over a period.
 
 inline constexpr int statusSlots = 16;   // statuses by the code's low four bits
-inline int statusSlot(int32_t statusCode) { return static_cast<int>(static_cast<uint32_t>(statusCode) & 15u); }
 // Statuses 1 to 5 are available; 6 (invisible) and 7 (offline) are not.
 inline bool isAvailableSlot(int slot) { return slot >= 1 && slot <= 5; }
 
