@@ -303,7 +303,7 @@ int runPlain(sqlite3* db, const char* statement, std::vector<ArchiveFailure>& fa
 
 // Binds the six values of row to the insert and steps it once. Returns
 // SQLite's code; a failure is added to failures with its own text.
-int insertRow(sqlite3* db, sqlite3_stmt* insert, const ArchiveRow& row,
+int insertRow(sqlite3* db, sqlite3_stmt* insert, const ChangeForArchive& row,
               std::vector<ArchiveFailure>& failures)
 {
     const StatementValue values[] = {
@@ -333,7 +333,7 @@ int insertRow(sqlite3* db, sqlite3_stmt* insert, const ArchiveRow& row,
 
 }  // namespace
 
-InsertOutcome insertArchiveRows(const std::deque<ArchiveRow>& rows, size_t first, size_t end,
+InsertOutcome insertArchiveRows(const std::deque<ChangeForArchive>& rows, size_t first, size_t end,
                                 ArchiveClock deadline)
 {
     const size_t count = end - first;

@@ -77,7 +77,7 @@ bool runArchiveStatement(const char* statement, std::initializer_list<StatementV
 // it belongs to: the one of the profile directory at the moment its change
 // arrived, and the number of its arrival among the writers (writer_turn.h),
 // by which kept rows stay in order. The row owns its texts.
-struct ArchiveRow {
+struct ChangeForArchive {
     std::wstring archivePath;
     std::wstring contactId;
     std::wstring networkName;
@@ -126,5 +126,5 @@ struct InsertOutcome {
 // table, a full disk) stores none. The caller holds the writer's turn;
 // SQLite's locks are waited for until deadline. Nothing is logged here:
 // the caller logs the failures once its turn is over.
-InsertOutcome insertArchiveRows(const std::deque<ArchiveRow>& rows, size_t first, size_t end,
+InsertOutcome insertArchiveRows(const std::deque<ChangeForArchive>& rows, size_t first, size_t end,
                                 ArchiveClock deadline);

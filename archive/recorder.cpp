@@ -28,7 +28,7 @@ const wchar_t* textOrEmpty(const wchar_t* text) { return text ? text : texts::em
 // still busy; the lock is held only for that, never for a host call or
 // SQLite.
 SRWLOCK keptLock = SRWLOCK_INIT;
-std::deque<ArchiveRow> keptChanges;   // under keptLock
+std::deque<ChangeForArchive> keptChanges;   // under keptLock
 size_t keptText = 0;                  // bytes of keptChanges' texts, under keptLock
 // The archives of keptChanges, each with how many of them are its; under
 // keptLock. There are few: the profiles the host went through.
@@ -94,19 +94,19 @@ void writeLog(const WriterLog& log)
                    change.statusCode, change.description.c_str());
 }
 
-void noteDropped(const ArchiveRow& row, WriterLog& log)
+void noteDropped(const ChangeForArchive& row, WriterLog& log)
 {
     log.dropped.push_back({row.statusCode, row.description});
 }
 
-size_t textBytes(const ArchiveRow& row)
+size_t textBytes(const ChangeForArchive& row)
 {
     return (row.archivePath.size() + row.contactId.size() + row.networkName.size() +
             row.description.size()) *
            sizeof(wchar_t);
 }
 
-bool arrivedBefore(const ArchiveRow& first, const ArchiveRow& second)
+bool arrivedBefore(const ChangeForArchive& first, const ChangeForArchive& second)
 {
     return first.sequence < second.sequence;
 }
@@ -129,7 +129,7 @@ void dropBeyondBounds(WriterLog& log)
 {
     while (!keptChanges.empty() &&
            (keptChanges.size() > keptChangesCapacity || keptText > keptTextCapacity)) {
-        const ArchiveRow& oldest = keptChanges.front();
+        const ChangeForArchive& oldest = keptChanges.front();
         noteDropped(oldest, log);
         keptText -= textBytes(oldest);
         forgetKeptOf(oldest.archivePath, 1);
@@ -139,7 +139,7 @@ void dropBeyondBounds(WriterLog& log)
 
 // Keeps rows of archivePath (in the order they arrived), each in its place
 // among those kept already. Takes the lock.
-void keepRows(const std::wstring& archivePath, std::deque<ArchiveRow>&& rows, WriterLog& log)
+void keepRows(const std::wstring& archivePath, std::deque<ChangeForArchive>&& rows, WriterLog& log)
 {
     const ExclusiveLock lock(keptLock);
     auto archive = std::find_if(keptArchives.begin(), keptArchives.end(),
@@ -147,16 +147,16 @@ void keepRows(const std::wstring& archivePath, std::deque<ArchiveRow>&& rows, Wr
     if (archive == keptArchives.end())
         archive = keptArchives.insert(keptArchives.end(), {archivePath, 0});
     archive->changes += rows.size();
-    for (const ArchiveRow& row : rows)
+    for (const ChangeForArchive& row : rows)
         keptText += textBytes(row);
     if (keptChanges.empty()) {
         keptChanges.swap(rows);
     } else if (!arrivedBefore(rows.front(), keptChanges.back())) {
         // All of them arrived after those kept: the usual case.
-        for (ArchiveRow& row : rows)
+        for (ChangeForArchive& row : rows)
             keptChanges.push_back(std::move(row));
     } else {
-        std::deque<ArchiveRow> merged;
+        std::deque<ChangeForArchive> merged;
         std::merge(std::make_move_iterator(keptChanges.begin()),
                    std::make_move_iterator(keptChanges.end()),
                    std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()),
@@ -167,9 +167,9 @@ void keepRows(const std::wstring& archivePath, std::deque<ArchiveRow>&& rows, Wr
 }
 
 // Takes the changes of archivePath out of those kept, oldest first.
-std::deque<ArchiveRow> takeKept(const std::wstring& archivePath)
+std::deque<ChangeForArchive> takeKept(const std::wstring& archivePath)
 {
-    std::deque<ArchiveRow> taken;
+    std::deque<ChangeForArchive> taken;
     const ExclusiveLock lock(keptLock);
     if (keptArchives.size() == 1 && keptArchives.front().path == archivePath) {
         keptArchives.clear();
@@ -178,8 +178,8 @@ std::deque<ArchiveRow> takeKept(const std::wstring& archivePath)
         return taken;
     }
     forgetKeptOf(archivePath, keptChanges.size());
-    std::deque<ArchiveRow> others;
-    for (ArchiveRow& row : keptChanges) {
+    std::deque<ChangeForArchive> others;
+    for (ChangeForArchive& row : keptChanges) {
         if (row.archivePath == archivePath) {
             keptText -= textBytes(row);
             taken.push_back(std::move(row));
@@ -196,10 +196,10 @@ std::deque<ArchiveRow> takeKept(const std::wstring& archivePath)
 // in its place among them. Whatever finds the archive busy is kept again;
 // a kept change that the archive refuses is dropped with its line. The
 // path is a copy of its own: the rows, change's too, move.
-void storeArchive(const std::wstring archivePath, ArchiveRow* change, ArchiveClock deadline,
+void storeArchive(const std::wstring archivePath, ChangeForArchive* change, ArchiveClock deadline,
                   WriterLog& log)
 {
-    std::deque<ArchiveRow> batch = takeKept(archivePath);
+    std::deque<ChangeForArchive> batch = takeKept(archivePath);
     size_t own = batch.size();
     if (change) {
         const auto place = std::upper_bound(batch.begin(), batch.end(), *change, arrivedBefore);
@@ -215,7 +215,7 @@ void storeArchive(const std::wstring archivePath, ArchiveRow* change, ArchiveClo
     // logged theirs when they first met it.
     if (outcome.busy && change)
         log.failures.push_back(outcome.busyFailure);
-    std::deque<ArchiveRow> again;
+    std::deque<ChangeForArchive> again;
     if (outcome.busy && std::none_of(outcome.refused.begin(), outcome.refused.end(),
                                      [](char refused) { return refused; })) {
         again.swap(batch);
@@ -265,7 +265,7 @@ void storeOtherArchives(const wchar_t* except, ArchiveClock deadline, bool wait,
 // those kept for other archives. A change whose turn does not come by
 // deadline is kept, still in the line, so that no change after it is
 // stored first.
-void storeChange(const wchar_t* archivePath, ArchiveRow& change, ArchiveClock deadline)
+void storeChange(const wchar_t* archivePath, ChangeForArchive& change, ArchiveClock deadline)
 {
     WriterLog log;
     {
@@ -275,7 +275,7 @@ void storeChange(const wchar_t* archivePath, ArchiveRow& change, ArchiveClock de
             storeArchive(change.archivePath, &change, deadline, log);
         } else {
             log.failures.push_back({false, sqliteCodes::busy, texts::databaseBusy});
-            std::deque<ArchiveRow> rows;
+            std::deque<ChangeForArchive> rows;
             rows.push_back(std::move(change));
             keepRows(archivePath, std::move(rows), log);
         }
@@ -300,7 +300,7 @@ void recordStatusChange(const StatusChange& change)
         logArchiveFailure({true, sqliteCodes::cantOpen, {}});
         return;
     }
-    ArchiveRow row;
+    ChangeForArchive row;
     row.archivePath = path.text;
     row.contactId = contactId;
     row.networkName = networkName;
@@ -351,7 +351,7 @@ void storeKeptChanges()
         {
             const ExclusiveLock lock(keptLock);
             notStored = keptChanges.size();
-            std::deque<ArchiveRow>().swap(keptChanges);
+            std::deque<ChangeForArchive>().swap(keptChanges);
             std::vector<KeptArchive>().swap(keptArchives);
             keptText = 0;
         }

@@ -14,7 +14,8 @@ inline constexpr char insertStatusChange[] = "INSERT INTO wtw_desc VALUES (?,?,?
 inline constexpr char selectContacts[] =
     "SELECT DISTINCT contact_id,contact_net,contact_net_sid FROM wtw_desc ORDER BY contact_id";
 
-// One bound value: the contact id. Rows come in the order they were stored.
+// One bound value: the contact id. Rows come in the order they were stored,
+// their values in the order of page/history_columns.h.
 inline constexpr char selectContactHistory[] =
     "SELECT status_code,desc_text,change_date FROM wtw_desc WHERE contact_id=?";
 

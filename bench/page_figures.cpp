@@ -5,7 +5,9 @@
 //
 //   scripts/wine-run build/wine-prefix build/bin/page_figures.exe [runs]
 #include "archive/statements.h"
+#include "bench/bench_timing.h"
 #include "page/control_redraw.h"
+#include "page/history_columns.h"
 #include "page/page_frame.h"
 #include "tests/support/page_support.h"
 #include "tests/support/test_support.h"
@@ -27,29 +29,19 @@ constexpr int contactCount = 1000;
 constexpr int busyContactRows = 5000;
 const wchar_t busyContact[] = L"busy@xmpp.example";
 
-double milliseconds(LARGE_INTEGER from, LARGE_INTEGER to)
-{
-    LARGE_INTEGER frequency;
-    QueryPerformanceFrequency(&frequency);
-    return 1000.0 * static_cast<double>(to.QuadPart - from.QuadPart) /
-           static_cast<double>(frequency.QuadPart);
-}
-
 template <class Work>
 double timed(Work&& work)
 {
-    LARGE_INTEGER start, end;
-    QueryPerformanceCounter(&start);
+    const double start = nowMs();
     work();
-    QueryPerformanceCounter(&end);
-    return milliseconds(start, end);
+    return nowMs() - start;
 }
 
-void report(const char* what, std::vector<double> times)
+void report(const char* what, const std::vector<double>& times)
 {
-    std::sort(times.begin(), times.end());
+    const auto [fastest, slowest] = std::minmax_element(times.begin(), times.end());
     std::printf("%-58s median %8.1f ms   min %8.1f   max %8.1f   (%zu runs)\n", what,
-                times[times.size() / 2], times.front(), times.back(), times.size());
+                median(times), *fastest, *slowest, times.size());
 }
 
 }  // namespace
@@ -66,28 +58,23 @@ int main(int argc, char** argv)
 
     // 1,000 contacts over the four kinds of network, each known to the host
     // by a display name; one of them with 5,000 changes.
-    std::vector<ArchiveRow> rows;
+    std::vector<TableRow> rows;
     std::vector<standin::HostContact> contacts;
     const wchar_t* networks[] = {L"GG", L"TLEN", L"XMPP", L"SMS"};
     for (int i = 0; i < contactCount - 1; ++i) {
-        ArchiveRow row;
-        row.contactId = std::to_wstring(100000 + i * 37);
-        row.network = networks[i % 4];
-        row.statusCode = std::to_string(1 + i % 7);
-        row.description = L"Opis kontaktu " + std::to_wstring(i) + L": zażółć gęślą jaźń";
-        row.changeDate = std::to_string(1765980000 + i * 60);
+        const TableRow row = tableRow(
+            std::to_wstring(100000 + i * 37), networks[i % 4], "1", std::to_string(1 + i % 7),
+            L"Opis kontaktu " + std::to_wstring(i) + L": zażółć gęślą jaźń",
+            std::to_string(1765980000 + i * 60));
         rows.push_back(row);
         contacts.push_back({row.contactId, row.network, 1,
                             L"Kontakt " + std::to_wstring((i * 7919) % contactCount)});
     }
     for (int i = 0; i < busyContactRows; ++i) {
-        ArchiveRow row;
-        row.contactId = busyContact;
-        row.network = L"XMPP";
-        row.statusCode = std::to_string(1 + i % 7);
-        row.description = L"Zmiana " + std::to_wstring(i) + L" — idę na kawę, wrócę za kwadrans";
-        row.changeDate = std::to_string(1700000000 + i * 3600);
-        rows.push_back(row);
+        rows.push_back(tableRow(
+            busyContact, L"XMPP", "1", std::to_string(1 + i % 7),
+            L"Zmiana " + std::to_wstring(i) + L" — idę na kawę, wrócę za kwadrans",
+            std::to_string(1700000000 + i * 3600)));
     }
     contacts.push_back({busyContact, L"XMPP", 1, std::wstring(L"Zajęta Zofia")});
     insertArchiveRows(database, rows);
@@ -95,12 +82,12 @@ int main(int argc, char** argv)
     standin::resetHost();
     standin::setProfileDirectory(profile);
     standin::setContacts(contacts);
-    standin::PluginModule plugin;
-    if (standin::loadPluginModule(pluginPath(), plugin) != standin::LoadResult::loaded) {
+    standin::LoadedPlugin plugin;
+    if (plugin.load(pluginPath()) != standin::LoadResult::loaded) {
         std::fprintf(stderr, "cannot load %s\n", utf8(pluginPath()).c_str());
         return 2;
     }
-    plugin.pluginLoad(0, standin::hostTable());
+    plugin.start();
     ArchPageCallback callback = standin::archPageCallback();
 
     int failures = 0;
@@ -203,10 +190,10 @@ int main(int argc, char** argv)
                     item.pszText = name;
                     const auto row = static_cast<int>(SendMessageW(
                         bareList, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
-                    item.iSubItem = 1;
+                    item.iSubItem = history_column::description;
                     item.pszText = description.data();
                     SendMessageW(bareList, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
-                    item.iSubItem = 2;
+                    item.iSubItem = history_column::date;
                     item.pszText = date;
                     SendMessageW(bareList, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
                 }
@@ -230,7 +217,7 @@ int main(int argc, char** argv)
         event.action = archPageActions::destroy;
         callback(&event);
     }
-    plugin.pluginUnload(0);
-    standin::freePluginModule(plugin);
+    plugin.stop();
+    plugin.free();
     return failures == 0 ? 0 : 1;
 }

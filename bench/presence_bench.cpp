@@ -13,10 +13,10 @@
 #include "bench/bench_timing.h"
 #include "archive/statements.h"
 #include "host/standin_host.h"
-#include "host/support/archive_file.h"
-#include "host/support/file_system.h"
-#include "host/support/page_controls.h"
-#include "host/support/text.h"
+#include "common/archive_file.h"
+#include "common/file_system.h"
+#include "host/page_controls.h"
+#include "common/text.h"
 #include "page/control_redraw.h"
 #include "page/page_frame.h"
 #include "plugin/texts.h"
@@ -85,22 +85,23 @@ void printRatio(const char* figure, const std::string& detail, double plugin, do
 // ---------------------------------------------------------------------------
 // The plug-in inside the stand-in host
 
-struct LoadedPlugin {
-    standin::PluginModule module;
+// The plug-in in service over a fresh stand-in host; unloaded, freed and
+// the host reset when the scope ends.
+struct PluginInService {
+    standin::LoadedPlugin module;
 
-    explicit LoadedPlugin(const std::wstring& profile)
+    explicit PluginInService(const std::wstring& profile)
     {
         standin::resetHost();
         standin::setProfileDirectory(profile);
         const std::wstring path = standin::defaultPluginPath();
-        if (standin::loadPluginModule(path, module) != standin::LoadResult::loaded)
+        if (module.load(path) != standin::LoadResult::loaded)
             fail("cannot load " + utf8(path));
-        module.pluginLoad(0, standin::hostTable());
+        module.start();
     }
-    ~LoadedPlugin()
+    ~PluginInService()
     {
-        module.pluginUnload(0);
-        standin::freePluginModule(module);
+        module.free();
         standin::resetHost();
     }
 };
@@ -136,7 +137,7 @@ void benchRecorder(const Sizes& sizes)
     std::vector<double> plugin;
     std::vector<double> floor;
     {
-        LoadedPlugin loaded(profile);
+        PluginInService loaded(profile);
         for (int i = 0; i < sizes.recorderSamples; ++i) {
             standin::StatusChangeEvent ev;
             standin::makeStatusChange(ev, L"kontakt" + std::to_wstring(i % 50), L"GG", 1, i % 7 + 1,
@@ -176,8 +177,8 @@ void fillArchive(const std::wstring& database, int contacts, int rows, int selec
         std::snprintf(contact, sizeof contact, "kontakt%04d", index);
         std::snprintf(description, sizeof description, "Opis %d: zajęty, wrócę później (%d)", row,
                       index);
-        return host_support::ArchiveRow{contact, networks[index % 4], index % 4 + 1, row % 7 + 1,
-                                        description, 1600000000 + int64_t{row} * 37};
+        return host_support::tableRow(contact, networks[index % 4], index % 4 + 1, row % 7 + 1,
+                                      description, 1600000000 + int64_t{row} * 37);
     }, problem);
     if (!filled)
         fail(problem);
@@ -325,10 +326,10 @@ double floorSelection(HWND list, const std::wstring& database, const char* conta
         row.mask = LVIF_TEXT;
         row.pszText = const_cast<wchar_t*>(item.status.c_str());
         SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&row));
-        row.iSubItem = 1;
+        row.iSubItem = history_column::description;
         row.pszText = const_cast<wchar_t*>(item.description.c_str());
         SendMessageW(list, LVM_SETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&row));
-        row.iSubItem = 2;
+        row.iSubItem = history_column::date;
         row.pszText = const_cast<wchar_t*>(item.date.c_str());
         SendMessageW(list, LVM_SETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&row));
     }
@@ -378,7 +379,7 @@ PageFigures measurePage(int contacts, int rows, int selectedRows, int samples)
 
     PageFigures figures = {};
     std::vector<double> fill, fillFloor, selection, selectionFloor;
-    LoadedPlugin loaded(profile);
+    PluginInService loaded(profile);
     const ArchPageCallback page = standin::archPageCallback();
     HWND parent = createHostWindow();
     HWND list = createFloorList(parent);
@@ -417,7 +418,7 @@ bool pageRegistered()
     const std::wstring profile = makeProfile(L"probe");
     bool registered;
     {
-        LoadedPlugin loaded(profile);
+        PluginInService loaded(profile);
         registered = standin::archPageCallback() != nullptr;
     }
     removeTree(profile);

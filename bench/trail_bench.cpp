@@ -25,11 +25,13 @@
 // program's folder. The archives live below the temporary folder and are
 // removed at the end.
 #include "bench/bench_timing.h"
-#include "host/support/archive_file.h"
-#include "host/support/civil_date.h"
-#include "host/support/child_process.h"
-#include "host/support/file_system.h"
-#include "host/support/text.h"
+#include "common/archive_file.h"
+#include "common/civil_date.h"
+#include "common/file_system.h"
+#include "common/program.h"
+#include "common/sqlite_handles.h"
+#include "common/text.h"
+#include "host/child_process.h"
 #include "plugin/texts.h"
 
 #include <windows.h>
@@ -91,14 +93,6 @@ constexpr double oneChangeReportBelowMB = 100;
     std::exit(1);
 }
 
-std::wstring programDirectory()
-{
-    wchar_t path[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder(path);
-    return folder.substr(0, folder.find_last_of(L'\\') + 1);
-}
-
 // The folder of this run's archives and outputs, with a trailing backslash.
 std::wstring workFolder()
 {
@@ -131,19 +125,13 @@ int64_t lineCount(const std::wstring& path)
     return lines;
 }
 
-// Wine's ntdll exports its version; Windows' does not.
-bool runningUnderWine()
-{
-    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-}
-
 // The Linux machine's load averages over 1, 5 and 15 minutes, under Wine
 // (its /proc through the drive Wine maps to the root); empty on Windows or
 // when they cannot be read.
 std::string loadAverage()
 {
     std::string bytes;
-    if (!runningUnderWine() || !host_support::readFile(L"Z:\\proc\\loadavg", bytes))
+    if (!host_support::runningUnderWine() || !host_support::readFile(L"Z:\\proc\\loadavg", bytes))
         return {};
     // "0.52 0.58 0.59 1/467 12345": the first three fields.
     size_t end = 0;
@@ -210,11 +198,11 @@ std::wstring makeArchive(int rows, int contacts)
     const std::wstring path = workFolder() + L"archive-" + std::to_wstring(rows) + L"-" +
                               std::to_wstring(contacts) + L".sq3";
     DeleteFileW(path.c_str());
-    sqlite3* db = nullptr;
-    if (sqlite3_open16(path.c_str(), &db) != SQLITE_OK)
+    int rc = SQLITE_OK;
+    const host_support::SqliteConnection db = host_support::openSqlite(path, rc);
+    if (rc != SQLITE_OK)
         fail("cannot create " + utf8(path));
-    exec(db, host_support::archiveTableSql);
-    sqlite3_close(db);
+    exec(db.get(), host_support::archiveTableSql);
     static const char* const networks[] = {"GG", "TLEN", "XMPP", "IRC"};
     static const char* const descriptions[] = {
         "",
@@ -240,8 +228,8 @@ std::wstring makeArchive(int rows, int contacts)
             row % 8 == 6 ? "Na spotkaniu nr " + std::to_string(row) : descriptions[row % 8];
         // 30 seconds a row and 0 to 29 more: 1 to 59 from one row to the next.
         const int64_t date = 1735689600 + int64_t{row} * 30 + jitter(row);
-        return host_support::ArchiveRow{contact, networks[index % 4], index % 4 + 1, row % 7 + 1,
-                                        description, date};
+        return host_support::tableRow(contact, networks[index % 4], index % 4 + 1, row % 7 + 1,
+                                      description, date);
     }, problem);
     if (!filled)
         fail(problem);
@@ -500,15 +488,17 @@ int runFloor(const std::wstring& kind, const std::wstring& archivePath, const st
     const bool scan = kind == L"scan", csv = kind == L"csv", json = kind == L"json";
     if (!scan && !csv && !json)
         fail("no floor " + utf8(kind));
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(utf8(archivePath).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
-                        nullptr) !=
-        SQLITE_OK)
+    int rc = SQLITE_OK;
+    const host_support::SqliteConnection db = host_support::openSqlite(
+        utf8(archivePath), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, rc);
+    if (rc != SQLITE_OK)
         fail("the floor cannot open " + utf8(archivePath));
-    exec(db, ("PRAGMA mmap_size=" + std::to_string(floorMmapBytes)).c_str());
-    sqlite3_stmt* rows = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT rowid,* FROM wtw_desc", -1, &rows, nullptr) != SQLITE_OK)
+    exec(db.get(), ("PRAGMA mmap_size=" + std::to_string(floorMmapBytes)).c_str());
+    const host_support::SqliteStatement statement =
+        host_support::prepareSqlite(db.get(), "SELECT rowid,* FROM wtw_desc", rc);
+    if (rc != SQLITE_OK)
         fail("the floor cannot read wtw_desc");
+    sqlite3_stmt* const rows = statement.get();
     std::unique_ptr<FloorOutput> out;
     if (!scan)
         out = std::make_unique<FloorOutput>(output);
@@ -599,8 +589,6 @@ int runFloor(const std::wstring& kind, const std::wstring& archivePath, const st
     }
     if (json)
         out->append(first ? std::string("[]\n") : std::string("\n]\n"));
-    sqlite3_finalize(rows);
-    sqlite3_close(db);
     // What the scan read, so that no read is left out as unused.
     return bytes == 1 ? 2 : 0;
 }
@@ -626,8 +614,9 @@ ChildRun runChild(const std::wstring& program, const std::vector<std::wstring>& 
     const std::wstring errorPath = workFolder() + L"child-stderr.txt";
     ChildRun run;
     const double start = nowMs();
-    HANDLE process = host_support::startProgram(program, arguments,
-                                                host_support::ChildConsole::inherited, errorPath);
+    const host_support::UniqueHandle child = host_support::startProgram(
+        program, arguments, host_support::ChildConsole::inherited, errorPath);
+    HANDLE process = child.get();
     if (!process)
         fail("cannot start " + utf8(program) + " (error " + std::to_string(GetLastError()) + ")");
     if (watchMemory) {
@@ -668,8 +657,8 @@ ChildRun runChild(const std::wstring& program, const std::vector<std::wstring>& 
     return run;
 }
 
-std::wstring trailProgram() { return programDirectory() + L"trail.exe"; }
-std::wstring shellProgram() { return programDirectory() + L"sqlite3.exe"; }
+std::wstring trailProgram() { return host_support::programDirectory() + L"trail.exe"; }
+std::wstring shellProgram() { return host_support::programDirectory() + L"sqlite3.exe"; }
 
 ChildRun trailExport(const std::wstring& archive, const std::wstring& output, bool watchMemory)
 {
@@ -810,9 +799,7 @@ void benchReports(const Sizes& sizes)
 // what the memory figure reads for it shows whether the figure is real.
 ChildRun touchingChild(int megabytesToTouch)
 {
-    wchar_t self[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    return runChild(self, {L"--touch", std::to_wstring(megabytesToTouch)}, true);
+    return runChild(host_support::programPath(), {L"--touch", std::to_wstring(megabytesToTouch)}, true);
 }
 
 int touchMemory(int megabytesToTouch)
@@ -839,7 +826,7 @@ void benchMemoryCheck()
                                                              idle.peakWorkingSet)),
                 megabytes(touching.peakPagefile - std::min(touching.peakPagefile,
                                                            idle.peakPagefile)),
-                runningUnderWine()
+                host_support::runningUnderWine()
                     ? "\n         (Wine keeps no counters of an ended process: each peak is the "
                       "highest read while it ran, every 5 ms)"
                     : "");
@@ -853,13 +840,11 @@ void benchMemoryCheck()
 // The floor programs as children.
 ChildRun floorRun(const wchar_t* kind, const std::wstring& archive, const std::wstring& output)
 {
-    wchar_t self[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
     std::vector<std::wstring> arguments = {L"--floor", kind, archive};
     if (!output.empty())
         arguments.push_back(output);
     // Watched as trail is, so that both runs bear the same readings.
-    return runChild(self, arguments, true);
+    return runChild(host_support::programPath(), arguments, true);
 }
 
 enum class Floor { scan, csv, json };

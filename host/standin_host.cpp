@@ -1,16 +1,20 @@
 #include "host/standin_host.h"
 
+#include "common/program.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
-#include <iterator>
 #include <mutex>
 #include <utility>
 
 namespace standin {
+
+using host_support::programDirectory;
+
 namespace {
 
 struct Hook {
@@ -439,20 +443,18 @@ void resolveExport(HMODULE module, const char* name, Function& function, std::st
 
 }  // namespace
 
-LoadResult loadPluginModule(const std::wstring& path, PluginModule& plugin,
-                            std::string* missingExports)
+LoadResult LoadedPlugin::load(const std::wstring& path, std::string* missingExports)
 {
-    plugin = PluginModule{};
-    HMODULE module = LoadLibraryW(path.c_str());
-    if (!module)
+    free();
+    module_ = LoadLibraryW(path.c_str());
+    if (!module_)
         return LoadResult::missing;
-    plugin.module = module;
     std::string missing;
-    resolveExport(module, "queryPlugInfo", plugin.queryPlugInfo, missing);
-    resolveExport(module, "pluginLoad", plugin.pluginLoad, missing);
-    resolveExport(module, "pluginUnload", plugin.pluginUnload, missing);
+    resolveExport(module_, "queryPlugInfo", exports_.queryPlugInfo, missing);
+    resolveExport(module_, "pluginLoad", exports_.pluginLoad, missing);
+    resolveExport(module_, "pluginUnload", exports_.pluginUnload, missing);
     if (!missing.empty()) {
-        freePluginModule(plugin);
+        free();
         if (missingExports)
             *missingExports = missing;
         return LoadResult::notAPlugin;
@@ -460,20 +462,29 @@ LoadResult loadPluginModule(const std::wstring& path, PluginModule& plugin,
     return LoadResult::loaded;
 }
 
-void freePluginModule(PluginModule& plugin)
+int LoadedPlugin::start()
 {
-    if (plugin.module)
-        FreeLibrary(plugin.module);
-    plugin = PluginModule{};
+    if (started_ || !exports_.pluginLoad)
+        return 0;
+    started_ = true;
+    return exports_.pluginLoad(0, hostTable());
 }
 
-std::wstring programDirectory()
+int LoadedPlugin::stop()
 {
-    wchar_t path[MAX_PATH * 4] = {};
-    const DWORD length = GetModuleFileNameW(nullptr, path, static_cast<DWORD>(std::size(path)));
-    std::wstring directory(path, length);
-    const size_t slash = directory.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? std::wstring() : directory.substr(0, slash + 1);
+    if (!started_)
+        return 0;
+    started_ = false;
+    return exports_.pluginUnload(0);
+}
+
+void LoadedPlugin::free()
+{
+    stop();
+    if (module_)
+        FreeLibrary(module_);
+    module_ = nullptr;
+    exports_ = PluginModule{};
 }
 
 std::wstring defaultPluginPath() { return programDirectory() + L"presenceTrail.dll"; }

@@ -107,9 +107,8 @@ void makeStatusChange(StatusChangeEvent& ev, const std::wstring& contactId,
                       const std::wstring& description, int64_t time);
 intptr_t raiseStatusChange(StatusChangeEvent& ev);
 
-// The plug-in DLL, loaded with LoadLibraryW and its three exports.
+// The plug-in DLL's three exports.
 struct PluginModule {
-    HMODULE module = nullptr;
     const PluginInfo* (*queryPlugInfo)(DWORD_PTR) = nullptr;
     int (*pluginLoad)(DWORD_PTR, const HostFunctions*) = nullptr;
     int (*pluginUnload)(DWORD_PTR) = nullptr;
@@ -119,14 +118,41 @@ enum class LoadResult {
     missing,      // Windows cannot load the file as a DLL; GetLastError says why
     notAPlugin,   // it lacks one of the three exports; it is freed again
 };
-// Loads the DLL and resolves the three exports. For notAPlugin,
-// missingExports (when given) names the ones it lacks: "pluginLoad, pluginUnload".
-LoadResult loadPluginModule(const std::wstring& path, PluginModule& plugin,
-                            std::string* missingExports = nullptr);
-void freePluginModule(PluginModule& plugin);
 
-// The folder of the running program, with a trailing backslash.
-std::wstring programDirectory();
+// The owner of the plug-in DLL, loaded with LoadLibraryW as the messenger
+// loads it and freed with FreeLibrary when the owner goes. start() brings
+// the plug-in into service with pluginLoad and this host's table; one that
+// is still in service when the owner goes (or free() is called) is
+// unloaded with pluginUnload first. A test that drives the exports itself
+// calls them through ->, and the owner only frees the module.
+class LoadedPlugin {
+public:
+    LoadedPlugin() = default;
+    ~LoadedPlugin() { free(); }
+    LoadedPlugin(const LoadedPlugin&) = delete;
+    LoadedPlugin& operator=(const LoadedPlugin&) = delete;
+
+    // Loads the DLL (freeing the one held before) and resolves the three
+    // exports. For notAPlugin, missingExports (when given) names the ones
+    // it lacks: "pluginLoad, pluginUnload".
+    LoadResult load(const std::wstring& path, std::string* missingExports = nullptr);
+    // pluginLoad(0, hostTable()), once; its result.
+    int start();
+    // pluginUnload(0) of a started plug-in, once; its result (0 when it
+    // was not in service).
+    int stop();
+    // stop(), then FreeLibrary: the module's code is gone.
+    void free();
+
+    HMODULE module() const { return module_; }
+    const PluginModule* operator->() const { return &exports_; }
+
+private:
+    HMODULE module_ = nullptr;
+    PluginModule exports_;
+    bool started_ = false;
+};
+
 // presenceTrail.dll in the running program's folder.
 std::wstring defaultPluginPath();
 

@@ -29,14 +29,14 @@ bool rowsAreTheLists()
            (runningSelection == listSelection && shownPage == pageGeneration);
 }
 
-// Reads column 1 of row into buffer; true when the list gave the text,
+// Reads the description column of row into buffer; true when the list gave the text,
 // which is then at item.pszText.
 bool readDescription(int row, LVITEMW& item, wchar_t (&buffer)[descriptionCapacity])
 {
     item = LVITEMW{};
     item.mask = LVIF_TEXT;
     item.iItem = row;
-    item.iSubItem = 1;
+    item.iSubItem = history_column::description;
     item.pszText = buffer;
     item.cchTextMax = static_cast<int>(descriptionCapacity);
     return SendMessageW(historyList, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)) == TRUE &&
@@ -75,9 +75,9 @@ int addHistoryRow(void* /*context*/, int columnCount, char** columnValues, char*
     // The rows arrive after the host was asked for the profile directory;
     // if it closed the page, opened it anew or had another contact shown
     // meanwhile, they are not this list's any more.
-    if (columnCount != 3 || !columnValues || !rowsAreTheLists())
+    if (columnCount != history_column::count || !columnValues || !rowsAreTheLists())
         return 0;
-    const int32_t code = readStatusCode(columnValues[0]);
+    const int32_t code = readStatusCode(columnValues[history_column::status]);
 
     LVITEMW item = {};
     item.mask = LVIF_TEXT;
@@ -90,12 +90,12 @@ int addHistoryRow(void* /*context*/, int columnCount, char** columnValues, char*
         return 0;
 
     wchar_t description[descriptionCapacity];
-    utf8ToField(description, descriptionCapacity, columnValues[1]);
-    setColumnText(row, 1, description);
+    utf8ToField(description, descriptionCapacity, columnValues[history_column::description]);
+    setColumnText(row, history_column::description, description);
 
     wchar_t date[dateTextLength + 1];
-    formatChangeDate(columnValues[2], date);
-    setColumnText(row, 2, date);
+    formatChangeDate(columnValues[history_column::date], date);
+    setColumnText(row, history_column::date, date);
     return 0;
 }
 

@@ -8,6 +8,8 @@
 
 #include <commctrl.h>
 
+#include "page/history_columns.h"
+
 #include <cstddef>
 #include <cstdint>
 

@@ -210,9 +210,9 @@ void createPage(const ArchPageEvent& event)
         pageWindow = previousPageProc ? event.parent : nullptr;
     }
 
-    insertColumn(0, texts::columnStatus, statusColumnWidth);
-    insertColumn(1, texts::columnDescription, descriptionColumnWidth);
-    insertColumn(2, texts::columnDate, dateColumnWidth);
+    insertColumn(history_column::status, texts::columnStatus, statusColumnWidth);
+    insertColumn(history_column::description, texts::columnDescription, descriptionColumnWidth);
+    insertColumn(history_column::date, texts::columnDate, dateColumnWidth);
     fillContactTree();
 }
 

@@ -3,7 +3,6 @@
 // that version's.
 #include "tests/support/common_controls.h"
 #include "tests/support/page_support.h"
-#include "tests/support/platform.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +50,7 @@ TEST(CommonControls, ProgramRunsWithTheVersionItWasBuiltFor)
     // Platform difference: Wine 8 ships one build of comctl32 for both
     // places, and it reports 5.81 from the side-by-side assembly as well.
     // Windows' version 6 reports 6.
-    if (page_support::runningUnderWine())
+    if (host_support::runningUnderWine())
         EXPECT_EQ(loaded.majorVersion, 5u) << "Wine's one comctl32";
     else
         EXPECT_EQ(loaded.majorVersion, builtFor);

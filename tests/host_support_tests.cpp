@@ -1,12 +1,12 @@
 // The host side's shared pieces on their own: text conversions, command
 // lines, the contacts file and the making of an archive, as presence-host,
 // the tests, the benchmarks and trail rely on them.
-#include "host/support/archive_file.h"
-#include "host/support/child_process.h"
-#include "host/support/civil_date.h"
-#include "host/support/command_line.h"
-#include "host/support/contacts_file.h"
-#include "host/support/text.h"
+#include "common/archive_file.h"
+#include "host/child_process.h"
+#include "common/civil_date.h"
+#include "host/command_line.h"
+#include "common/contacts_file.h"
+#include "common/text.h"
 #include "tests/support/test_support.h"
 
 #include <shellapi.h>
@@ -95,15 +95,16 @@ TEST(HostChildProcess, GivesTheChildNulAndTheErrorFileAndReadsItsExitCode)
     const std::wstring errorFile = folder + L"stderr.txt";
     writeFile(errorFile, "an earlier run's errors");
 
-    HANDLE process = host_support::startProgram(commandInterpreter(), script, hidden, errorFile);
+    host_support::UniqueHandle process =
+        host_support::startProgram(commandInterpreter(), script, hidden, errorFile);
     ASSERT_NE(process, nullptr) << GetLastError();
-    EXPECT_EQ(host_support::waitForExitCode(process), 3u);
+    EXPECT_EQ(host_support::waitForExitCode(process.get()), 3u);
     EXPECT_EQ(readFile(errorFile), "err\r\n");   // made anew; standard output went to NUL
 
     // Without an error file, both streams go to NUL.
     process = host_support::startProgram(commandInterpreter(), script, hidden);
     ASSERT_NE(process, nullptr) << GetLastError();
-    EXPECT_EQ(host_support::waitForExitCode(process), 3u);
+    EXPECT_EQ(host_support::waitForExitCode(process.get()), 3u);
 }
 
 TEST(HostChildProcess, SaysWhyAProgramCannotStart)
@@ -266,8 +267,8 @@ TEST(HostArchiveFile, AppendsRowsInOneTransactionOrNone)
     ASSERT_TRUE(host_support::createArchive(profile, problem)) << problem;
     const std::wstring database = host_support::archivePath(profile);
     const auto rowAt = [](int i) {
-        return host_support::ArchiveRow{"kontakt-" + std::to_string(i), "XMPP", 3, i + 1,
-                                        "opis żółwia " + std::to_string(i), 1700000000 + i};
+        return host_support::tableRow("kontakt-" + std::to_string(i), "XMPP", 3, i + 1,
+                                      "opis żółwia " + std::to_string(i), 1700000000 + i);
     };
 
     ASSERT_TRUE(host_support::appendArchiveRows(database, 3, rowAt, problem)) << problem;

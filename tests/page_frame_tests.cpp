@@ -39,18 +39,6 @@ std::vector<HWND> childWindows(HWND parent)
     return children;
 }
 
-ArchiveRow row(const std::wstring& id, const std::wstring& network, const std::string& code,
-               const std::wstring& description, const std::string& changeDate)
-{
-    ArchiveRow r;
-    r.contactId = id;
-    r.network = network;
-    r.statusCode = code;
-    r.description = description;
-    r.changeDate = changeDate;
-    return r;
-}
-
 // Sends action to the page callback for a page in parent, 600 x 400 at
 // its corner, as the host does.
 intptr_t sendPageAction(ArchPageCallback callback, HWND parent, int32_t action)
@@ -88,9 +76,9 @@ protected:
         callback = standin::archPageCallback();
         ASSERT_NE(callback, nullptr);
         insertArchiveRows(database, {
-            row(L"1001", L"GG", "1", L"pierwszy", "1765980000"),
-            row(L"ola@xmpp.example", L"XMPP", "3", L"Piszę pracę", "1765983600"),
-            row(L"1001", L"GG", "4", L"Zaraz wracam, idę po kawę", "1765987200"),
+            tableRow(L"1001", L"GG", "1", "1", L"pierwszy", "1765980000"),
+            tableRow(L"ola@xmpp.example", L"XMPP", "1", "3", L"Piszę pracę", "1765983600"),
+            tableRow(L"1001", L"GG", "1", "4", L"Zaraz wracam, idę po kawę", "1765987200"),
         });
         standin::setContacts({{L"1001", L"GG", 1, std::wstring(L"Bartek")},
                               {L"ola@xmpp.example", L"XMPP", 1, std::wstring(L"Aleksandra")}});
@@ -230,8 +218,8 @@ TEST_F(ArchPage, CreateMakesBothControlsWithTheirLayoutAndStyles)
         const wchar_t* text;
         int width;
     };
-    const Column columns[] = {{L"Status", 100}, {L"Opis", 200}, {L"Data", 150}};
-    for (int i = 0; i < 3; ++i) {
+    const Column columns[history_column::count] = {{L"Status", 100}, {L"Opis", 200}, {L"Data", 150}};
+    for (int i = 0; i < history_column::count; ++i) {
         SCOPED_TRACE(i);
         wchar_t text[64] = {};
         LVCOLUMNW column = {};
@@ -245,7 +233,7 @@ TEST_F(ArchPage, CreateMakesBothControlsWithTheirLayoutAndStyles)
     }
     LVCOLUMNW fourth = {};
     fourth.mask = LVCF_WIDTH;
-    EXPECT_FALSE(SendMessageW(history, LVM_GETCOLUMNW, 3, reinterpret_cast<LPARAM>(&fourth)));
+    EXPECT_FALSE(SendMessageW(history, LVM_GETCOLUMNW, history_column::count, reinterpret_cast<LPARAM>(&fourth)));
 
     auto images =
         reinterpret_cast<HIMAGELIST>(SendMessageW(contacts, TVM_GETIMAGELIST, TVSIL_NORMAL, 0));
@@ -477,7 +465,7 @@ TEST_F(ArchPage, TreeSelectionShowsTheContactsHistory)
     }
     ASSERT_TRUE(SendMessageW(tree(), TVM_SELECTITEM, TVGN_CARET,
                              reinterpret_cast<LPARAM>(itemWithText(L"Aleksandra"))));
-    EXPECT_EQ(listColumn(list(), 1), std::vector<std::wstring>{L"Piszę pracę"});
+    EXPECT_EQ(listColumn(list(), history_column::description), std::vector<std::wstring>{L"Piszę pracę"});
 }
 
 TEST_F(ArchPage, InfoTipAndCopyGoThroughThePageWindow)
@@ -572,7 +560,7 @@ TEST_F(ArchPage, ControlsOfAnAnsiHostWindowNotifyInUnicode)
     }
     ASSERT_TRUE(
         SendMessageW(contacts, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(bartek)));
-    EXPECT_EQ(listColumn(history, 1),
+    EXPECT_EQ(listColumn(history, history_column::description),
               (std::vector<std::wstring>{L"Zaraz wracam, idę po kawę", L"pierwszy"}));
     EXPECT_TRUE(host.received(TVN_SELCHANGINGW)) << "passed on, in Unicode";
     EXPECT_FALSE(host.received(TVN_SELCHANGINGA));
@@ -588,7 +576,7 @@ TEST_F(ArchPage, ControlsOfAnAnsiHostWindowNotifyInUnicode)
     callbackItem.pszText = LPSTR_TEXTCALLBACKW;
     ASSERT_EQ(SendMessageW(history, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&callbackItem)),
               2);
-    listText(history, 2, 0);
+    listText(history, 2, history_column::status);
     EXPECT_TRUE(host.received(LVN_GETDISPINFOW));
     EXPECT_FALSE(host.received(LVN_GETDISPINFOA));
 
@@ -708,9 +696,9 @@ TEST_F(ArchPage, SelectionOfAPageClosedFromInsideTheHostStopsThere)
 {
     // Enough contacts that the entries' storage goes back to the system
     // when the destroy action frees it.
-    std::vector<ArchiveRow> many;
+    std::vector<TableRow> many;
     for (int i = 0; i < 2100; ++i)
-        many.push_back(row(L"k" + std::to_wstring(100000 + i), L"GG", "1", L"opis", "1765980000"));
+        many.push_back(tableRow(L"k" + std::to_wstring(100000 + i), L"GG", "1", "1", L"opis", "1765980000"));
     insertArchiveRows(database, many);
     send(1);
     HWND contacts = tree();
@@ -749,7 +737,7 @@ TEST_F(ArchPage, ContactChosenFromInsideASelectionKeepsTheListToItself)
     actInsideFirstCall(L"WTW/Info/GetProfileDir",
                        [this, contacts] { notifySelection(contacts, 1); });
     EXPECT_EQ(notifySelection(contacts, 0), 0);
-    EXPECT_EQ(listColumn(list(), 1), std::vector<std::wstring>{L"Piszę pracę"})
+    EXPECT_EQ(listColumn(list(), history_column::description), std::vector<std::wstring>{L"Piszę pracę"})
         << "the rows of the contact chosen last, and only those";
 }
 
@@ -768,7 +756,7 @@ TEST_F(ArchPage, PageClosedOrOpenedAnewFromInsideTheProfileDirectoryCall)
     };
     // The recorder keeps a change of a contact without an id under the
     // empty id: a selection that lost its contact must not show these.
-    insertArchiveRows(database, {row(L"", L"GG", "2", L"bez numeru", "1765990000")});
+    insertArchiveRows(database, {tableRow(L"", L"GG", "1", "2", L"bez numeru", "1765990000")});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         send(2);
@@ -920,7 +908,7 @@ TEST_F(ArchPage, NetworkImagesAreTheFourBitmapsInOrder)
     for (int index = 0; index < 4; ++index) {
         SCOPED_TRACE(index);
         BITMAPINFOHEADER header = {};
-        std::vector<uint32_t> bitmap = resourcePixels(plugin.module, 105 + index, header);
+        std::vector<uint32_t> bitmap = resourcePixels(plugin.module(), 105 + index, header);
         ASSERT_EQ(bitmap.size(), 256u);
         EXPECT_EQ(header.biWidth, 16);
         EXPECT_EQ(header.biHeight, 16);
@@ -940,7 +928,7 @@ TEST_F(ArchPage, NetworkImagesAreTheFourBitmapsInOrder)
 
 TEST_F(ArchPage, MenuResourceHoldsOnlyTheCopyItem)
 {
-    HMENU menu = LoadMenuW(plugin.module, MAKEINTRESOURCEW(109));
+    HMENU menu = LoadMenuW(plugin.module(), MAKEINTRESOURCEW(109));
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(GetMenuItemCount(menu), 1);
     wchar_t text[32] = {};
@@ -950,7 +938,7 @@ TEST_F(ArchPage, MenuResourceHoldsOnlyTheCopyItem)
     EXPECT_EQ(GetMenuItemCount(popup), 1);
     EXPECT_EQ(GetMenuItemID(popup, 0), 40002u);
     DestroyMenu(menu);
-    EXPECT_NE(FindResourceExW(plugin.module, MAKEINTRESOURCEW(4) /* RT_MENU */,
+    EXPECT_NE(FindResourceExW(plugin.module(), MAKEINTRESOURCEW(4) /* RT_MENU */,
                               MAKEINTRESOURCEW(109), MAKELANGID(LANG_POLISH, SUBLANG_DEFAULT)),
               nullptr);
 }
@@ -992,16 +980,16 @@ protected:
         profile = makeTempFolder(L"lifecycle");
         createArchive(profile);
         standin::setProfileDirectory(profile);
-        ASSERT_EQ(standin::loadPluginModule(pluginPath(), plugin), standin::LoadResult::loaded);
+        ASSERT_EQ(plugin.load(pluginPath()), standin::LoadResult::loaded);
     }
     void TearDown() override
     {
         standin::setServiceObserver(nullptr);
-        standin::freePluginModule(plugin);
+        plugin.free();
         standin::resetHost();
     }
 
-    standin::PluginModule plugin;
+    standin::LoadedPlugin plugin;
     std::wstring profile;
     RecordingWindow window;
 };
@@ -1041,7 +1029,7 @@ private:
 
 TEST_F(PageLifecycle, LoadAndUnloadRunInFullOrder)
 {
-    ImageListDestroyRecorder destroys(plugin.module);
+    ImageListDestroyRecorder destroys(plugin.module());
     ASSERT_TRUE(destroys.installed());
 
     struct Seen {
@@ -1068,7 +1056,7 @@ TEST_F(PageLifecycle, LoadAndUnloadRunInFullOrder)
     for (int cycle = 0; cycle < 2; ++cycle) {
         SCOPED_TRACE(cycle);
         standin::clearRecords();
-        ASSERT_EQ(plugin.pluginLoad(0, standin::hostTable()), 0);
+        ASSERT_EQ(plugin->pluginLoad(0, standin::hostTable()), 0);
         std::vector<standin::HostCall> calls = standin::hostCalls();
         ASSERT_EQ(standin::calledServices(),
                   (std::vector<std::wstring>{L"WTW/AddArchPage", L"WTW/Info/GetProfileDir",
@@ -1076,7 +1064,7 @@ TEST_F(PageLifecycle, LoadAndUnloadRunInFullOrder)
             << "the page is registered, opened by the host (its tree asks for the archive), "
                "and only then is the event hooked";
         const standin::HostCall& add = calls[0];
-        EXPECT_EQ(add.wParam, reinterpret_cast<WPARAM>(plugin.module));
+        EXPECT_EQ(add.wParam, reinterpret_cast<WPARAM>(plugin.module()));
         ASSERT_EQ(add.record.size(), 80u);
         EXPECT_EQ(readAt<uint32_t>(add.record, 0), 80u);
         EXPECT_TRUE(allZero(add.record, 4, 8));
@@ -1091,12 +1079,12 @@ TEST_F(PageLifecycle, LoadAndUnloadRunInFullOrder)
 
         standin::clearRecords();
         destroyedImageLists.clear();
-        ASSERT_EQ(plugin.pluginUnload(0), 0);
+        ASSERT_EQ(plugin->pluginUnload(0), 0);
         calls = standin::hostCalls();
         ASSERT_EQ(standin::calledServices(),
                   (std::vector<std::wstring>{L"unhookEvent", L"WTW/RemoveArchPages"}));
         const standin::HostCall& remove = calls[1];
-        EXPECT_EQ(remove.wParam, reinterpret_cast<WPARAM>(plugin.module));
+        EXPECT_EQ(remove.wParam, reinterpret_cast<WPARAM>(plugin.module()));
         ASSERT_EQ(remove.record.size(), 80u);
         EXPECT_EQ(readAt<uint32_t>(remove.record, 0), 80u);
         EXPECT_TRUE(allZero(remove.record, 4, 8));
@@ -1115,7 +1103,7 @@ TEST_F(PageLifecycle, LoadAndUnloadRunInFullOrder)
 // window must not keep a procedure in a module that is about to go.
 TEST_F(PageLifecycle, UnloadWithThePageOpenClosesItFirst)
 {
-    plugin.pluginLoad(0, standin::hostTable());
+    plugin->pluginLoad(0, standin::hostTable());
     ArchPageCallback callback = standin::archPageCallback();
     sendPageAction(callback, window.hwnd(), archPageActions::create);
     HWND tree = pageTree(window.hwnd());
@@ -1125,7 +1113,7 @@ TEST_F(PageLifecycle, UnloadWithThePageOpenClosesItFirst)
     ASSERT_NE(window.procedure(), RecordingWindow::ownProcedure());
     // Gone before the module is freed: it restores the module's table.
     std::optional<ImageListDestroyRecorder> destroys;
-    destroys.emplace(plugin.module);
+    destroys.emplace(plugin.module());
     ASSERT_TRUE(destroys->installed());
     watchedTree = tree;
 
@@ -1144,7 +1132,7 @@ TEST_F(PageLifecycle, UnloadWithThePageOpenClosesItFirst)
                                  GetWindow(window.hwnd(), GW_CHILD) == nullptr;
     });
     standin::clearRecords();
-    ASSERT_EQ(plugin.pluginUnload(0), 0);
+    ASSERT_EQ(plugin->pluginUnload(0), 0);
     EXPECT_EQ(standin::calledServices(),
               (std::vector<std::wstring>{L"unhookEvent", L"WTW/RemoveArchPages"}));
     EXPECT_TRUE(atRemoval.seen);
@@ -1162,7 +1150,7 @@ TEST_F(PageLifecycle, UnloadWithThePageOpenClosesItFirst)
     EXPECT_TRUE(standin::hostCalls().empty());
 
     // With the module gone, the window's own procedure answers everything.
-    standin::freePluginModule(plugin);
+    plugin.free();
     window.messages.clear();
     EXPECT_EQ(SendMessageW(window.hwnd(), WM_APP + 3, 1, 2), passedOnResult);
     EXPECT_EQ(SendMessageW(window.hwnd(), WM_COMMAND, 40002, 0), passedOnResult);
@@ -1283,12 +1271,12 @@ TEST_F(PageLifecycle, ProcedurePutOverThePageKeepsItsPlacePastUnload)
         {"destroyed, then unloaded; the window goes", true, true},
         {"unloaded with the page open; the window goes", false, true},
     };
-    standin::freePluginModule(plugin);
+    plugin.free();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(standin::loadPluginModule(pluginPath(), plugin), standin::LoadResult::loaded);
-        const HMODULE module = plugin.module;
-        plugin.pluginLoad(0, standin::hostTable());
+        ASSERT_EQ(plugin.load(pluginPath()), standin::LoadResult::loaded);
+        const HMODULE module = plugin.module();
+        plugin->pluginLoad(0, standin::hostTable());
         std::optional<RecordingWindow> host;
         host.emplace();
         ArchPageCallback callback = standin::archPageCallback();
@@ -1311,10 +1299,10 @@ TEST_F(PageLifecycle, ProcedurePutOverThePageKeepsItsPlacePastUnload)
             EXPECT_EQ(host->procedure(), &LaterSubclass::procedure) << "not cut out by the page";
             expectPassedThrough(*host, later);
         }
-        plugin.pluginUnload(0);
+        plugin->pluginUnload(0);
         EXPECT_TRUE(GetWindow(host->hwnd(), GW_CHILD) == nullptr) << "the controls are gone";
         EXPECT_EQ(host->procedure(), &LaterSubclass::procedure) << "not cut out at unload";
-        standin::freePluginModule(plugin);
+        plugin.free();
         EXPECT_TRUE(stillLoaded(module, reinterpret_cast<const void*>(pageProcedure)))
             << "the window still calls into the module";
         expectPassedThrough(*host, later);
@@ -1347,7 +1335,7 @@ TEST_F(PageLifecycle, ProcedurePutOverThePageKeepsItsPlacePastUnload)
 // the chain, not put on top a second time.
 TEST_F(PageLifecycle, PageOpenedAgainUnderALaterProcedureServesFromItsPlace)
 {
-    plugin.pluginLoad(0, standin::hostTable());
+    plugin->pluginLoad(0, standin::hostTable());
     ArchPageCallback callback = standin::archPageCallback();
     sendPageAction(callback, window.hwnd(), archPageActions::create);
     const WNDPROC pageProcedure = window.procedure();
@@ -1374,16 +1362,16 @@ TEST_F(PageLifecycle, PageOpenedAgainUnderALaterProcedureServesFromItsPlace)
     EXPECT_EQ(SendMessageW(window.hwnd(), WM_APP + 3, 0, 0), passedOnResult);
     EXPECT_EQ(window.procedure(), RecordingWindow::ownProcedure());
 
-    plugin.pluginUnload(0);
-    const HMODULE module = plugin.module;
-    standin::freePluginModule(plugin);
+    plugin->pluginUnload(0);
+    const HMODULE module = plugin.module();
+    plugin.free();
     EXPECT_TRUE(pumpUntilUnloaded(module, reinterpret_cast<const void*>(pageProcedure)))
         << "a reference of the page's was never given back";
 }
 
 TEST_F(PageLifecycle, MenuIsReleasedAtUnload)
 {
-    plugin.pluginLoad(0, standin::hostTable());
+    plugin->pluginLoad(0, standin::hostTable());
     ArchPageCallback callback = standin::archPageCallback();
     sendPageAction(callback, window.hwnd(), archPageActions::create);
     window.onEnterIdle = closeMenuWhenIdle;
@@ -1398,12 +1386,12 @@ TEST_F(PageLifecycle, MenuIsReleasedAtUnload)
     EXPECT_TRUE(IsMenu(window.initMenuPopups[0]));
     sendPageAction(callback, window.hwnd(), archPageActions::destroy);
     EXPECT_TRUE(IsMenu(window.initMenuPopups[0])) << "the menu lives from load to unload";
-    plugin.pluginUnload(0);
+    plugin->pluginUnload(0);
     EXPECT_FALSE(IsMenu(window.initMenuPopups[0]));
     // A second unload finds nothing left to release or unhook; it only
     // asks the host once more to remove the page.
     standin::clearRecords();
-    EXPECT_EQ(plugin.pluginUnload(0), 0);
+    EXPECT_EQ(plugin->pluginUnload(0), 0);
     EXPECT_EQ(standin::calledServices(), std::vector<std::wstring>{L"WTW/RemoveArchPages"});
     EXPECT_EQ(window.procedure(), RecordingWindow::ownProcedure());
 }

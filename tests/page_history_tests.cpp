@@ -22,26 +22,7 @@ protected:
         PageControls::SetUp();
         useFreshProfile(L"history");
     }
-
-    // Records rows for one contact, in this order.
-    void store(const std::wstring& contactId, std::vector<ArchiveRow> rows)
-    {
-        for (ArchiveRow& row : rows)
-            row.contactId = contactId;
-        insertArchiveRows(database, rows);
-    }
-
 };
-
-ArchiveRow change(const std::string& statusCode, const std::wstring& description,
-                  const std::string& changeDate)
-{
-    ArchiveRow row;
-    row.statusCode = statusCode;
-    row.description = description;
-    row.changeDate = changeDate;
-    return row;
-}
 
 TEST_F(HistoryList, NamesEachStatusByTheLowFourBitsOfItsCode)
 {
@@ -60,19 +41,19 @@ TEST_F(HistoryList, NamesEachStatusByTheLowFourBitsOfItsCode)
         SCOPED_TRACE(c.code);
         SendMessageW(historyList, LVM_DELETEALLITEMS, 0, 0);
         execSql(database, "DELETE FROM wtw_desc");
-        store(L"1001", {change(c.code, L"opis", "1765980000")});
+        insertArchiveRows(database, {tableRow(L"1001", L"GG", "1", c.code, L"opis", "1765980000")});
         showContactHistory(L"1001");
-        EXPECT_EQ(listColumn(historyList, 0), std::vector<std::wstring>{c.name});
+        EXPECT_EQ(listColumn(historyList, history_column::status), std::vector<std::wstring>{c.name});
     }
 }
 
 TEST_F(HistoryList, ListsTheNewestChangeFirstWithLocalDates)
 {
     ScopedTimeZone zone("CET-1CEST");
-    store(L"1001", {change("1", L"pierwszy", "1765980000"),
-                    change("3", L"drugi; \"cytat\" i 'apostrof' \\ źdźbło", "1765983600.75"),
-                    change("4", L"trzeci", "1782900000")});
-    store(L"2002", {change("7", L"cudzy", "1765990000")});
+    insertArchiveRows(database, {tableRow(L"1001", L"GG", "1", "1", L"pierwszy", "1765980000"),
+                    tableRow(L"1001", L"GG", "1", "3", L"drugi; \"cytat\" i 'apostrof' \\ źdźbło", "1765983600.75"),
+                    tableRow(L"1001", L"GG", "1", "4", L"trzeci", "1782900000")});
+    insertArchiveRows(database, {tableRow(L"2002", L"GG", "1", "7", L"cudzy", "1765990000")});
 
     showContactHistory(L"1001");
     const std::vector<std::vector<std::wstring>> expected = {
@@ -108,20 +89,20 @@ TEST_F(HistoryList, DatesFollowTheRuntimesTimeZone)
         SCOPED_TRACE(std::string(c.zone) + " " + c.changeDate);
         ScopedTimeZone zone(c.zone);
         execSql(database, "DELETE FROM wtw_desc");
-        store(L"1001", {change("1", L"", c.changeDate)});
+        insertArchiveRows(database, {tableRow(L"1001", L"GG", "1", "1", L"", c.changeDate)});
         showContactHistory(L"1001");
-        EXPECT_EQ(listColumn(historyList, 2), std::vector<std::wstring>{c.text});
+        EXPECT_EQ(listColumn(historyList, history_column::date), std::vector<std::wstring>{c.text});
     }
 }
 
 TEST_F(HistoryList, ShowingAContactReplacesEveryRow)
 {
-    store(L"O'Brien", {change("1", L"a", "1"), change("2", L"b", "2")});
-    store(L"1001", {change("3", L"c", "3")});
+    insertArchiveRows(database, {tableRow(L"O'Brien", L"GG", "1", "1", L"a", "1"), tableRow(L"O'Brien", L"GG", "1", "2", L"b", "2")});
+    insertArchiveRows(database, {tableRow(L"1001", L"GG", "1", "3", L"c", "3")});
     showContactHistory(L"O'Brien");
-    EXPECT_EQ(listColumn(historyList, 1), (std::vector<std::wstring>{L"b", L"a"}));
+    EXPECT_EQ(listColumn(historyList, history_column::description), (std::vector<std::wstring>{L"b", L"a"}));
     showContactHistory(L"1001");
-    EXPECT_EQ(listColumn(historyList, 1), std::vector<std::wstring>{L"c"});
+    EXPECT_EQ(listColumn(historyList, history_column::description), std::vector<std::wstring>{L"c"});
     showContactHistory(L"nobody");
     EXPECT_TRUE(listRows(historyList).empty());
     EXPECT_TRUE(standin::logMessages().empty());
@@ -132,32 +113,30 @@ TEST_F(HistoryList, DescriptionsAreShownWholeUpTo1023Units)
     const std::wstring exact(1023, L'ą');
     std::wstring pairAtTheCut(1022, L'x');
     pairAtTheCut += L"\U0001F600tail";   // the pair would take units 1022 and 1023
-    ArchiveRow missing = change("1", L"", "1");
-    missing.description.reset();
-    store(L"1001", {change("1", L"", "1"), missing, change("1", exact, "1"),
-                    change("1", exact + L"ęęę", "1"), change("1", pairAtTheCut, "1")});
+    insertArchiveRows(database, {tableRow(L"1001", L"GG", "1", "1", L"", "1"), tableRow(L"1001", L"GG", "1", "1", std::nullopt, "1"), tableRow(L"1001", L"GG", "1", "1", exact, "1"),
+                    tableRow(L"1001", L"GG", "1", "1", exact + L"ęęę", "1"), tableRow(L"1001", L"GG", "1", "1", pairAtTheCut, "1")});
 
     showContactHistory(L"1001");
     const std::vector<std::wstring> expected = {pairAtTheCut.substr(0, 1022), exact, exact, L"",
                                                 L""};
-    EXPECT_EQ(listColumn(historyList, 1), expected);
+    EXPECT_EQ(listColumn(historyList, history_column::description), expected);
 }
 
 // The messenger's archive is UTF-16: a lone surrogate in a description
 // shows as U+FFFD, and the character after it stays.
 TEST_F(HistoryList, ShowsALoneSurrogateAsAReplacementCharacter)
 {
-    store(L"1001", {change("1", L"A\xD800" L"B", "1"), change("1", L"A\xDC00" L"B", "2"),
-                    change("1", L"koniec\xD800", "3"), change("1", L"\xD83D\xDE00 para", "4")});
+    insertArchiveRows(database, {tableRow(L"1001", L"GG", "1", "1", L"A\xD800" L"B", "1"), tableRow(L"1001", L"GG", "1", "1", L"A\xDC00" L"B", "2"),
+                    tableRow(L"1001", L"GG", "1", "1", L"koniec\xD800", "3"), tableRow(L"1001", L"GG", "1", "1", L"\xD83D\xDE00 para", "4")});
     showContactHistory(L"1001");
-    EXPECT_EQ(listColumn(historyList, 1),
+    EXPECT_EQ(listColumn(historyList, history_column::description),
               (std::vector<std::wstring>{L"\xD83D\xDE00 para", L"koniec\xFFFD", L"A\xFFFD" L"B",
                                          L"A\xFFFD" L"B"}));
 }
 
 TEST_F(HistoryList, MissingArchiveIsLoggedAndLeavesTheListEmpty)
 {
-    store(L"1001", {change("1", L"a", "1")});
+    insertArchiveRows(database, {tableRow(L"1001", L"GG", "1", "1", L"a", "1")});
     showContactHistory(L"1001");
     ASSERT_EQ(listRows(historyList).size(), 1u);
 
@@ -198,7 +177,7 @@ protected:
     void SetUp() override
     {
         HistoryList::SetUp();
-        store(L"1001", {change("1", L"najstarszy", "1"), change("1", L"Idę na kawę, wrócę", "2")});
+        insertArchiveRows(database, {tableRow(L"1001", L"GG", "1", "1", L"najstarszy", "1"), tableRow(L"1001", L"GG", "1", "1", L"Idę na kawę, wrócę", "2")});
         showContactHistory(L"1001");
     }
 
@@ -276,8 +255,8 @@ protected:
 TEST_F(CopyDescription, PutsTheMarkedRowsDescriptionOnTheClipboard)
 {
     const std::wstring long1023(1023, L'ż');
-    store(L"1001", {change("1", long1023, "1"), change("1", L"", "2"),
-                    change("1", L"Zażółć gęślą jaźń 😀", "3")});
+    insertArchiveRows(database, {tableRow(L"1001", L"GG", "1", "1", long1023, "1"), tableRow(L"1001", L"GG", "1", "1", L"", "2"),
+                    tableRow(L"1001", L"GG", "1", "1", L"Zażółć gęślą jaźń 😀", "3")});
     showContactHistory(L"1001");
     // The probe below sees a clipboard that this thread left open.
     ASSERT_TRUE(OpenClipboard(nullptr));
@@ -305,7 +284,7 @@ TEST_F(CopyDescription, PutsTheMarkedRowsDescriptionOnTheClipboard)
 // can.
 TEST_F(CopyDescription, PageWindowOwnsTheClipboardAsWindowsRequiresButWineDoesNotCheck)
 {
-    store(L"1001", {change("1", L"opis", "1")});
+    insertArchiveRows(database, {tableRow(L"1001", L"GG", "1", "1", L"opis", "1")});
     showContactHistory(L"1001");
     select(0);
     copySelectedDescription(window.hwnd());
@@ -315,7 +294,7 @@ TEST_F(CopyDescription, PageWindowOwnsTheClipboardAsWindowsRequiresButWineDoesNo
 
 TEST_F(CopyDescription, NoSelectionMarkLeavesTheClipboardAlone)
 {
-    store(L"1001", {change("1", L"opis", "1")});
+    insertArchiveRows(database, {tableRow(L"1001", L"GG", "1", "1", L"opis", "1")});
     showContactHistory(L"1001");
     select(-1);
     copySelectedDescription(window.hwnd());
@@ -332,7 +311,7 @@ TEST_F(CopyDescription, NoSelectionMarkLeavesTheClipboardAlone)
 
 TEST_F(CopyDescription, ClipboardHeldElsewhereIsLeftAlone)
 {
-    store(L"1001", {change("1", L"opis", "1")});
+    insertArchiveRows(database, {tableRow(L"1001", L"GG", "1", "1", L"opis", "1")});
     showContactHistory(L"1001");
     select(0);
 

@@ -30,18 +30,6 @@ std::vector<standin::HostCall> callsTo(const std::wstring& service)
     return calls;
 }
 
-ArchiveRow contactRow(const std::wstring& id, const std::wstring& network, const std::string& sid,
-                      const std::wstring& description = L"", const std::string& changeDate = "1")
-{
-    ArchiveRow row;
-    row.contactId = id;
-    row.network = network;
-    row.sid = sid;
-    row.description = description;
-    row.changeDate = changeDate;
-    return row;
-}
-
 class ContactTree : public PageControls {
 protected:
     void SetUp() override
@@ -67,15 +55,15 @@ protected:
 TEST_F(ContactTree, ShowsEveryArchivedContactAlphabeticallyWithItsNetworksIcon)
 {
     insertArchiveRows(database, {
-        contactRow(L"5001", L"GG", "1"),
-        contactRow(L"5001", L"GG", "1"),          // a second change: still one item
-        contactRow(L"ewa@tlen.example", L"TLEN", "2"),
-        contactRow(L"jan@xmpp.example", L"XMPP", "3"),
-        contactRow(L"1002", L"gg", "4"),
-        contactRow(L"1003", L"GGX", "5"),
-        contactRow(L"1004", L"", "6"),
-        contactRow(L"1001", L"GG", "7"),
-        contactRow(L"7007", L"SMS", "8"),
+        tableRow(L"5001", L"GG", "1", "1", L"", "1"),
+        tableRow(L"5001", L"GG", "1", "1", L"", "1"),          // a second change: still one item
+        tableRow(L"ewa@tlen.example", L"TLEN", "2", "1", L"", "1"),
+        tableRow(L"jan@xmpp.example", L"XMPP", "3", "1", L"", "1"),
+        tableRow(L"1002", L"gg", "4", "1", L"", "1"),
+        tableRow(L"1003", L"GGX", "5", "1", L"", "1"),
+        tableRow(L"1004", L"", "6", "1", L"", "1"),
+        tableRow(L"1001", L"GG", "7", "1", L"", "1"),
+        tableRow(L"7007", L"SMS", "8", "1", L"", "1"),
     });
     execSql(database, "INSERT INTO wtw_desc VALUES ('1005', NULL, 9, 1, '', 1)");
     standin::setContacts({
@@ -143,7 +131,7 @@ TEST_F(ContactTree, IconsByTheWholeNetworkName)
 
 TEST_F(ContactTree, AsksTheHostWithZeroedRecords)
 {
-    insertArchiveRows(database, {contactRow(L"ala@xmpp.example", L"XMPP", "-42")});
+    insertArchiveRows(database, {tableRow(L"ala@xmpp.example", L"XMPP", "-42", "1", L"", "1")});
     standin::setContacts({{L"ala@xmpp.example", L"XMPP", -42, std::wstring(L"Ala")}});
     fillContactTree();
 
@@ -172,7 +160,7 @@ TEST_F(ContactTree, AsksTheHostWithZeroedRecords)
 
 TEST_F(ContactTree, ContactTheHostLacksIsNeverLookedUpFurther)
 {
-    insertArchiveRows(database, {contactRow(L"3003", L"GG", "1")});
+    insertArchiveRows(database, {tableRow(L"3003", L"GG", "1", "1", L"", "1")});
     standin::setContacts({{L"3003", L"GG", 2, std::wstring(L"another sid")}});
     fillContactTree();
     EXPECT_EQ(callsTo(L"WTW/CTL/FndContact").size(), 1u);
@@ -183,10 +171,10 @@ TEST_F(ContactTree, ContactTheHostLacksIsNeverLookedUpFurther)
 TEST_F(ContactTree, OneIdUnderTwoNetworksOrSidsShowsOneHistory)
 {
     insertArchiveRows(database, {
-        contactRow(L"777", L"GG", "1", L"z GG", "10"),
-        contactRow(L"777", L"XMPP", "2", L"z XMPP", "20"),
-        contactRow(L"777", L"GG", "3", L"inny sid", "30"),
-        contactRow(L"888", L"GG", "1", L"ktoś inny", "40"),
+        tableRow(L"777", L"GG", "1", "1", L"z GG", "10"),
+        tableRow(L"777", L"XMPP", "2", "1", L"z XMPP", "20"),
+        tableRow(L"777", L"GG", "3", "1", L"inny sid", "30"),
+        tableRow(L"888", L"GG", "1", "1", L"ktoś inny", "40"),
     });
     fillContactTree();
 
@@ -206,7 +194,7 @@ TEST_F(ContactTree, OneIdUnderTwoNetworksOrSidsShowsOneHistory)
         SCOPED_TRACE(item.param);
         SendMessageW(historyList, LVM_DELETEALLITEMS, 0, 0);
         select(item.param);
-        EXPECT_EQ(listColumn(historyList, 1),
+        EXPECT_EQ(listColumn(historyList, history_column::description),
                   (std::vector<std::wstring>{L"inny sid", L"z XMPP", L"z GG"}));
     }
 }
@@ -214,22 +202,22 @@ TEST_F(ContactTree, OneIdUnderTwoNetworksOrSidsShowsOneHistory)
 TEST_F(ContactTree, SelectionThatNamesNoEntryIsIgnored)
 {
     insertArchiveRows(database,
-                      {contactRow(L"1", L"GG", "1", L"a"), contactRow(L"2", L"GG", "1", L"b")});
+                      {tableRow(L"1", L"GG", "1", "1", L"a", "1"), tableRow(L"2", L"GG", "1", "1", L"b", "1")});
     fillContactTree();
     ASSERT_EQ(contactEntries.size(), 2u);
     select(1);
-    ASSERT_EQ(listColumn(historyList, 1), std::vector<std::wstring>{L"b"});
+    ASSERT_EQ(listColumn(historyList, history_column::description), std::vector<std::wstring>{L"b"});
 
     standin::clearRecords();
     for (LPARAM index :
          {LPARAM{-1}, LPARAM{2}, LPARAM{1000}, LPARAM{INTPTR_MIN}, LPARAM{INTPTR_MAX}}) {
         SCOPED_TRACE(index);
         select(index);
-        EXPECT_EQ(listColumn(historyList, 1), std::vector<std::wstring>{L"b"});
+        EXPECT_EQ(listColumn(historyList, history_column::description), std::vector<std::wstring>{L"b"});
     }
     // No record at all is ignored the same way.
     onContactSelected(nullptr);
-    EXPECT_EQ(listColumn(historyList, 1), std::vector<std::wstring>{L"b"});
+    EXPECT_EQ(listColumn(historyList, history_column::description), std::vector<std::wstring>{L"b"});
     EXPECT_TRUE(standin::hostCalls().empty()) << "no statement ran";
 }
 
@@ -245,7 +233,7 @@ TEST_F(ContactTree, SidsReachTheEntryAndTheHostsRecord)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sid);
         execSql(database, "DELETE FROM wtw_desc");
-        insertArchiveRows(database, {contactRow(L"42", L"GG", c.sid)});
+        insertArchiveRows(database, {tableRow(L"42", L"GG", c.sid, "1", L"", "1")});
         standin::clearRecords();
         fillContactTree();
         const std::vector<standin::HostCall> finds = callsTo(L"WTW/CTL/FndContact");
@@ -290,7 +278,7 @@ TEST_F(ContactTree, LongTextsAreCutToTheirFieldsWithoutSplittingAPair)
         execSql(database, "DELETE FROM wtw_desc");
         SendMessageW(contactTree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
         clearContactEntries();
-        insertArchiveRows(database, {contactRow(c.id, c.network, "1")});
+        insertArchiveRows(database, {tableRow(c.id, c.network, "1", "1", L"", "1")});
         // The host knows the contact by the texts the plug-in can send.
         standin::setContacts({{c.expectedId, c.expectedNetwork, 1, c.displayName}});
         fillContactTree();
@@ -330,7 +318,7 @@ TEST_F(ContactTree, EmptyOrMissingArchiveLeavesTheTreeEmpty)
 
 TEST_F(ContactTree, SecondFillAppendsEntriesWithTheirOwnIndexes)
 {
-    insertArchiveRows(database, {contactRow(L"1", L"GG", "1"), contactRow(L"2", L"GG", "1")});
+    insertArchiveRows(database, {tableRow(L"1", L"GG", "1", "1", L"", "1"), tableRow(L"2", L"GG", "1", "1", L"", "1")});
     fillContactTree();
     fillContactTree();
     ASSERT_EQ(contactEntries.size(), 4u);

@@ -62,26 +62,26 @@ protected:
         standin::resetHost();
         profile = makeTempFolder(L"frame");
         standin::setProfileDirectory(profile);
-        ASSERT_EQ(standin::loadPluginModule(pluginPath(), plugin), standin::LoadResult::loaded);
+        ASSERT_EQ(plugin.load(pluginPath()), standin::LoadResult::loaded);
     }
     void TearDown() override
     {
-        standin::freePluginModule(plugin);
+        plugin.free();
         standin::resetHost();
     }
 
-    standin::PluginModule plugin;
+    standin::LoadedPlugin plugin;
     std::wstring profile;
 };
 
 TEST_F(PluginFrame, InformationRecordIsCompleteAndStaysAtOneAddress)
 {
-    const PluginInfo* before = plugin.queryPlugInfo(0);
+    const PluginInfo* before = plugin->queryPlugInfo(0);
     expectPluginInfo(before);
-    EXPECT_EQ(plugin.pluginLoad(0, standin::hostTable()), 0);
-    EXPECT_EQ(plugin.queryPlugInfo(0x1234), before);
-    EXPECT_EQ(plugin.pluginUnload(0), 0);
-    EXPECT_EQ(plugin.queryPlugInfo(0), before);
+    EXPECT_EQ(plugin->pluginLoad(0, standin::hostTable()), 0);
+    EXPECT_EQ(plugin->queryPlugInfo(0x1234), before);
+    EXPECT_EQ(plugin->pluginUnload(0), 0);
+    EXPECT_EQ(plugin->queryPlugInfo(0), before);
     expectPluginInfo(before);
     // queryPlugInfo asks nothing of the host: only the load's and the
     // unload's calls are recorded.
@@ -93,7 +93,7 @@ TEST_F(PluginFrame, InformationRecordIsCompleteAndStaysAtOneAddress)
 TEST_F(PluginFrame, LoadHooksTheProtocolEventAndUnloadUnhooksIt)
 {
     // Whatever the first argument holds, the load runs the same way.
-    EXPECT_EQ(plugin.pluginLoad(0xdeadbeef, standin::hostTable()), 0);
+    EXPECT_EQ(plugin->pluginLoad(0xdeadbeef, standin::hostTable()), 0);
     std::vector<standin::HostCall> calls = standin::hostCalls();
     ASSERT_EQ(standin::calledServices(),
               (std::vector<std::wstring>{L"WTW/AddArchPage", L"hookEvent"}));
@@ -102,7 +102,7 @@ TEST_F(PluginFrame, LoadHooksTheProtocolEventAndUnloadUnhooksIt)
     EXPECT_EQ(standin::hookedHandlerCount(), 1u);
 
     standin::clearRecords();
-    EXPECT_EQ(plugin.pluginUnload(0), 0);
+    EXPECT_EQ(plugin->pluginUnload(0), 0);
     ASSERT_EQ(standin::calledServices(),
               (std::vector<std::wstring>{L"unhookEvent", L"WTW/RemoveArchPages"}));
     EXPECT_EQ(standin::hookedHandlerCount(), 0u);
@@ -111,11 +111,11 @@ TEST_F(PluginFrame, LoadHooksTheProtocolEventAndUnloadUnhooksIt)
 TEST_F(PluginFrame, FailedHookIsNeverUnhooked)
 {
     standin::setHookEventSucceeds(false);
-    EXPECT_EQ(plugin.pluginLoad(0, standin::hostTable()), 0);
+    EXPECT_EQ(plugin->pluginLoad(0, standin::hostTable()), 0);
     EXPECT_EQ(standin::calledServices(),
               (std::vector<std::wstring>{L"WTW/AddArchPage", L"hookEvent"}));
     standin::clearRecords();
-    EXPECT_EQ(plugin.pluginUnload(0), 0);
+    EXPECT_EQ(plugin->pluginUnload(0), 0);
     EXPECT_EQ(standin::calledServices(), std::vector<std::wstring>{L"WTW/RemoveArchPages"});
 }
 
@@ -125,8 +125,8 @@ TEST_F(PluginFrame, LoadUnloadLoadUnloadUsesEachCyclesOwnHook)
     for (int cycle = 0; cycle < 2; ++cycle) {
         SCOPED_TRACE(cycle);
         standin::clearRecords();
-        plugin.pluginLoad(0, standin::hostTable());
-        plugin.pluginUnload(0);
+        plugin->pluginLoad(0, standin::hostTable());
+        plugin->pluginUnload(0);
         const std::vector<standin::HostCall> calls = standin::hostCalls();
         ASSERT_EQ(standin::calledServices(),
                   (std::vector<std::wstring>{L"WTW/AddArchPage", L"hookEvent", L"unhookEvent",

@@ -2,15 +2,16 @@
 // its standard output and error, its exit code, and the profile it leaves.
 #include "host/presence_host/archive_window.h"
 #include "host/presence_host/replay.h"
-#include "host/support/child_process.h"
-#include "host/support/command_line.h"
-#include "host/support/text_records.h"
+#include "host/child_process.h"
+#include "host/command_line.h"
+#include "common/text_records.h"
 #include "tests/support/test_support.h"
 
 #include <cwchar>
 #include <thread>
 
 using namespace testing_support;
+using namespace presence_host;
 
 namespace {
 
@@ -45,8 +46,8 @@ HostRun runHost(const std::vector<std::wstring>& args, const wchar_t* tz = L"UTC
     SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
 
     SetEnvironmentVariableW(L"TZ", tz);
-    const std::wstring program = standin::programDirectory() + L"presence-host.exe";
-    HANDLE process =
+    const std::wstring program = host_support::programDirectory() + L"presence-host.exe";
+    const host_support::UniqueHandle process =
         host_support::startProgram(program, args, host_support::ChildConsole::hidden,
                                    GetStdHandle(STD_INPUT_HANDLE), outWrite, errWrite);
     CloseHandle(outWrite);
@@ -55,7 +56,7 @@ HostRun runHost(const std::vector<std::wstring>& args, const wchar_t* tz = L"UTC
         std::thread errReader([&] { run.err = readAll(errRead); });
         run.out = readAll(outRead);
         errReader.join();
-        run.exitCode = host_support::waitForExitCode(process);
+        run.exitCode = host_support::waitForExitCode(process.get());
     } else {
         ADD_FAILURE() << "cannot start " << utf8(host_support::commandLine(program, args));
     }
@@ -64,7 +65,7 @@ HostRun runHost(const std::vector<std::wstring>& args, const wchar_t* tz = L"UTC
     return run;
 }
 
-std::wstring sampleProfile() { return standin::programDirectory() + L"..\\demo-profile\\"; }
+std::wstring sampleProfile() { return host_support::programDirectory() + L"..\\demo-profile\\"; }
 
 // A fresh profile folder with a copy of the sample profile's contacts.
 std::wstring copyOfSampleProfile(const std::wstring& name)
@@ -198,8 +199,8 @@ TEST(PresenceHostBadInput, GivesItsMessageAndExitCodeAndChangesNothing)
         {"missing DLL", {L"--dll", folder + L"nowhere.dll", L"--dump"}, "", "", 2,
          "presence-host: the plug-in " + utf8(folder) + "nowhere.dll does not exist\n"},
         {"DLL without the three exports",
-         {L"--dll", standin::programDirectory() + L"libSQ3.module", L"--dump"}, "", "", 3,
-         "presence-host: " + utf8(standin::programDirectory()) +
+         {L"--dll", host_support::programDirectory() + L"libSQ3.module", L"--dump"}, "", "", 3,
+         "presence-host: " + utf8(host_support::programDirectory()) +
              "libSQ3.module is not a plug-in: it does not export queryPlugInfo, pluginLoad, "
              "pluginUnload\n"},
         {"missing profile folder", {L"--profile", folder + L"no-profile", L"--dump"}, "", "", 4,
@@ -265,7 +266,7 @@ TEST(PresenceHostDump, ShowsTheReplayedSampleAsTheExpectedText)
     // the machine.
     const HostRun dump = runHost({L"--profile", profile, L"--dump"}, L"UTC");
     ASSERT_EQ(dump.exitCode, 0u) << dump.err;
-    const std::string expected = readFile(standin::programDirectory() + L"presence_host_dump.expected");
+    const std::string expected = readFile(host_support::programDirectory() + L"presence_host_dump.expected");
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(dump.out, expected);
 

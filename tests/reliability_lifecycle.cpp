@@ -3,7 +3,6 @@
 // (by the host, or by the unload when the host left it open): whatever one
 // cycle takes from the process, it gives back.
 #include "tests/support/page_support.h"
-#include "tests/support/platform.h"
 #include "tests/support/reliability_support.h"
 #include "tests/support/test_support.h"
 
@@ -25,7 +24,7 @@ constexpr size_t privateBytesAllowance = 256 * 1024;
 // Platform difference: Wine's GetGuiResources answers 0 for every process,
 // so the GDI and USER object counts are compared only where they are
 // counted, on Windows. Private bytes are counted on both.
-bool guiObjectsAreCounted() { return !page_support::runningUnderWine(); }
+bool guiObjectsAreCounted() { return !host_support::runningUnderWine(); }
 
 void printCounters(const char* when, const ProcessCounters& counters)
 {
@@ -41,8 +40,7 @@ TEST(Lifecycle, TwoHundredCyclesInOneProcessStopGrowingAfterTheFirst)
     createArchive(profile);
     standin::setProfileDirectory(profile);
     // A second contact, found by the host under its display name.
-    page_support::ArchiveRow other;
-    other.contactId = L"5001";
+    const page_support::TableRow other = page_support::tableRow(L"5001", L"GG", "1", "1", L"", "0");
     for (int i = 0; i < 3; ++i)
         page_support::insertArchiveRows(archivePath(profile), {other});
     standin::setContacts({{L"5001", L"GG", 1, std::wstring(L"Zenon")}});
@@ -52,9 +50,9 @@ TEST(Lifecycle, TwoHundredCyclesInOneProcessStopGrowingAfterTheFirst)
     ProcessCounters halfway;
     for (int cycle = 0; cycle < cycleCount; ++cycle) {
         SCOPED_TRACE("cycle " + std::to_string(cycle));
-        standin::PluginModule plugin;
-        ASSERT_EQ(standin::loadPluginModule(pluginPath(), plugin), standin::LoadResult::loaded);
-        plugin.pluginLoad(0, standin::hostTable());
+        standin::LoadedPlugin plugin;
+        ASSERT_EQ(plugin.load(pluginPath()), standin::LoadResult::loaded);
+        plugin.start();
 
         standin::StatusChangeEvent ev;
         standin::makeStatusChange(ev, L"ala", L"GG", 1, cycle % 7 + 1,
@@ -77,11 +75,11 @@ TEST(Lifecycle, TwoHundredCyclesInOneProcessStopGrowingAfterTheFirst)
             standin::sendPageAction(page, window.hwnd(),
                                     ending ? archPageActions::destroy : archPageActions::close);
 
-        plugin.pluginUnload(0);
+        plugin.stop();
         ASSERT_EQ(standin::hookedHandlerCount(), 0u);
         EXPECT_EQ(GetWindow(window.hwnd(), GW_CHILD), nullptr) << "a control outlived its page";
         EXPECT_EQ(page_support::RecordingWindow::ownProcedure(), window.procedure());
-        standin::freePluginModule(plugin);
+        plugin.free();
         standin::clearRecords();
         window.messages.clear();   // what the host's window passed on
         window.messages.shrink_to_fit();

@@ -205,13 +205,11 @@ TEST_F(RecorderUnderLoad, EveryChangeFromEightThreadsIsStoredOnce)
 TEST_F(RecorderUnderLoad, EveryChangeIsStoredWhileThePageShowsContacts)
 {
     Watchdog watchdog(240s, "eight recording threads beside the open page");
-    std::vector<page_support::ArchiveRow> steady;
+    std::vector<page_support::TableRow> steady;
     for (int c = 0; c < steadyContacts; ++c) {
         for (int r = 0; r < steadyRows; ++r) {
-            page_support::ArchiveRow row;
-            row.contactId = L"stały-" + std::to_wstring(c);
-            row.changeDate = std::to_string(1700000000 + r);
-            steady.push_back(row);
+            steady.push_back(page_support::tableRow(L"stały-" + std::to_wstring(c), L"GG", "1",
+                                                    "1", L"", std::to_string(1700000000 + r)));
         }
     }
     page_support::insertArchiveRows(database, steady);
@@ -462,8 +460,7 @@ TEST_F(RecorderUnderLoad, AHostWritingBackToBackLosesNoChange)
         EXPECT_EQ(host.error(), "");
     }
     const size_t failedFirst = failureLines().size();
-    plugin.pluginUnload(0);
-    loaded = false;
+    plugin.stop();
     std::printf("%zu of %d changes found the database busy at first; host rows %lld\n",
                 failedFirst, changes, static_cast<long long>(hostRows));
 
@@ -491,8 +488,7 @@ TEST_F(RecorderUnderLoad, ChangesKeptUntilUnloadAreCountedThen)
     record(L"ala", L"GG", 1, 3, L"druga", 2);
     standin::clearRecords();
     const auto start = std::chrono::steady_clock::now();
-    plugin.pluginUnload(0);
-    loaded = false;
+    plugin.stop();
     const auto unloading = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(standin::logMessages(), std::vector<std::wstring>{L"2 changes not stored"});
     EXPECT_LT(unloading, 2500ms) << milliseconds(unloading) << " ms";
@@ -503,8 +499,7 @@ TEST_F(RecorderUnderLoad, ChangesKeptUntilUnloadAreCountedThen)
     closeDatabase(holder);
 
     // Loaded again, the plug-in starts with nothing kept.
-    plugin.pluginLoad(0, standin::hostTable());
-    loaded = true;
+    plugin.start();
     record(L"ala", L"GG", 1, 4, L"trzecia", 3);
     const std::vector<StoredRow> rows = readRows(database);
     ASSERT_EQ(rows.size(), 1u);
@@ -690,9 +685,9 @@ TEST_F(RecorderUnderLoad, AKeptChangeTheTableRefusesCostsOnlyItself)
 
         // Nothing is left kept: the unload has nothing to say.
         standin::clearRecords();
-        plugin.pluginUnload(0);
+        plugin.stop();
         EXPECT_EQ(standin::logMessages(), std::vector<std::wstring>{});
-        plugin.pluginLoad(0, standin::hostTable());
+        plugin.start();
     }
 }
 
@@ -729,8 +724,7 @@ TEST_F(RecorderUnderLoad, KeptChangesAreBoundedByTheirTextAndTheUnloadGivesTheMe
             EXPECT_EQ(dropped[i].rfind(L"dropped 2 zmiana " + std::to_wstring(i) + L" żżż", 0), 0u)
                 << "the oldest first: " << utf8(dropped[i].substr(0, 30));
         standin::clearRecords();
-        plugin.pluginUnload(0);
-        loaded = false;
+        plugin.stop();
     }
     const size_t after = reliability::processCounters().privateBytes;
     EXPECT_EQ(standin::logMessages(),
@@ -864,10 +858,9 @@ TEST_F(RecorderUnderLoad, UnloadReturnsOnlyOnceNoCallIsInsideTheRecorder)
     Watchdog watchdog(90s, "unload while the host's threads are inside the recorder");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (!loaded) {
-            ASSERT_EQ(standin::loadPluginModule(pluginPath(), plugin), standin::LoadResult::loaded);
-            plugin.pluginLoad(0, standin::hostTable());
-            loaded = true;
+        if (!plugin.module()) {
+            ASSERT_EQ(plugin.load(pluginPath()), standin::LoadResult::loaded);
+            plugin.start();
         }
         execSql(database, "DELETE FROM wtw_desc");
         standin::clearRecords();
@@ -889,10 +882,9 @@ TEST_F(RecorderUnderLoad, UnloadReturnsOnlyOnceNoCallIsInsideTheRecorder)
                 EXPECT_EQ(sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
             });
         const auto start = std::chrono::steady_clock::now();
-        plugin.pluginUnload(0);
+        plugin.stop();
         const auto unloading = std::chrono::steady_clock::now() - start;
-        standin::freePluginModule(plugin);
-        loaded = false;
+        plugin.free();
         for (std::thread& thread : threads)
             thread.join();
         if (releaser.joinable())

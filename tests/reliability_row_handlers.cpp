@@ -263,24 +263,24 @@ TEST_F(RowHandlers, RandomHistoryRowsShowTheDocumentedReadings)
     ValueSource source(5550123);
     for (int n = 0; n < rowCount; ++n) {
         SCOPED_TRACE("row " + std::to_string(n));
-        const int columnCount = source.chance(90) ? 3 : static_cast<int>(source.pick(7));
+        const int columnCount = source.chance(90) ? history_column::count : static_cast<int>(source.pick(7));
         GuardedRow row(source, columnCount);
         const auto rowsBefore = SendMessageW(historyList, LVM_GETITEMCOUNT, 0, 0);
 
         EXPECT_EQ(addHistoryRow(nullptr, columnCount, row.columns.value.data(), nullptr), 0);
         EXPECT_TRUE(row.intact()) << "the handler wrote into the row it was given";
-        if (columnCount != 3) {
+        if (columnCount != history_column::count) {
             EXPECT_EQ(SendMessageW(historyList, LVM_GETITEMCOUNT, 0, 0), rowsBefore);
             continue;
         }
         ASSERT_EQ(SendMessageW(historyList, LVM_GETITEMCOUNT, 0, 0), rowsBefore + 1);
 
-        const char* code = row.values[0].text();
+        const char* code = row.values[history_column::status].text();
         const auto expectedCode = static_cast<int32_t>(lowFourBits(leadingInteger(code)));
-        EXPECT_EQ(listText(historyList, 0, 0), statusName(expectedCode)) << "status text " << code;
+        EXPECT_EQ(listText(historyList, 0, history_column::status), statusName(expectedCode)) << "status text " << code;
 
-        const std::wstring description = listText(historyList, 0, 1);
-        const std::wstring whole = wide(row.values[1].text());
+        const std::wstring description = listText(historyList, 0, history_column::description);
+        const std::wstring whole = wide(row.values[history_column::description].text());
         if (whole.size() < descriptionCapacity)
             EXPECT_TRUE(description == whole) << description.size() << " of " << whole.size();
         else
@@ -290,12 +290,12 @@ TEST_F(RowHandlers, RandomHistoryRowsShowTheDocumentedReadings)
                 << description.size() << " of " << whole.size();
 
         // Times the local conversion cannot represent are the page's choice.
-        const char* date = row.values[2].text();
+        const char* date = row.values[history_column::date].text();
         const double seconds = leadingDecimal(date);
         if (std::fabs(seconds) < 9e18) {
             const std::wstring expected = localDateText(static_cast<int64_t>(seconds));
             if (!expected.empty()) {
-                EXPECT_EQ(listText(historyList, 0, 2), expected) << "date text " << date;
+                EXPECT_EQ(listText(historyList, 0, history_column::date), expected) << "date text " << date;
             }
         }
         if (n % 100 == 99)

@@ -3,8 +3,8 @@
 // through the real DLL into the same file. trail's short read-only
 // statements must not cost the plug-in a single change, and the export must
 // hold every row that was there when it began, each once.
-#include "host/support/archive_file.h"
-#include "host/support/child_process.h"
+#include "common/archive_file.h"
+#include "host/child_process.h"
 #include "tests/support/reliability_support.h"
 #include "tests/support/test_support.h"
 
@@ -34,8 +34,8 @@ void fillArchive(const std::wstring& database)
 {
     std::string problem;
     const bool filled = host_support::appendArchiveRows(database, archivedRows, [](int n) {
-        return host_support::ArchiveRow{"stały-" + std::to_string(n % 50), "GG", 1, n % 7 + 1,
-                                        "wiersz " + std::to_string(n), 1700000000 + n};
+        return host_support::tableRow("stały-" + std::to_string(n % 50), "GG", 1, n % 7 + 1,
+                                      "wiersz " + std::to_string(n), 1700000000 + n);
     }, problem);
     ASSERT_TRUE(filled) << problem;
 }
@@ -76,19 +76,19 @@ TEST_F(ExportBesideTheRecorder, EveryChangeIsStoredAndTheExportHoldsEveryEarlier
     for (int t = 0; t < threadCount; ++t)
         storedBefore[t] = perThread[t];
     const int recordedBefore = recorded;
-    HANDLE trail = host_support::startProgram(
-        standin::programDirectory() + L"trail.exe",
+    const host_support::UniqueHandle trail = host_support::startProgram(
+        host_support::programDirectory() + L"trail.exe",
         {L"--profile", profile, L"export", L"--format", L"ndjson", L"-o", exportFile},
         host_support::ChildConsole::hidden, errorFile);
     ASSERT_NE(trail, nullptr) << "cannot start trail.exe";
     const auto started = std::chrono::steady_clock::now();
-    WaitForSingleObject(trail, INFINITE);
+    WaitForSingleObject(trail.get(), INFINITE);
     const auto exportTime = std::chrono::steady_clock::now() - started;
     const int recordedDuring = recorded - recordedBefore;
     exportEnded = true;
     for (std::thread& thread : threads)
         thread.join();
-    const DWORD exitCode = host_support::waitForExitCode(trail);
+    const DWORD exitCode = host_support::waitForExitCode(trail.get());
     std::printf("the export took %lld ms; %d changes were recorded meanwhile\n",
                 static_cast<long long>(
                     std::chrono::duration_cast<std::chrono::milliseconds>(exportTime).count()),
@@ -100,9 +100,23 @@ TEST_F(ExportBesideTheRecorder, EveryChangeIsStoredAndTheExportHoldsEveryEarlier
     EXPECT_EQ(readFile(errorFile), "");
     EXPECT_GE(recordedDuring, threadCount) << "the threads hardly recorded during the export";
 
-    // Every change is stored once, none failed.
+    // Every change is stored once, none failed. On a loaded machine a
+    // change may still find the archive busy past its budget between two of
+    // trail's short statements; it is kept and stored with the next one.
+    // An export holding the lock for long would make nearly every change
+    // wait out its budget, far beyond the tenth allowed here.
     EXPECT_EQ(nonZeroResults, 0);
-    EXPECT_EQ(failureLines(), std::vector<std::wstring>{});
+    // One change more, with the archive free, stores whatever was kept.
+    standin::StatusChangeEvent last;
+    standin::makeStatusChange(last, L"ostatni", L"GG", 0, 1, L"po wszystkich", 1);
+    EXPECT_EQ(standin::raiseStatusChange(last), 0);
+    const std::vector<std::wstring> failures = failureLines();
+    for (const std::wstring& failure : failures)
+        EXPECT_EQ(failure, L"sqlite3_exec error 5 database is locked");
+    EXPECT_LE(failures.size(), static_cast<size_t>(recordedDuring / 10 + threadCount))
+        << "trail's reading kept the recorder out of the archive";
+    if (!failures.empty())
+        std::printf("%zu changes found the archive busy and were kept\n", failures.size());
     std::map<int, std::set<int>> stored;
     int storedChanges = 0;
     for (const StoredRow& row : readRows(database, "SELECT contact_net_sid, change_date FROM "

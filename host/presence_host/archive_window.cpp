@@ -5,6 +5,8 @@
 #include <cwchar>
 #include <utility>
 
+namespace presence_host {
+
 namespace {
 
 constexpr wchar_t windowClass[] = L"PresenceHostArchive";
@@ -255,3 +257,5 @@ void pumpMessages()
         DispatchMessageW(&message);
     }
 }
+
+}  // namespace presence_host

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace presence_host {
+
 struct ArchivePage {
     std::wstring id;
     std::wstring name;
@@ -64,3 +66,5 @@ private:
 
 // Handles every waiting message of the thread, then returns.
 void pumpMessages();
+
+}  // namespace presence_host

@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace presence_host {
+
 enum ExitCode : int {
     exitOk = 0,
     exitUsage = 1,            // the command line is wrong
@@ -14,7 +16,8 @@ enum ExitCode : int {
     exitArchiveFailed = 6,    // the archive database cannot be opened or made
     exitNoPage = 7,           // --dump or --screenshot, and the plug-in registered no page
     exitScreenshotFailed = 8, // the picture could not be taken or written
-    exitReplayNotRecorded = 9 // the archive did not grow by one row per replayed change
+    exitReplayNotRecorded = 9, // the archive did not grow by one row per replayed change
+    exitUnexpected = 10        // anything else that went wrong (out of memory, a fault of ours)
 };
 
 // Ends the run: wmain prints the message and exits with the code.
@@ -25,3 +28,5 @@ struct HostFailure : std::runtime_error {
     }
     ExitCode code;
 };
+
+}  // namespace presence_host

@@ -1,10 +1,12 @@
 #include "host/presence_host/host_log.h"
 
-#include "host/support/text.h"
+#include "common/text.h"
 
 #include <windows.h>
 
 using host_support::utf8;
+
+namespace presence_host {
 
 HostLog::HostLog(const std::wstring& path) { file_ = _wfopen(path.c_str(), L"ab"); }
 
@@ -28,3 +30,5 @@ void HostLog::write(const standin::LogLine& line)
         std::fflush(file_);
     }
 }
+
+}  // namespace presence_host

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <string>
 
+namespace presence_host {
+
 inline constexpr wchar_t logFileName[] = L"presence-host.log";
 
 class HostLog {
@@ -26,3 +28,5 @@ private:
     std::mutex mutex_;
     FILE* file_ = nullptr;
 };
+
+}  // namespace presence_host

@@ -12,8 +12,9 @@
 #include "host/presence_host/replay.h"
 #include "host/presence_host/screenshot.h"
 #include "host/standin_host.h"
-#include "host/support/file_system.h"
-#include "host/support/text.h"
+#include "common/file_system.h"
+#include "common/program.h"
+#include "common/text.h"
 
 #include <commctrl.h>
 
@@ -21,6 +22,7 @@
 
 using namespace host_support;
 
+namespace presence_host {
 namespace {
 
 constexpr int windowClientWidth = 860;
@@ -46,12 +48,12 @@ std::string systemMessage(DWORD error)
     return message.empty() ? "error " + std::to_string(error) : utf8(message);
 }
 
-void loadPlugin(const std::wstring& path, standin::PluginModule& plugin)
+void loadPlugin(const std::wstring& path, standin::LoadedPlugin& plugin)
 {
     if (!isFile(path))
         throw HostFailure(exitDllMissing, "the plug-in " + utf8(path) + " does not exist");
     std::string missingExports;
-    switch (standin::loadPluginModule(path, plugin, &missingExports)) {
+    switch (plugin.load(path, &missingExports)) {
     case standin::LoadResult::loaded:
         return;
     case standin::LoadResult::missing: {
@@ -75,26 +77,6 @@ void printPluginInfo(const PluginInfo* info)
     writeError("plug-in: " + text(info->name) + " " + versionText(info->pluginVersion) + " \xE2\x80\x94 " +
                text(info->description) + "\n");
 }
-
-// The plug-in in service between pluginLoad and pluginUnload; unloaded
-// however the run ends.
-class LoadedPlugin {
-public:
-    explicit LoadedPlugin(standin::PluginModule& plugin) : plugin_(plugin)
-    {
-        plugin_.pluginLoad(0, standin::hostTable());
-    }
-    ~LoadedPlugin()
-    {
-        plugin_.pluginUnload(0);
-        standin::freePluginModule(plugin_);
-    }
-    LoadedPlugin(const LoadedPlugin&) = delete;
-    LoadedPlugin& operator=(const LoadedPlugin&) = delete;
-
-private:
-    standin::PluginModule& plugin_;
-};
 
 // The page the plug-in registered, with the id and name it gave.
 std::vector<ArchivePage> registeredPages()
@@ -139,7 +121,7 @@ int run(const Options& options)
     const std::wstring dllPath =
         options.dll.empty() ? standin::defaultPluginPath() : fullPath(options.dll);
     const Profile profile = openProfile(
-        options.profile.empty() ? standin::programDirectory() + L"..\\demo-profile" : options.profile);
+        options.profile.empty() ? host_support::programDirectory() + L"..\\demo-profile" : options.profile);
 
     bool contactsFound = false;
     const std::vector<standin::HostContact> contacts = readContacts(profile, contactsFound);
@@ -147,10 +129,16 @@ int run(const Options& options)
         options.replay.empty() ? std::vector<ReplayChange>()
                                : readReplay(fullPath(options.replay), utf8(options.replay));
 
-    standin::PluginModule plugin;
+    // However the run ends, the plug-in is unloaded (and its last lines
+    // logged), then the host's log stops, then the log file goes.
+    std::unique_ptr<HostLog> log;
+    struct LogSinkReset {
+        ~LogSinkReset() { standin::setLogSink(nullptr); }
+    } logSinkReset;
+    standin::LoadedPlugin plugin;
     loadPlugin(dllPath, plugin);
     writeError("plug-in file: " + utf8(dllPath) + "\n");
-    printPluginInfo(plugin.queryPlugInfo(0));
+    printPluginInfo(plugin->queryPlugInfo(0));
 
     prepareArchive(profile);
     writeError("profile: " + utf8(profile.folder) + "\narchive: " + utf8(profile.database) + "\n");
@@ -160,21 +148,17 @@ int run(const Options& options)
 
     const std::wstring logPath =
         options.log.empty() ? profile.folder + logFileName : fullPath(options.log);
-    auto log = std::make_unique<HostLog>(logPath);
+    log = std::make_unique<HostLog>(logPath);
     if (!log->hasFile())
         writeError("the log file " + utf8(logPath) + " cannot be opened: the log goes to the "
                    "console only\n");
     standin::setProfileDirectory(profile.folder);
     standin::setContacts(contacts);
     standin::setLogSink([&log](const standin::LogLine& line) { log->write(line); });
-    // However the run ends, the host's log stops before the log file goes.
-    struct LogSinkReset {
-        ~LogSinkReset() { standin::setLogSink(nullptr); }
-    } logSinkReset;
 
     ExitCode result = exitOk;
     {
-        LoadedPlugin loaded(plugin);
+        plugin.start();
 
         if (!options.replay.empty()) {
             const int64_t before = archiveRowCount(profile);
@@ -219,12 +203,14 @@ int run(const Options& options)
 }
 
 }  // namespace
+}  // namespace presence_host
 
 int wmain(int argc, wchar_t** argv)
 {
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_TREEVIEW_CLASSES | ICC_LISTVIEW_CLASSES};
     InitCommonControlsEx(&controls);
+    using namespace presence_host;
     try {
         const Options options = parseOptions(argc, argv);
         if (options.help) {
@@ -238,7 +224,7 @@ int wmain(int argc, wchar_t** argv)
             writeError("presence-host --help lists the options\n");
         return failure.code;
     } catch (const std::exception& failure) {
-        writeError(std::string("presence-host: ") + failure.what() + "\n");
-        return exitUsage;
+        writeError(std::string("presence-host: unexpected failure: ") + failure.what() + "\n");
+        return exitUnexpected;
     }
 }

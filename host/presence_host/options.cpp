@@ -1,9 +1,11 @@
 #include "host/presence_host/options.h"
 
 #include "host/presence_host/exit_codes.h"
-#include "host/support/text.h"
+#include "common/text.h"
 
 using host_support::utf8;
+
+namespace presence_host {
 
 const char usageText[] =
     "usage: presence-host [options]\n"
@@ -28,7 +30,8 @@ const char usageText[] =
     "Exit codes: 0 done, 1 bad command line, 2 DLL missing or not loadable,\n"
     "3 DLL without the plug-in's exports, 4 no profile folder, 5 contacts or\n"
     "replay file missing or malformed, 6 archive database unusable, 7 no archive\n"
-    "page, 8 picture failed, 9 the replay was not recorded one row per change.\n";
+    "page, 8 picture failed, 9 the replay was not recorded one row per change,\n"
+    "10 an unexpected failure.\n";
 
 Options parseOptions(int argc, wchar_t** argv)
 {
@@ -65,3 +68,5 @@ Options parseOptions(int argc, wchar_t** argv)
         options.window = true;
     return options;
 }
+
+}  // namespace presence_host

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+namespace presence_host {
+
 struct Options {
     std::wstring dll;                 // empty: presenceTrail.dll beside the program
     std::wstring profile;             // empty: the demo profile of the build tree
@@ -21,3 +23,5 @@ struct Options {
 Options parseOptions(int argc, wchar_t** argv);
 
 extern const char usageText[];
+
+}  // namespace presence_host

@@ -1,9 +1,11 @@
 #include "host/presence_host/page_dump.h"
 
 #include "host/presence_host/exit_codes.h"
-#include "host/support/text.h"
+#include "common/text.h"
 
 using namespace host_support;
+
+namespace presence_host {
 
 namespace {
 
@@ -59,3 +61,5 @@ std::string dumpPage(HWND pageParent, const std::wstring& pageName, const std::w
     }
     return out;
 }
+
+}  // namespace presence_host

@@ -1,46 +1,39 @@
 #include "host/presence_host/profile.h"
 
 #include "host/presence_host/exit_codes.h"
-#include "host/support/archive_file.h"
-#include "host/support/contacts_file.h"
-#include "host/support/file_system.h"
-#include "host/support/text.h"
-
-#include <sqlite3.h>
+#include "common/archive_file.h"
+#include "common/contacts_file.h"
+#include "common/file_system.h"
+#include "common/sqlite_handles.h"
+#include "common/text.h"
 
 #include <windows.h>
 
 using namespace host_support;
+
+namespace presence_host {
 
 namespace {
 
 constexpr char findTableSql[] =
     "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'wtw_desc'";
 
-std::string sqliteMessage(sqlite3* db, int rc)
-{
-    return db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-}
-
 // 1 when the archive has the table, 0 when it has not; throws when the file
 // is no database at all.
 int hasArchiveTable(const std::wstring& database)
 {
-    sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(utf8(database).c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    int rc = SQLITE_OK;
+    const SqliteConnection db = openSqlite(utf8(database), SQLITE_OPEN_READONLY, rc);
     int found = -1;
     if (rc == SQLITE_OK) {
-        sqlite3_busy_timeout(db, 2000);
-        sqlite3_stmt* stmt = nullptr;
-        rc = sqlite3_prepare_v2(db, findTableSql, -1, &stmt, nullptr);
-        if (rc == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
-            found = sqlite3_column_int(stmt, 0) > 0 ? 1 : 0;
+        sqlite3_busy_timeout(db.get(), 2000);
+        const SqliteStatement stmt = prepareSqlite(db.get(), findTableSql, rc);
+        if (rc == SQLITE_OK && sqlite3_step(stmt.get()) == SQLITE_ROW)
+            found = sqlite3_column_int(stmt.get(), 0) > 0 ? 1 : 0;
         else
-            rc = sqlite3_errcode(db);
-        sqlite3_finalize(stmt);
+            rc = sqlite3_errcode(db.get());
     }
-    const std::string message = found < 0 ? sqliteMessage(db, rc) : std::string();
-    sqlite3_close(db);
+    const std::string message = found < 0 ? sqliteMessage(db.get(), rc) : std::string();
     if (found < 0)
         throw HostFailure(exitArchiveFailed,
                           utf8(database) + ": cannot read the archive database: " + message);
@@ -70,19 +63,15 @@ void prepareArchive(const Profile& profile)
 
 int64_t archiveRowCount(const Profile& profile)
 {
-    sqlite3* db = nullptr;
+    int rc = SQLITE_OK;
+    const SqliteConnection db = openSqlite(utf8(profile.database), SQLITE_OPEN_READONLY, rc);
     int64_t rows = -1;
-    if (sqlite3_open_v2(utf8(profile.database).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
-        SQLITE_OK) {
-        sqlite3_busy_timeout(db, 2000);
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM wtw_desc", -1, &stmt, nullptr) ==
-                SQLITE_OK &&
-            sqlite3_step(stmt) == SQLITE_ROW)
-            rows = sqlite3_column_int64(stmt, 0);
-        sqlite3_finalize(stmt);
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(db.get(), 2000);
+        const SqliteStatement stmt = prepareSqlite(db.get(), "SELECT count(*) FROM wtw_desc", rc);
+        if (rc == SQLITE_OK && sqlite3_step(stmt.get()) == SQLITE_ROW)
+            rows = sqlite3_column_int64(stmt.get(), 0);
     }
-    sqlite3_close(db);
     return rows;
 }
 
@@ -100,3 +89,5 @@ std::vector<standin::HostContact> readContacts(const Profile& profile, bool& fil
         contacts.push_back({contact.id, contact.network, contact.sid, contact.displayName});
     return contacts;
 }
+
+}  // namespace presence_host

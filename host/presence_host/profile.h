@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace presence_host {
+
 struct Profile {
     std::wstring folder;      // full path, with a trailing backslash: the host's profile directory
     std::wstring database;    // the path the plug-in derives: folder + ".archive\database.sq3"
@@ -27,6 +29,8 @@ void prepareArchive(const Profile& profile);
 int64_t archiveRowCount(const Profile& profile);
 
 // The contacts the host knows, from the profile's contacts file
-// (host/support/contacts_file.h). No file, no contacts.
+// (common/contacts_file.h). No file, no contacts.
 // Throws HostFailure (exitBadInput) for a malformed line.
 std::vector<standin::HostContact> readContacts(const Profile& profile, bool& fileFound);
+
+}  // namespace presence_host

@@ -2,13 +2,15 @@
 
 #include "host/presence_host/exit_codes.h"
 #include "host/standin_host.h"
-#include "host/support/file_system.h"
-#include "host/support/text.h"
-#include "host/support/text_records.h"
+#include "common/file_system.h"
+#include "common/text.h"
+#include "common/text_records.h"
 
 #include <iterator>
 
 using namespace host_support;
+
+namespace presence_host {
 
 namespace {
 
@@ -102,3 +104,5 @@ ReplayCounts raiseReplay(const std::vector<ReplayChange>& changes)
     }
     return counts;
 }
+
+}  // namespace presence_host

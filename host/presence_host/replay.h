@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace presence_host {
+
 struct ReplayChange {
     int lineNumber = 0;
     std::wstring contactId;
@@ -39,3 +41,5 @@ struct ReplayCounts {
 // Raises every change, in file order, each after one protocol event of
 // another kind that the plug-in must leave alone.
 ReplayCounts raiseReplay(const std::vector<ReplayChange>& changes);
+
+}  // namespace presence_host

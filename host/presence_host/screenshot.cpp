@@ -2,7 +2,7 @@
 
 #include "host/presence_host/archive_window.h"
 #include "host/presence_host/exit_codes.h"
-#include "host/support/text.h"
+#include "common/text.h"
 
 #include <wincodec.h>
 
@@ -11,6 +11,8 @@
 #include <vector>
 
 using host_support::utf8;
+
+namespace presence_host {
 
 namespace {
 
@@ -148,3 +150,5 @@ void saveClientPicture(HWND window, const std::wstring& path)
                           utf8(path) + ": cannot write the PNG picture (" + hresultText(hr) + ")");
     }
 }
+
+}  // namespace presence_host

@@ -6,6 +6,10 @@
 
 #include <string>
 
+namespace presence_host {
+
 // Lets the window finish drawing, then copies its client area and writes
 // it to path. Throws HostFailure (exitScreenshotFailed) when either fails.
 void saveClientPicture(HWND window, const std::wstring& path);
+
+}  // namespace presence_host

@@ -1,5 +1,8 @@
 #include "tests/support/page_support.h"
 
+#include "host/child_process.h"
+#include "common/sqlite_handles.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -124,8 +127,8 @@ HWND createHistoryListControl(HWND parent)
     HWND list = CreateWindowExW(0, WC_LISTVIEWW, host_support::historyListWindowName,
                                 WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_REPORT, 200, 0, 600, 400,
                                 parent, nullptr, nullptr, nullptr);
-    const wchar_t* headers[] = {L"Status", L"Opis", L"Data"};
-    for (int column = 0; column < 3; ++column) {
+    const wchar_t* headers[history_column::count] = {L"Status", L"Opis", L"Data"};
+    for (int column = 0; column < history_column::count; ++column) {
         LVCOLUMNW header = {};
         header.mask = LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
         header.cx = 100;
@@ -184,7 +187,7 @@ bool clipboardClosed(HWND owner)
         HWND owner;
         bool opened;
     } attempt{owner, false};
-    HANDLE thread = CreateThread(
+    const host_support::UniqueHandle thread(CreateThread(
         nullptr, 0,
         [](void* context) -> DWORD {
             auto* a = static_cast<Attempt*>(context);
@@ -193,9 +196,8 @@ bool clipboardClosed(HWND owner)
                 CloseClipboard();
             return 0;
         },
-        &attempt, 0, nullptr);
-    WaitForSingleObject(thread, INFINITE);
-    CloseHandle(thread);
+        &attempt, 0, nullptr));
+    WaitForSingleObject(thread.get(), INFINITE);
     return attempt.opened;
 }
 
@@ -247,35 +249,11 @@ std::wstring localDateText(int64_t seconds)
 // ---------------------------------------------------------------------------
 // Archive rows
 
-void insertArchiveRows(const std::wstring& database, const std::vector<ArchiveRow>& rows)
+void insertArchiveRows(const std::wstring& database, const std::vector<TableRow>& rows)
 {
-    sqlite3* db = nullptr;
-    if (sqlite3_open16(database.c_str(), &db) != SQLITE_OK) {
-        ADD_FAILURE() << "cannot open the archive: " << sqlite3_errmsg(db);
-        sqlite3_close(db);
-        return;
-    }
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    for (const ArchiveRow& row : rows) {
-        const std::string sql = "INSERT INTO wtw_desc VALUES (?1, ?2, " + row.sid + ", " +
-                                row.statusCode + ", ?3, " + row.changeDate + ")";
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
-            ADD_FAILURE() << sql << ": " << sqlite3_errmsg(db);
-            continue;
-        }
-        sqlite3_bind_text16(stmt, 1, row.contactId.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text16(stmt, 2, row.network.c_str(), -1, SQLITE_TRANSIENT);
-        if (row.description)
-            sqlite3_bind_text16(stmt, 3, row.description->c_str(),
-                                static_cast<int>(row.description->size() * sizeof(wchar_t)),
-                                SQLITE_TRANSIENT);
-        if (sqlite3_step(stmt) != SQLITE_DONE)
-            ADD_FAILURE() << sql << ": " << sqlite3_errmsg(db);
-        sqlite3_finalize(stmt);
-    }
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
+    std::string problem;
+    if (!host_support::appendArchiveRows(database, rows, problem))
+        ADD_FAILURE() << problem;
 }
 
 }  // namespace page_support

@@ -4,7 +4,9 @@
 // straight into the archive.
 #pragma once
 
-#include "host/support/page_controls.h"
+#include "common/archive_file.h"
+
+#include "host/page_controls.h"
 
 #include <windows.h>
 
@@ -140,17 +142,11 @@ private:
 std::wstring localDateText(int64_t seconds);
 
 // ---------------------------------------------------------------------------
-// Rows written straight into wtw_desc. The numbers are SQL text, so that a
-// test can store what the recorder never writes ("NULL", "'abc'", "1.5").
+// Rows written straight into wtw_desc (host_support::TableRow), in one
+// transaction; a failure fails the test.
 
-struct ArchiveRow {
-    std::wstring contactId;
-    std::wstring network = L"GG";
-    std::string sid = "1";
-    std::string statusCode = "1";
-    std::optional<std::wstring> description = std::wstring();   // nullopt: NULL
-    std::string changeDate = "0";
-};
-void insertArchiveRows(const std::wstring& database, const std::vector<ArchiveRow>& rows);
+using host_support::TableRow;
+using host_support::tableRow;
+void insertArchiveRows(const std::wstring& database, const std::vector<TableRow>& rows);
 
 }  // namespace page_support

@@ -1,8 +1,7 @@
 #include "tests/support/reliability_support.h"
 
+#include "common/sqlite_handles.h"
 #include "tests/support/test_support.h"
-
-#include <sqlite3.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -49,21 +48,23 @@ std::string HostWriter::error()
 void HostWriter::run(std::wstring databasePath)
 {
     // The host keeps its connection open and waits patiently for the lock.
-    sqlite3* db = nullptr;
-    sqlite3_stmt* insert = nullptr;
+    int rc = SQLITE_OK;
+    const host_support::SqliteConnection connection = host_support::openSqlite(databasePath, rc);
+    sqlite3* db = connection.get();
     auto fail = [&](const char* step) {
         std::lock_guard<std::mutex> lock(errorMutex);
         if (firstError.empty())
-            firstError = std::string(step) + ": " + sqlite3_errmsg(db);
+            firstError = std::string(step) + ": " + host_support::sqliteMessage(db, rc);
     };
-    if (sqlite3_open16(databasePath.c_str(), &db) != SQLITE_OK) {
+    if (rc != SQLITE_OK) {
         fail("open");
-        sqlite3_close(db);
         return;
     }
     sqlite3_busy_timeout(db, 10000);
-    if (sqlite3_prepare_v2(db, "INSERT INTO host_messages (id, body) VALUES (?, ?)", -1, &insert,
-                           nullptr) != SQLITE_OK)
+    const host_support::SqliteStatement statement =
+        host_support::prepareSqlite(db, "INSERT INTO host_messages (id, body) VALUES (?, ?)", rc);
+    sqlite3_stmt* insert = statement.get();
+    if (rc != SQLITE_OK)
         fail("prepare");
     int64_t next = 1;
     while (insert && !stopping) {
@@ -88,8 +89,6 @@ void HostWriter::run(std::wstring databasePath)
         committed = next - 1;
         std::this_thread::sleep_for(pause);
     }
-    sqlite3_finalize(insert);
-    sqlite3_close(db);
 }
 
 std::string checkHostMessages(const std::wstring& databasePath, int64_t count)

@@ -1,8 +1,7 @@
 #include "tests/support/test_support.h"
 
-#include "host/support/file_system.h"
-
-#include <sqlite3.h>
+#include "common/file_system.h"
+#include "common/sqlite_handles.h"
 
 #include <cstdio>
 
@@ -38,28 +37,28 @@ void writeFile(const std::wstring& path, const std::string& bytes)
 
 sqlite3* openDatabase(const std::wstring& databasePath)
 {
-    sqlite3* db = nullptr;
-    if (sqlite3_open16(databasePath.c_str(), &db) != SQLITE_OK) {
-        ADD_FAILURE() << "cannot open " << utf8(databasePath) << ": " << sqlite3_errmsg(db);
-        sqlite3_close(db);
+    int rc = SQLITE_OK;
+    host_support::SqliteConnection db = host_support::openSqlite(databasePath, rc);
+    if (rc != SQLITE_OK) {
+        ADD_FAILURE() << "cannot open " << utf8(databasePath) << ": "
+                      << host_support::sqliteMessage(db.get(), rc);
         return nullptr;
     }
-    sqlite3_busy_timeout(db, 5000);
-    return db;
+    sqlite3_busy_timeout(db.get(), 5000);
+    return db.release();
 }
 
 void closeDatabase(sqlite3* db) { sqlite3_close(db); }
 
 void execSql(const std::wstring& databasePath, const std::string& sql)
 {
-    sqlite3* db = openDatabase(databasePath);
+    const host_support::SqliteConnection db(openDatabase(databasePath));
     if (!db)
         return;
     char* error = nullptr;
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK)
+    if (sqlite3_exec(db.get(), sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK)
         ADD_FAILURE() << sql << ": " << (error ? error : "?");
     sqlite3_free(error);
-    sqlite3_close(db);
 }
 
 void createArchive(const std::wstring& profile, bool withTable)
@@ -77,26 +76,25 @@ void createArchive(const std::wstring& profile, bool withTable)
 std::vector<StoredRow> readRows(const std::wstring& databasePath, const std::string& query)
 {
     std::vector<StoredRow> rows;
-    sqlite3* db = openDatabase(databasePath);
+    const host_support::SqliteConnection db(openDatabase(databasePath));
     if (!db)
         return rows;
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, query.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
-        ADD_FAILURE() << query << ": " << sqlite3_errmsg(db);
-    while (stmt && sqlite3_step(stmt) == SQLITE_ROW) {
+    int rc = SQLITE_OK;
+    const host_support::SqliteStatement stmt = host_support::prepareSqlite(db.get(), query.c_str(), rc);
+    if (rc != SQLITE_OK)
+        ADD_FAILURE() << query << ": " << sqlite3_errmsg(db.get());
+    while (stmt && sqlite3_step(stmt.get()) == SQLITE_ROW) {
         StoredRow row;
-        for (int column = 0; column < sqlite3_column_count(stmt); ++column) {
+        for (int column = 0; column < sqlite3_column_count(stmt.get()); ++column) {
             StoredValue value;
-            value.type = sqlite3_column_type(stmt, column);
-            value.integer = sqlite3_column_int64(stmt, column);
-            if (const void* text = sqlite3_column_text16(stmt, column))
+            value.type = sqlite3_column_type(stmt.get(), column);
+            value.integer = sqlite3_column_int64(stmt.get(), column);
+            if (const void* text = sqlite3_column_text16(stmt.get(), column))
                 value.text = static_cast<const wchar_t*>(text);
             row.push_back(value);
         }
         rows.push_back(row);
     }
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
     return rows;
 }
 
@@ -132,17 +130,14 @@ void PluginTest::SetUp()
     createArchive(profile);
     database = archivePath(profile);
     standin::setProfileDirectory(profile);
-    ASSERT_EQ(standin::loadPluginModule(pluginPath(), plugin), standin::LoadResult::loaded);
-    plugin.pluginLoad(0, standin::hostTable());
-    loaded = true;
+    ASSERT_EQ(plugin.load(pluginPath()), standin::LoadResult::loaded);
+    plugin.start();
     standin::clearRecords();
 }
 
 void PluginTest::TearDown()
 {
-    if (loaded)
-        plugin.pluginUnload(0);
-    standin::freePluginModule(plugin);
+    plugin.free();
     standin::resetHost();
 }
 

@@ -4,8 +4,9 @@
 #pragma once
 
 #include "host/standin_host.h"
-#include "host/support/archive_file.h"
-#include "host/support/text.h"
+#include "common/archive_file.h"
+#include "common/program.h"
+#include "common/text.h"
 
 #include <gtest/gtest.h>
 
@@ -51,12 +52,17 @@ void createArchive(const std::wstring& profile, bool withTable = true);
 void execSql(const std::wstring& databasePath, const std::string& sql);
 std::vector<StoredRow> readRows(const std::wstring& databasePath,
                                 const std::string& query = "SELECT * FROM wtw_desc ORDER BY rowid");
+// A connection with a busy time-out of 5 s, for a test that holds it across
+// its steps (a lock, a transaction); null, and the test failed, when it
+// cannot be opened. Closed with closeDatabase, or owned by a
+// host_support::SqliteConnection.
 sqlite3* openDatabase(const std::wstring& databasePath);
 void closeDatabase(sqlite3* db);
 
 // A test with the plug-in DLL loaded from the program's folder into the
 // stand-in host and brought into service with pluginLoad, over a fresh
-// profile whose archive has the table. TearDown unloads it again.
+// profile whose archive has the table. TearDown unloads it again, unless
+// the test has (plugin.stop()), and frees it.
 class PluginTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -66,10 +72,9 @@ protected:
     intptr_t record(const std::wstring& contactId, const std::wstring& network, int32_t sid,
                     int32_t statusCode, const std::wstring& description, int64_t time);
 
-    standin::PluginModule plugin;
+    standin::LoadedPlugin plugin;
     std::wstring profile;       // ends in a backslash
     std::wstring database;
-    bool loaded = false;
 };
 
 std::wstring pluginPath();

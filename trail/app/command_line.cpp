@@ -21,6 +21,18 @@ namespace trail {
 
 namespace {
 
+// "Exit codes: 0 done, 1 ..., 11 ...." from failure.h's table.
+std::string exitCodesFooter(const Words& words)
+{
+    std::string list;
+    for (const ExitCodeName& entry : exitCodeNames) {
+        if (!list.empty())
+            list += ", ";
+        list += std::to_string(entry.code) + " " + words(entry.name);
+    }
+    return words(Text::helpFooterExitCodes, {list});
+}
+
 // The one line of a failure, and its exit code.
 int failed(const Streams& streams, int code, const std::string& message)
 {
@@ -48,7 +60,7 @@ int runTrail(const std::vector<std::string>& arguments, const Streams& streams,
     CLI::App app(words(Text::programHelp), "trail");
     setUpHelp(app, words);
     app.footer(words(Text::helpFooterArchive) + "\n" + words(Text::helpFooterDates) + "\n" +
-               words(Text::helpFooterExitCodes));
+               exitCodesFooter(words));
     app.require_subcommand(1);
     app.fallthrough();
     addSourceOptions(app, context.sourceOptions, words);

@@ -10,7 +10,7 @@
 #include "trail/core/database.h"
 #include "trail/words/words.h"
 
-#include "host/support/contacts_file.h"
+#include "common/contacts_file.h"
 
 #include <functional>
 #include <memory>

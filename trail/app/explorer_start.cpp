@@ -2,9 +2,9 @@
 
 #include "trail/app/failure.h"
 
-#include "host/support/archive_file.h"
-#include "host/support/file_system.h"
-#include "host/support/text.h"
+#include "common/archive_file.h"
+#include "common/file_system.h"
+#include "common/text.h"
 
 #include <windows.h>
 

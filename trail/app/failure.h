@@ -3,6 +3,7 @@
 #pragma once
 
 #include "trail/core/archive_error.h"
+#include "trail/words/catalogue.h"
 
 #include <string>
 
@@ -21,6 +22,28 @@ enum ExitCode : int {
     exitBadContactsFile = 9,  // the contacts file cannot be read or has a malformed line
     exitCannotWrite = 10,     // the -o file cannot be made or written
     exitUnexpected = 11,      // anything else (out of memory, ...)
+};
+
+// Every exit code with its name in the help's footer (command_line.cpp
+// builds the footer from it; a test holds the README's and the user
+// guides' lists to it).
+struct ExitCodeName {
+    ExitCode code;
+    Text name;
+};
+inline constexpr ExitCodeName exitCodeNames[] = {
+    {exitDone, Text::exitCodeDoneName},
+    {exitBadCommandLine, Text::exitCodeBadCommandLineName},
+    {exitNoSuchFile, Text::exitCodeNoSuchFileName},
+    {exitNotADatabase, Text::exitCodeNotADatabaseName},
+    {exitNoTable, Text::exitCodeNoTableName},
+    {exitOtherColumns, Text::exitCodeOtherColumnsName},
+    {exitLocked, Text::exitCodeLockedName},
+    {exitUnknownContact, Text::exitCodeUnknownContactName},
+    {exitMalformedDate, Text::exitCodeMalformedDateName},
+    {exitBadContactsFile, Text::exitCodeBadContactsFileName},
+    {exitCannotWrite, Text::exitCodeCannotWriteName},
+    {exitUnexpected, Text::exitCodeUnexpectedName},
 };
 
 // A failure that ends the run: its exit code and its line, in the user's

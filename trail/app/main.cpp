@@ -3,8 +3,8 @@
 #include "trail/app/failure.h"
 #include "trail/app/output.h"
 
-#include "host/support/file_system.h"
-#include "host/support/text.h"
+#include "common/file_system.h"
+#include "common/text.h"
 
 #include <cstdlib>
 #include <exception>

@@ -4,8 +4,8 @@
 #include "trail/app/help_format.h"
 #include "trail/report/report.h"
 
-#include "host/support/file_system.h"
-#include "host/support/text.h"
+#include "common/file_system.h"
+#include "common/text.h"
 
 #include <CLI/CLI.hpp>
 

@@ -6,7 +6,7 @@
 #include "trail/core/formats.h"
 #include "trail/core/text_match.h"
 
-#include "host/support/text.h"
+#include "common/text.h"
 
 #include <CLI/CLI.hpp>
 

@@ -3,7 +3,7 @@
 #include "trail/core/dates.h"
 
 #include "archive/utf16_text.h"
-#include "host/support/text.h"
+#include "common/text.h"
 #include "page/column_values.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "trail/core/text_match.h"
 
-#include "host/support/text.h"
+#include "common/text.h"
 
 #include <algorithm>
 #include <map>

@@ -5,7 +5,7 @@
 #include "trail/core/archive_reader.h"
 #include "trail/core/change.h"
 
-#include "host/support/contacts_file.h"
+#include "common/contacts_file.h"
 
 #include <cstdint>
 #include <map>

@@ -1,6 +1,6 @@
 #include "trail/core/database.h"
 
-#include "host/support/text.h"
+#include "common/text.h"
 
 #include <sqlite3.h>
 #include <windows.h>

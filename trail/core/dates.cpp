@@ -1,6 +1,6 @@
 #include "trail/core/dates.h"
 
-#include "host/support/civil_date.h"
+#include "common/civil_date.h"
 
 #include <algorithm>
 #include <cstring>

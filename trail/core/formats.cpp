@@ -2,7 +2,7 @@
 
 #include "trail/core/dates.h"
 
-#include "host/support/text.h"
+#include "common/text.h"
 
 #include <nlohmann/json.hpp>
 

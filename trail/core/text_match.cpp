@@ -1,6 +1,6 @@
 #include "trail/core/text_match.h"
 
-#include "host/support/text.h"
+#include "common/text.h"
 
 #include <windows.h>
 

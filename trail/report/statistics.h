@@ -7,7 +7,7 @@
 #include "trail/core/contacts.h"
 #include "trail/report/durations.h"
 
-#include "host/support/contacts_file.h"
+#include "common/contacts_file.h"
 
 #include <functional>
 #include <map>

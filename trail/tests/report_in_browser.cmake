@@ -11,9 +11,17 @@ cmake_minimum_required(VERSION 3.25)
 # trail-report-ten-weeks-pl.png, -en.png.
 #
 # In: WINE_RUN, PREFIX, FIXTURE (the test program that writes the
-# profiles), TRAIL, CHROMIUM, BUILD_DIR, FIXTURE_SECTIONS and
-# TEN_WEEKS_SECTIONS (each section's "day bands/week bands/lines/cells",
-# comma-separated).
+# profiles), TRAIL, CHROMIUM, BUILD_DIR.
+
+# Each section's "day bands/week bands/lines/cells" of the hours of the
+# week, in the report's order. The fixture's six days: days only, the days
+# without known time a line, a status that holds a line, a chart where a
+# contact is online and not. The ten weeks': Ala's and Celina's eight weeks
+# (one of them without known time, a line) and fourteen days, Bolek's
+# lines.
+set(FIXTURE_SECTIONS "3/0/1/168,1/0/2/168,3/0/1/0,1/0/0/0,1/0/0/168,1/0/2/0,1/0/0/0,1/0/0/0")
+set(TEN_WEEKS_SECTIONS "14/7/1/168,0/0/3/0,14/7/1/168")
+
 set(scratch ${BUILD_DIR}/trail-report-check)
 file(REMOVE_RECURSE ${scratch})
 file(MAKE_DIRECTORY ${scratch})

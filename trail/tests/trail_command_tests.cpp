@@ -5,10 +5,11 @@
 
 #include "trail/app/output.h"
 
-#include "host/support/archive_file.h"
-#include "host/support/child_process.h"
-#include "host/support/file_system.h"
-#include "host/support/text.h"
+#include "common/archive_file.h"
+#include "host/child_process.h"
+#include "common/file_system.h"
+#include "common/program.h"
+#include "common/text.h"
 
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
@@ -675,7 +676,7 @@ TEST(TrailProgress, IsDrawnFor100000RowsOrMore)
         ASSERT_TRUE(host_support::appendArchiveRows(
             path, c.made,
             [](int row) {
-                return host_support::ArchiveRow{"a", "GG", 1, 1, "", 1765781880 + row};
+                return host_support::tableRow("a", "GG", 1, 1, "", 1765781880 + row);
             },
             problem))
             << problem;
@@ -754,19 +755,25 @@ TEST_F(TrailCommands, RefuseBadInputWithOneLineAndItsExitCode)
                            "change_date INTEGER)");
     writeFile(other + L"contacts.txt", "4213377 GG 1 Łucja\nbad-line\n");
 
+    const std::string dateForms = " (2025-12-15, 2025-12-15 08:30 or 2025-12-15T08:30:00+01:00)";
+    const std::string elsewhere = " (or its journal); write the output elsewhere";
     const struct {
         const char* name;
         std::vector<std::string> arguments;
         int exitCode;
-        std::string message;   // how the line begins
+        std::string message;   // the line, without its line end
     } cases[] = {
-        {"unknown option", {"contacts", "--profil", folder}, 1, "trail: "},
+        {"unknown option", {"contacts", "--profil", folder}, 1,
+         "trail: \"--profil\" is no option of trail or of trail contacts (trail --help and trail "
+         "contacts --help list them)"},
         {"both profile and archive", {"contacts", "--profile", folder, "--archive", archive}, 1,
-         "trail: "},
-        {"history without a contact", {"history", "--profile", folder}, 1, "trail: "},
-        {"bad format", {"export", "--format", "xml", "--profile", folder}, 1, "trail: "},
+         "trail: --profile and --archive do not go together: give one of them"},
+        {"history without a contact", {"history", "--profile", folder}, 1,
+         "trail: history needs CONTACT (a contact id, or a name from the contacts file)"},
+        {"bad format", {"export", "--format", "xml", "--profile", folder}, 1,
+         "trail: --format: \"xml\" is not one of csv, json, ndjson"},
         {"bad status", {"history", "4213377", "--status", "online", "--profile", folder}, 1,
-         "trail: --status: \"online\" is no status"},
+         "trail: --status: \"online\" is no status (a code 1 to 7 or a name)"},
         {"no archive file", {"contacts", "--archive", otherFolder + "brak.sq3"}, 2,
          "trail: no archive " + otherFolder + "brak.sq3"},
         {"no profile folder", {"contacts", "--profile", otherFolder + "brak"}, 2,
@@ -778,7 +785,7 @@ TEST_F(TrailCommands, RefuseBadInputWithOneLineAndItsExitCode)
         {"not a database", {"contacts", "--archive", otherFolder + "notes.sq3"}, 3,
          "trail: " + otherFolder + "notes.sq3: not an SQLite database"},
         {"no table", {"contacts", "--archive", otherFolder + "empty.sq3"}, 4,
-         "trail: " + otherFolder + "empty.sq3: no table wtw_desc"},
+         "trail: " + otherFolder + "empty.sq3: no table wtw_desc (is this the messenger's archive?)"},
         {"a missing column", {"export", "--archive", otherFolder + "columns.sq3"}, 5,
          "trail: " + otherFolder +
              "columns.sq3: the table wtw_desc lacks the column contact_net_sid of the plug-in's "
@@ -787,15 +794,15 @@ TEST_F(TrailCommands, RefuseBadInputWithOneLineAndItsExitCode)
         {"a view", {"contacts", "--archive", otherFolder + "view.sq3"}, 4,
          "trail: " + otherFolder +
              "view.sq3: wtw_desc is a view, not the table the plug-in writes; trail reads only "
-             "that table\n"},
+             "that table"},
         {"a table without rowids", {"export", "--archive", otherFolder + "without-rowid.sq3"}, 4,
          "trail: " + otherFolder +
              "without-rowid.sq3: wtw_desc is a table WITHOUT ROWID, not as the messenger makes "
-             "it; trail reads the table by its rowids\n"},
+             "it; trail reads the table by its rowids"},
         {"a column named rowid", {"history", "a", "--archive", otherFolder + "rowid-column.sq3"}, 5,
          "trail: " + otherFolder +
              "rowid-column.sq3: the table wtw_desc has a column of its own named rowid, which "
-             "hides the rowids that trail reads it by\n"},
+             "hides the rowids that trail reads it by"},
         {"unknown contact", {"history", "Nikt", "--profile", folder}, 7,
          "trail: no changes of the contact \"Nikt\" in " + archive},
         {"a name of two contacts", {"history", "Ania Kowalczyk", "--profile", folder}, 7,
@@ -804,19 +811,19 @@ TEST_F(TrailCommands, RefuseBadInputWithOneLineAndItsExitCode)
         {"unknown contact to export", {"export", "--contact", "ktoś", "--profile", folder}, 7,
          "trail: no changes of the contact \"ktoś\" in " + archive},
         {"malformed date", {"history", "4213377", "--since", "15.12.2025", "--profile", folder}, 8,
-         "trail: --since: \"15.12.2025\" is not a date"},
+         "trail: --since: \"15.12.2025\" is not a date" + dateForms},
         {"impossible date", {"search", "a", "--until", "2025-02-29", "--profile", folder}, 8,
-         "trail: --until: \"2025-02-29\" is not a date"},
+         "trail: --until: \"2025-02-29\" is not a date" + dateForms},
         {"malformed contacts file",
          {"contacts", "--profile", folder, "--contacts", otherFolder + "contacts.txt"}, 9,
          "trail: " + otherFolder + "contacts.txt:2: expected: contact id, network, sid, display name"},
         {"output onto the archive", {"export", "-o", archive, "--profile", folder}, 10,
-         "trail: " + archive + ": is the archive itself"},
+         "trail: " + archive + ": is the archive itself" + elsewhere},
         {"output onto the archive, spelt otherwise",
          {"export", "--format", "json", "-o", upperCase(archive), "--archive", archive}, 10,
-         "trail: " + upperCase(archive) + ": is the archive itself"},
+         "trail: " + upperCase(archive) + ": is the archive itself" + elsewhere},
         {"output onto the journal", {"report", "-o", archive + "-journal", "--profile", folder}, 10,
-         "trail: " + archive + "-journal: is the archive itself (or its journal)"},
+         "trail: " + archive + "-journal: is the archive itself" + elsewhere},
         {"output onto a folder",
          {"export", "-o", otherFolder.substr(0, otherFolder.size() - 1), "--profile", folder}, 10,
          "trail: " + otherFolder.substr(0, otherFolder.size() - 1) + ": is a folder; give a file name"},
@@ -829,9 +836,7 @@ TEST_F(TrailCommands, RefuseBadInputWithOneLineAndItsExitCode)
         SCOPED_TRACE(c.name);
         const TrailRun result = runTrail(c.arguments);
         EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
-        EXPECT_EQ(result.err.substr(0, c.message.size()), c.message) << result.err;
-        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
-        EXPECT_EQ(result.err.back(), '\n');
+        EXPECT_EQ(result.err, c.message + "\n");
         EXPECT_EQ(result.out, "");
     }
     EXPECT_EQ(readFile(profile.database), before) << "bad input changed the archive";
@@ -1055,27 +1060,25 @@ TEST(OutputFile, GoesWithAProgramEndedOnTheWay)
     trail_testing::execSql(archive, host_support::archiveTableSql);
     std::string problem;
     ASSERT_TRUE(host_support::appendArchiveRows(archive, 50000, [](int n) {
-        return host_support::ArchiveRow{"kontakt-" + std::to_string(n % 300), "GG", 1, n % 7 + 1,
-                                        "opis numer " + std::to_string(n), 1700000000 + n};
+        return host_support::tableRow("kontakt-" + std::to_string(n % 300), "GG", 1, n % 7 + 1,
+                                      "opis numer " + std::to_string(n), 1700000000 + n);
     }, problem)) << problem;
     const std::wstring outputFolder = folder + L"wyniki\\";
     ASSERT_TRUE(CreateDirectoryW(outputFolder.c_str(), nullptr));
     const std::wstring output = outputFolder + L"eksport.csv";
     writeFile(output, "poprzedni eksport");
 
-    wchar_t self[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring program = self;
-    program = program.substr(0, program.find_last_of(L'\\') + 1) + L"trail.exe";
-    HANDLE trail = host_support::startProgram(program, {L"--archive", archive, L"export", L"-o", output},
-                                              host_support::ChildConsole::hidden);
+    const host_support::UniqueHandle trail =
+        host_support::startProgram(host_support::programDirectory() + L"trail.exe",
+                                   {L"--archive", archive, L"export", L"-o", output},
+                                   host_support::ChildConsole::hidden);
     ASSERT_NE(trail, nullptr);
     // Ended as soon as its file in the making is there.
     bool seen = false;
-    while (!seen && WaitForSingleObject(trail, 1) == WAIT_TIMEOUT)
+    while (!seen && WaitForSingleObject(trail.get(), 1) == WAIT_TIMEOUT)
         seen = filesIn(outputFolder).size() > 1;
-    TerminateProcess(trail, 3);
-    EXPECT_EQ(host_support::waitForExitCode(trail), 3u) << "the export ended before it was stopped";
+    TerminateProcess(trail.get(), 3);
+    EXPECT_EQ(host_support::waitForExitCode(trail.get()), 3u) << "the export ended before it was stopped";
     EXPECT_TRUE(seen);
     // The system deletes the marked file as it closes the ended program's
     // handles; give it a moment.
@@ -1299,45 +1302,43 @@ struct ArchiveHolder {
     explicit ArchiveHolder(const std::wstring& database)
     {
         SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
-        HANDLE inputRead = nullptr, outputWrite = nullptr;
-        if (!CreatePipe(&inputRead, &input, &inherited, 0) ||
-            !CreatePipe(&output, &outputWrite, &inherited, 0))
+        HANDLE inputRead = nullptr, inputWrite = nullptr, outputRead = nullptr, outputWrite = nullptr;
+        if (!CreatePipe(&inputRead, &inputWrite, &inherited, 0))
             return;
-        SetHandleInformation(input, HANDLE_FLAG_INHERIT, 0);
-        SetHandleInformation(output, HANDLE_FLAG_INHERIT, 0);
-        wchar_t self[MAX_PATH] = {};
-        GetModuleFileNameW(nullptr, self, MAX_PATH);
-        process = host_support::startProgram(self, {L"--hold-archive", database},
+        const host_support::UniqueHandle childInput(inputRead);
+        input.reset(inputWrite);
+        if (!CreatePipe(&outputRead, &outputWrite, &inherited, 0))
+            return;
+        const host_support::UniqueHandle childOutput(outputWrite);
+        output.reset(outputRead);
+        SetHandleInformation(input.get(), HANDLE_FLAG_INHERIT, 0);
+        SetHandleInformation(output.get(), HANDLE_FLAG_INHERIT, 0);
+        process = host_support::startProgram(host_support::programPath(), {L"--hold-archive", database},
                                              host_support::ChildConsole::hidden, inputRead,
                                              outputWrite, outputWrite);
-        CloseHandle(inputRead);
-        CloseHandle(outputWrite);
     }
     ~ArchiveHolder()
     {
-        if (process && WaitForSingleObject(process, 0) == WAIT_TIMEOUT)
-            TerminateProcess(process, 9);
-        for (HANDLE handle : {input, output, process})
-            if (handle)
-                CloseHandle(handle);
+        if (process && WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT)
+            TerminateProcess(process.get(), 9);
     }
     // Gives it its line; what it answers.
     std::string release()
     {
         DWORD written = 0;
-        WriteFile(input, "\n", 1, &written, nullptr);
-        return readLine(output);
+        WriteFile(input.get(), "\n", 1, &written, nullptr);
+        return readLine(output.get());
     }
     DWORD exitCode()
     {
-        WaitForSingleObject(process, 30000);
+        WaitForSingleObject(process.get(), 30000);
         DWORD code = 0xffffffff;
-        GetExitCodeProcess(process, &code);
+        GetExitCodeProcess(process.get(), &code);
         return code;
     }
-    HANDLE input = nullptr;
-    HANDLE output = nullptr;
-    HANDLE process = nullptr;
+    host_support::UniqueHandle input;
+    host_support::UniqueHandle output;
+    host_support::UniqueHandle process;
 };
 
 // The messenger writing its WAL archive meanwhile, in a program of its own:
@@ -1352,7 +1353,7 @@ TEST(TrailWalArchive, IsReadBesideAWriterThatHoldsItOpen)
 
     ArchiveHolder writer(database);
     ASSERT_NE(writer.process, nullptr);
-    ASSERT_EQ(readLine(writer.output), "ready");
+    ASSERT_EQ(readLine(writer.output.get()), "ready");
     const std::vector<std::string> besideWhileOpen = filesIn(folder);
 
     const TrailRun result = runTrail({"--archive", utf8(database), "export", "--format", "ndjson"});
@@ -1373,11 +1374,18 @@ TEST(TrailWalArchive, IsReadBesideAWriterThatHoldsItOpen)
 
 // The output stream hands the console only whole UTF-8 sequences, however
 // the text falls on its buffer's end, and a file gets every byte.
-TEST(Output, HandsOnWholeUtf8SequencesAndEveryByte)
+// ż, a😀, € over and over: sequences of two, four and three bytes.
+std::string mixedUtf8Text()
 {
     std::string text;
     for (int i = 0; text.size() < 300000; ++i)
-        text += i % 3 == 0 ? "ż" : i % 3 == 1 ? "a\xF0\x9F\x98\x80" : "\xE2\x82\xAC";   // ż, a😀, €
+        text += i % 3 == 0 ? "ż" : i % 3 == 1 ? "a\xF0\x9F\x98\x80" : "\xE2\x82\xAC";
+    return text;
+}
+
+TEST(Output, TheConsoleSinkGetsWholeUtf8SequencesAndEveryByte)
+{
+    const std::string text = mixedUtf8Text();
     struct Chunks {
         std::vector<std::string> all;
     } chunks;
@@ -1402,7 +1410,11 @@ TEST(Output, HandsOnWholeUtf8SequencesAndEveryByte)
         joined += chunk;
     }
     EXPECT_EQ(joined, text);
+}
 
+TEST(Output, AFileGetsEveryByteEvenACutSequenceAtTheEnd)
+{
+    const std::string text = mixedUtf8Text();
     const std::wstring path = makeTempFolder(L"output") + L"wynik.txt";
     {
         trail::OutputFile file(path);
@@ -1411,8 +1423,12 @@ TEST(Output, HandsOnWholeUtf8SequencesAndEveryByte)
         EXPECT_EQ(file.commit(), trail::OutputFile::Commit::done);
     }
     EXPECT_EQ(readFile(path), text + "\xC5");
+}
 
-    // A progress bar redraws in place as the share grows and clears itself.
+// A progress bar redraws in place as the share grows and clears itself;
+// where the console is not a terminal it draws nothing.
+TEST(Output, AProgressBarRedrawsInPlaceAndClearsItself)
+{
     std::ostringstream err;
     {
         trail::ProgressBar bar(err, true);

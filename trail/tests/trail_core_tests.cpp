@@ -7,8 +7,8 @@
 #include "trail/core/text_match.h"
 #include "trail/tests/trail_fixture.h"
 
-#include "host/support/archive_file.h"
-#include "host/support/text.h"
+#include "common/archive_file.h"
+#include "common/text.h"
 
 #include <sqlite3.h>
 #include <windows.h>
@@ -106,9 +106,8 @@ TEST(ReadOnlyUri, OpensAnArchiveWhosePathHoldsUriCharacters)
     const std::wstring odd = folder + L"100% #pewne&mode=rw Łódź\\";
     ASSERT_TRUE(CreateDirectoryW(odd.c_str(), nullptr));
     const std::wstring path = odd + L"database.sq3";
-    execSql(path, "CREATE TABLE wtw_desc (contact_id TEXT, contact_net TEXT, contact_net_sid "
-                  "INTEGER, status_code INTEGER, desc_text TEXT, change_date INTEGER);"
-                  "INSERT INTO wtw_desc VALUES ('a','GG',1,1,'x',0)");
+    execSql(path, std::string(host_support::archiveTableSql) +
+                      ";INSERT INTO wtw_desc VALUES ('a','GG',1,1,'x',0)");
     Database database(path);
     checkArchiveTable(database);
     EXPECT_FALSE(takeSnapshot(database).empty);

@@ -15,10 +15,11 @@
 
 #include "trail/app/explorer_start.h"
 
-#include "host/support/archive_file.h"
-#include "host/support/child_process.h"
-#include "host/support/file_system.h"
-#include "host/support/text.h"
+#include "common/archive_file.h"
+#include "host/child_process.h"
+#include "common/file_system.h"
+#include "common/program.h"
+#include "common/text.h"
 
 #include <gtest/gtest.h>
 
@@ -297,14 +298,6 @@ TEST_F(ExplorerStart, ReportOpenOpensTheReport)
     }
 }
 
-std::wstring programFolder()
-{
-    wchar_t path[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder = path;
-    return folder.substr(0, folder.find_last_of(L'\\') + 1);
-}
-
 // The real trail.exe, no arguments, in a console of its own in a folder
 // without an archive (its output into a pipe of the test's, so that the
 // test sees when it waits): it says how to use it, and waits until Enter
@@ -320,9 +313,9 @@ TEST_F(ExplorerStart, WaitForEnterInAConsoleOfItsOwn)
     HANDLE nul = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                              OPEN_EXISTING, 0, nullptr);
     ASSERT_TRUE(SetCurrentDirectoryW((root + L"Pusty").c_str()));
-    HANDLE trail = host_support::startProgram(programFolder() + L"trail.exe", {},
-                                              host_support::ChildConsole::window, nul, writing,
-                                              writing);
+    const host_support::UniqueHandle trail =
+        host_support::startProgram(host_support::programDirectory() + L"trail.exe", {},
+                                   host_support::ChildConsole::window, nul, writing, writing);
     CloseHandle(writing);
     CloseHandle(nul);
     ASSERT_NE(trail, nullptr) << "trail.exe did not start: " << GetLastError();
@@ -339,22 +332,22 @@ TEST_F(ExplorerStart, WaitForEnterInAConsoleOfItsOwn)
     };
     while (said.find("Enter") == std::string::npos && read()) {
     }
-    EXPECT_EQ(WaitForSingleObject(trail, 1000), static_cast<DWORD>(WAIT_TIMEOUT))
+    EXPECT_EQ(WaitForSingleObject(trail.get(), 1000), static_cast<DWORD>(WAIT_TIMEOUT))
         << "trail.exe did not wait for Enter:\n" << said;
-    HANDLE typist = host_support::startProgram(
-        programFolder() + L"trail_explorer_tests.exe",
-        {L"--type-enter", std::to_wstring(GetProcessId(trail))}, host_support::ChildConsole::hidden,
+    const host_support::UniqueHandle typist = host_support::startProgram(
+        host_support::programDirectory() + L"trail_explorer_tests.exe",
+        {L"--type-enter", std::to_wstring(GetProcessId(trail.get()))}, host_support::ChildConsole::hidden,
         root + L"typist.txt");
     ASSERT_NE(typist, nullptr);
-    const DWORD typed = host_support::waitForExitCode(typist);
-    if (WaitForSingleObject(trail, 30000) != WAIT_OBJECT_0) {
-        TerminateProcess(trail, 99);
+    const DWORD typed = host_support::waitForExitCode(typist.get());
+    if (WaitForSingleObject(trail.get(), 30000) != WAIT_OBJECT_0) {
+        TerminateProcess(trail.get(), 99);
         ADD_FAILURE() << "trail.exe did not end after Enter";
     }
     while (read()) {
     }
     CloseHandle(reading);
-    EXPECT_EQ(host_support::waitForExitCode(trail), 1u) << said;
+    EXPECT_EQ(host_support::waitForExitCode(trail.get()), 1u) << said;
     EXPECT_EQ(typed, 0u) << readFile(root + L"typist.txt");
     for (const char* words : {"trail.exe", "Pusty", "Enter"})
         EXPECT_NE(said.find(words), std::string::npos) << "no \"" << words << "\" in:\n" << said;

@@ -3,9 +3,9 @@
 #include "trail/report/report_data.h"
 #include "trail/report/statistics.h"
 
-#include "host/support/archive_file.h"
-#include "host/support/file_system.h"
-#include "host/support/text.h"
+#include "common/archive_file.h"
+#include "common/file_system.h"
+#include "common/text.h"
 
 #include <sqlite3.h>
 #include <windows.h>

@@ -1,16 +1,19 @@
 // trail in Polish and in English: the fixture's tables as each language
 // writes them, the help, the command line's refusals, and the rules of the
-// help's footer as the README and the user guides state them.
+// help's footer and the exit codes as the README and the user guides
+// state them.
 #include "trail/tests/trail_fixture.h"
 
+#include "trail/app/failure.h"
 #include "trail/app/help_format.h"
 
-#include "host/support/file_system.h"
-#include "host/support/text.h"
+#include "common/file_system.h"
+#include "common/text.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <regex>
 #include <sstream>
 
 namespace {
@@ -406,6 +409,54 @@ TEST(TrailLanguagesOfTheDocs, StateTheRulesAsTheHelpDoes)
             const std::string sentences = oneSpaced(words(rule));
             EXPECT_NE(spaced.find(sentences), std::string::npos) << "not in it: " << sentences;
         }
+    }
+}
+
+// The exit codes the README's table of trail and each user guide's list
+// give, in their order: those of failure.h's table, which --help's footer
+// is built from.
+TEST(TrailLanguagesOfTheDocs, ListTheExitCodesOfTheTable)
+{
+    const char* sources = std::getenv("TRAIL_SOURCE_FOLDER");
+    if (!sources)
+        GTEST_SKIP() << "TRAIL_SOURCE_FOLDER does not name the sources";
+    const std::wstring folder = host_support::withTrailingBackslash(host_support::wide(sources));
+    std::vector<int> table;
+    for (const trail::ExitCodeName& entry : trail::exitCodeNames)
+        table.push_back(entry.code);
+
+    const struct {
+        const wchar_t* file;
+        const char* heading;   // the line that opens the list
+        const char* item;      // a line of the list, the code its first group
+    } documents[] = {
+        {L"README.md", "Exit codes, with one line on standard error saying what was wrong, in",
+         R"(^\| (\d+) \|.*)"},
+        {L"docs\\user-guide-en.txt", "Exit codes", R"(^  (\d+) +\S.*)"},
+        {L"docs\\user-guide-pl.txt", "Kody wyjścia", R"(^  (\d+) +\S.*)"},
+    };
+    for (const auto& document : documents) {
+        SCOPED_TRACE(utf8(document.file));
+        std::string text;
+        ASSERT_TRUE(host_support::readFile(folder + document.file, text));
+        std::istringstream lines(text);
+        std::string line;
+        bool found = false;
+        while (!found && std::getline(lines, line))
+            found = line == document.heading;
+        ASSERT_TRUE(found) << "no line \"" << document.heading << "\"";
+        // The list ends at the first line after it that is not one of it.
+        const std::regex item(document.item);
+        std::vector<int> codes;
+        bool ended = false;
+        while (!ended && std::getline(lines, line)) {
+            std::smatch match;
+            if (std::regex_match(line, match, item))
+                codes.push_back(std::stoi(match[1].str()));
+            else
+                ended = !codes.empty() && line.rfind("    ", 0) != 0;
+        }
+        EXPECT_EQ(codes, table);
     }
 }
 

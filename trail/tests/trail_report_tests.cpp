@@ -12,10 +12,11 @@
 #include "trail/report/html_text.h"
 #include "trail/report/report.h"
 
-#include "host/support/archive_file.h"
-#include "host/support/contacts_file.h"
-#include "host/support/file_system.h"
-#include "host/support/text.h"
+#include "common/archive_file.h"
+#include "common/contacts_file.h"
+#include "common/file_system.h"
+#include "common/program.h"
+#include "common/text.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -633,15 +634,6 @@ TEST_F(TrailReport, MakeASectionForEachContactWithAChangeInThePeriod)
 // ---------------------------------------------------------------------------
 // The report's words in each language.
 
-// The folder of this program, with a trailing backslash.
-std::wstring programFolder()
-{
-    wchar_t path[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    const std::wstring whole(path);
-    return whole.substr(0, whole.find_last_of(L'\\') + 1);
-}
-
 // The words of a report as a person reads them: its text and its titles
 // (in brackets), a line per row of a table, band, paragraph or heading, the
 // pieces of a line joined by " | ".
@@ -710,7 +702,7 @@ TEST_F(TrailReport, SpeakPolishAndEnglish)
         const std::string words = reportWords(out.str());
         EXPECT_NE(out.str().find("<html lang=" + code + ">"), std::string::npos);
 
-        const std::wstring expected = programFolder() + L"expected\\report-" + host_support::wide(code);
+        const std::wstring expected = host_support::programDirectory() + L"expected\\report-" + host_support::wide(code);
         const std::string wanted = trail_testing::readFile(expected + L".txt");
         if (words != wanted)
             trail_testing::writeFile(expected + L".actual.txt", words);

@@ -6,7 +6,7 @@
 #include "trail/words/placeholders.h"
 #include "trail/words/words.h"
 
-#include "host/support/text.h"
+#include "common/text.h"
 
 #include <gtest/gtest.h>
 

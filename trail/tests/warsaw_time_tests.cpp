@@ -16,7 +16,7 @@
 
 #include "page/column_values.h"
 
-#include "host/support/text.h"
+#include "common/text.h"
 
 #include <gtest/gtest.h>
 

@@ -47,15 +47,19 @@ constexpr Entry catalogue[] = {
      "Dates: 2025-12-15 (a local day), 2025-12-15 08:30 (local), or with an offset from UTC, "
      "2025-12-15T08:30:00+01:00 or ...Z. --since takes changes from the start of that day, "
      "minute or second, --until up to its end."},
-    {Text::helpFooterExitCodes,
-     "Kody wyjścia: 0 gotowe, 1 błędne polecenie, 2 brak pliku, 3 to nie baza SQLite, 4 brak "
-     "tabeli wtw_desc (albo widok lub tabela WITHOUT ROWID), 5 w wtw_desc brakuje kolumny, 6 "
-     "archiwum zablokowane dłużej, niż trail czeka, 7 nieznany kontakt, 8 błędna data, 9 "
-     "błędny plik kontaktów, 10 nie da się zapisać pliku wyjściowego, 11 inny błąd.",
-     "Exit codes: 0 done, 1 bad command line, 2 no such file, 3 not an SQLite database, 4 no "
-     "table wtw_desc (or a view or a table WITHOUT ROWID), 5 wtw_desc lacks a column, 6 "
-     "archive locked past the time-out, 7 unknown contact, 8 malformed date, 9 bad contacts "
-     "file, 10 the output cannot be written, 11 any other failure."},
+    {Text::helpFooterExitCodes, "Kody wyjścia: {1}.", "Exit codes: {1}."},
+    {Text::exitCodeDoneName, "gotowe", "done"},
+    {Text::exitCodeBadCommandLineName, "błędne polecenie", "bad command line"},
+    {Text::exitCodeNoSuchFileName, "brak pliku", "no such file"},
+    {Text::exitCodeNotADatabaseName, "to nie baza SQLite", "not an SQLite database"},
+    {Text::exitCodeNoTableName, "brak tabeli wtw_desc (albo widok lub tabela WITHOUT ROWID)", "no table wtw_desc (or a view or a table WITHOUT ROWID)"},
+    {Text::exitCodeOtherColumnsName, "w wtw_desc brakuje kolumny", "wtw_desc lacks a column"},
+    {Text::exitCodeLockedName, "archiwum zablokowane dłużej, niż trail czeka", "archive locked past the time-out"},
+    {Text::exitCodeUnknownContactName, "nieznany kontakt", "unknown contact"},
+    {Text::exitCodeMalformedDateName, "błędna data", "malformed date"},
+    {Text::exitCodeBadContactsFileName, "błędny plik kontaktów", "bad contacts file"},
+    {Text::exitCodeCannotWriteName, "nie da się zapisać pliku wyjściowego", "the output cannot be written"},
+    {Text::exitCodeUnexpectedName, "inny błąd", "any other failure"},
     {Text::helpFlagHelp, "wypisz tę pomoc i zakończ", "Print this help message and exit"},
     {Text::profileOptionHelp,
      "folder profilu komunikatora (archiwum to FOLDER\\.archive\\database.sq3, nazwy "

@@ -1,7 +1,7 @@
-#include "host/support/text_records.h"
+#include "common/text_records.h"
 
-#include "host/support/civil_date.h"
-#include "host/support/file_system.h"
+#include "common/civil_date.h"
+#include "common/file_system.h"
 
 #include <limits>
 

@@ -8,6 +8,8 @@
 
 #include <commctrl.h>
 
+#include "page/history_columns.h"
+
 #include <string>
 #include <vector>
 
@@ -53,7 +55,7 @@ std::vector<ListColumn> listColumns(HWND list);
 std::wstring listText(HWND list, int row, int column);
 // Every row of a report list, from the top: the texts of columns 0 to
 // columns - 1.
-std::vector<std::vector<std::wstring>> listRows(HWND list, int columns = 3);
+std::vector<std::vector<std::wstring>> listRows(HWND list, int columns = history_column::count);
 std::vector<std::wstring> listColumn(HWND list, int column);
 
 }  // namespace host_support

@@ -4,10 +4,23 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace host_support {
+
+// The owner of a kernel handle (a process, a thread, a pipe's end, a
+// file): closed when the owner goes. Null and INVALID_HANDLE_VALUE hold
+// nothing.
+struct HandleCloser {
+    void operator()(HANDLE handle) const
+    {
+        if (handle && handle != INVALID_HANDLE_VALUE)
+            CloseHandle(handle);
+    }
+};
+using UniqueHandle = std::unique_ptr<void, HandleCloser>;
 
 // The console a console program started gets.
 enum class ChildConsole {
@@ -23,19 +36,18 @@ enum class ChildConsole {
 
 // Starts program (a path) with the arguments, quoted as its C runtime
 // splits them again, and the given standard handles, which the caller made
-// inheritable and keeps. Returns the process's handle, which the caller
-// waits for and closes, or null when the program cannot start
-// (GetLastError says why).
-HANDLE startProgram(const std::wstring& program, const std::vector<std::wstring>& arguments,
+// inheritable and keeps. Returns the process's handle, or null when the
+// program cannot start (GetLastError says why).
+UniqueHandle startProgram(const std::wstring& program, const std::vector<std::wstring>& arguments,
                     ChildConsole console, HANDLE input, HANDLE output, HANDLE error);
 
 // The same with standard input and output on NUL and standard error into
 // errorFile, made anew, or on NUL too when errorFile is empty.
-HANDLE startProgram(const std::wstring& program, const std::vector<std::wstring>& arguments,
+UniqueHandle startProgram(const std::wstring& program, const std::vector<std::wstring>& arguments,
                     ChildConsole console, const std::wstring& errorFile = {});
 
-// Waits until the process has ended, closes its handle and returns its
-// exit code (0xffffffff when that cannot be read).
+// Waits until the process has ended and returns its exit code (0xffffffff
+// when that cannot be read).
 DWORD waitForExitCode(HANDLE process);
 
 }  // namespace host_support

@@ -4,7 +4,7 @@
 // non-blank character is '#' are comments.
 #pragma once
 
-#include "host/support/text_records.h"
+#include "common/text_records.h"
 
 #include <cstdint>
 #include <optional>

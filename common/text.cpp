@@ -1,4 +1,4 @@
-#include "host/support/text.h"
+#include "common/text.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "host/support/page_controls.h"
+#include "host/page_controls.h"
 
 namespace host_support {
 

@@ -1,4 +1,4 @@
-#include "host/support/file_system.h"
+#include "common/file_system.h"
 
 #include <windows.h>
 

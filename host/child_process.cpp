@@ -1,11 +1,11 @@
-#include "host/support/child_process.h"
+#include "host/child_process.h"
 
-#include "host/support/command_line.h"
+#include "host/command_line.h"
 
 namespace host_support {
 
-HANDLE startProgram(const std::wstring& program, const std::vector<std::wstring>& arguments,
-                    ChildConsole console, HANDLE input, HANDLE output, HANDLE error)
+UniqueHandle startProgram(const std::wstring& program, const std::vector<std::wstring>& arguments,
+                          ChildConsole console, HANDLE input, HANDLE output, HANDLE error)
 {
     std::wstring line = commandLine(program, arguments);
     STARTUPINFOW startup = {};
@@ -22,30 +22,28 @@ HANDLE startProgram(const std::wstring& program, const std::vector<std::wstring>
                         nullptr, &startup, &process))
         return nullptr;
     CloseHandle(process.hThread);
-    return process.hProcess;
+    return UniqueHandle(process.hProcess);
 }
 
-HANDLE startProgram(const std::wstring& program, const std::vector<std::wstring>& arguments,
-                    ChildConsole console, const std::wstring& errorFile)
+UniqueHandle startProgram(const std::wstring& program, const std::vector<std::wstring>& arguments,
+                          ChildConsole console, const std::wstring& errorFile)
 {
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-    HANDLE nul = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
-                             nullptr);
-    HANDLE errors = nul;
+    const UniqueHandle nul(CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                       OPEN_EXISTING, 0, nullptr));
+    UniqueHandle errorsFile;
     if (!errorFile.empty())
-        errors = CreateFileW(errorFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
-                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    HANDLE process = nullptr;
-    if (nul != INVALID_HANDLE_VALUE && errors != INVALID_HANDLE_VALUE)
-        process = startProgram(program, arguments, console, nul, nul, errors);
+        errorsFile.reset(CreateFileW(errorFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                                     CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    HANDLE errors = errorFile.empty() ? nul.get() : errorsFile.get();
+    UniqueHandle process;
+    if (nul.get() != INVALID_HANDLE_VALUE && errors != INVALID_HANDLE_VALUE)
+        process = startProgram(program, arguments, console, nul.get(), nul.get(), errors);
     // The child holds its own copies now; GetLastError stays that of the
     // step that failed.
     const DWORD lastError = GetLastError();
-    if (errors != nul && errors != INVALID_HANDLE_VALUE)
-        CloseHandle(errors);
-    if (nul != INVALID_HANDLE_VALUE)
-        CloseHandle(nul);
+    errorsFile.reset();
     SetLastError(lastError);
     return process;
 }
@@ -57,7 +55,6 @@ DWORD waitForExitCode(HANDLE process)
     if (WaitForSingleObject(process, INFINITE) != WAIT_OBJECT_0 ||
         !GetExitCodeProcess(process, &exitCode))
         exitCode = 0xffffffff;
-    CloseHandle(process);
     return exitCode;
 }
 

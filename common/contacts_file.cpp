@@ -1,7 +1,7 @@
-#include "host/support/contacts_file.h"
+#include "common/contacts_file.h"
 
-#include "host/support/file_system.h"
-#include "host/support/text.h"
+#include "common/file_system.h"
+#include "common/text.h"
 
 namespace host_support {
 

@@ -1,4 +1,4 @@
-#include "host/support/command_line.h"
+#include "host/command_line.h"
 
 namespace host_support {
 
