@@ -26,11 +26,12 @@
 // removed at the end.
 #include "bench/bench_timing.h"
 #include "common/archive_file.h"
-#include "host/child_process.h"
+#include "common/civil_date.h"
 #include "common/file_system.h"
 #include "common/program.h"
 #include "common/sqlite_handles.h"
 #include "common/text.h"
+#include "host/child_process.h"
 #include "plugin/texts.h"
 
 #include <windows.h>
@@ -39,7 +40,11 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <memory>
 #include <cstdlib>
 #include <cwchar>
 #include <map>
@@ -55,18 +60,17 @@ using host_support::utf8;
 
 struct Sizes {
     int contacts;             // of every archive but the one with one change each
-    int exportRows;           // rows of the export figure
-    int exportSamples;        // runs of each program
     int reportRows[3];        // the archives of the report figures
     int oneChangeContacts;    // and the archive of as many contacts with one change each
     int reportSamples;        // the most runs of each program; fewer when a run is long
-    int memoryRows;           // the smaller archive of the memory figure; the other has ten times
+    int memoryRows;           // the smallest archive whose memory counts against the largest's
+    int commandRows[3];       // the archives of the commands against their floors
 };
 
-constexpr Sizes fullSizes = {300, 1000000, 5, {10000, 100000, 1000000}, 100000, 5, 100000};
+constexpr Sizes fullSizes = {300, {10000, 100000, 1000000}, 100000, 5, 100000,
+                             {10000, 100000, 1000000}};
 // Few contacts: the browser shows these reports in a second or two.
-constexpr Sizes smokeSizes = {20, 2000, 1, {200, 500, 2000}, 100, 1, 200};
-constexpr int memoryGrowth = 10;
+constexpr Sizes smokeSizes = {20, {200, 500, 2000}, 100, 1, 200, {200, 1000, 2000}};
 
 // The goals of the report. At 1,000,000 rows over 300 contacts it is at most
 // 10 MB, takes at most 1.5 times trail's CSV export of the same rows, and a
@@ -161,6 +165,8 @@ std::string timeText(const std::vector<double>& samples)
 
 const char* verdict(bool met) { return met ? "met" : "MISSED"; }
 
+double megabytes(size_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
+
 // ---------------------------------------------------------------------------
 // The archives
 
@@ -239,6 +245,352 @@ const std::wstring& archive(int rows, int contacts)
     if (path.empty())
         path = makeArchive(rows, contacts);
     return path;
+}
+
+
+// ---------------------------------------------------------------------------
+// The floor programs: this program run as a child with --floor, doing the
+// least a command's work can cost on this machine. Each opens the archive
+// read-only over the same static SQLite as trail (with the same
+// memory-mapped reads), steps "SELECT rowid,* FROM wtw_desc" and
+//   scan  reads every column of every row and writes nothing;
+//   csv   writes the CSV of trail's export, formatted straight into a 1 MB
+//         buffer written whole with WriteFile;
+//   json  writes the JSON of trail's JSON export the same way;
+//         both flush the file to the disk at the end, as trail does.
+// The benchmark checks that csv and json write trail's bytes before it
+// times them, so a floor cannot drift into doing less than trail.
+
+// As much of the file as SQLite maps, as trail asks (trail/core/database.cpp).
+constexpr int64_t floorMmapBytes = 2147418112;
+
+// The status names of the page as UTF-8, by the code's low four bits.
+const std::string& floorStatusName(int64_t code)
+{
+    static const auto names = [] {
+        std::vector<std::string> all;
+        for (const wchar_t* name : texts::statusNames)
+            all.push_back(utf8(name));
+        return all;
+    }();
+    return names[static_cast<size_t>(static_cast<uint64_t>(code) & 15u)];
+}
+
+class FloorOutput {
+public:
+    explicit FloorOutput(const std::wstring& path)
+        : file_(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr)),
+          buffer_(new char[capacity])
+    {
+        if (file_ == INVALID_HANDLE_VALUE)
+            fail("the floor cannot write " + utf8(path));
+    }
+    ~FloorOutput()
+    {
+        flush();
+        // On the disk before it is done, as trail's export puts its file in
+        // place only then.
+        FlushFileBuffers(file_);
+        CloseHandle(file_);
+        delete[] buffer_;
+    }
+    FloorOutput(const FloorOutput&) = delete;
+    FloorOutput& operator=(const FloorOutput&) = delete;
+
+    // Room for at least `bytes` more.
+    char* room(size_t bytes)
+    {
+        if (used_ + bytes > capacity)
+            flush();
+        return buffer_ + used_;
+    }
+    void advance(char* to) { used_ = static_cast<size_t>(to - buffer_); }
+    void append(const char* text, size_t length)
+    {
+        if (length > capacity / 2) {
+            flush();
+            write(text, length);
+            return;
+        }
+        char* at = room(length);
+        std::memcpy(at, text, length);
+        advance(at + length);
+    }
+    void append(const std::string& text) { append(text.data(), text.size()); }
+
+private:
+    static constexpr size_t capacity = 1 << 20;
+    void write(const char* bytes, size_t length)
+    {
+        DWORD written = 0;
+        if (!WriteFile(file_, bytes, static_cast<DWORD>(length), &written, nullptr) ||
+            written != length)
+            fail("the floor's write failed");
+    }
+    void flush()
+    {
+        if (used_)
+            write(buffer_, used_);
+        used_ = 0;
+    }
+    HANDLE file_;
+    char* buffer_;
+    size_t used_ = 0;
+};
+
+char* floorDigits(char* at, int value, int width)
+{
+    for (int i = width - 1; i >= 0; --i) {
+        at[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+    return at + width;
+}
+
+char* floorInteger(char* at, int64_t value)
+{
+    char digits[24];
+    int count = 0;
+    uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    do {
+        digits[count++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude);
+    if (value < 0)
+        *at++ = '-';
+    while (count)
+        *at++ = digits[--count];
+    return at;
+}
+
+// "2025-01-01T00:00:00" of a calendar time.
+char* floorIso(char* at, int year, int month, int day, int hour, int minute, int second)
+{
+    at = floorDigits(at, year, 4);
+    *at++ = '-';
+    at = floorDigits(at, month, 2);
+    *at++ = '-';
+    at = floorDigits(at, day, 2);
+    *at++ = 'T';
+    at = floorDigits(at, hour, 2);
+    *at++ = ':';
+    at = floorDigits(at, minute, 2);
+    *at++ = ':';
+    return floorDigits(at, second, 2);
+}
+
+// The row's time in UTC and in local time with its offset, as trail writes
+// them (the archive's times are all within the years the floor is run on).
+struct FloorTimes {
+    char utc[24];
+    size_t utcLength;
+    char local[32];
+    size_t localLength;
+};
+
+void floorTimes(int64_t time, FloorTimes& times)
+{
+    int64_t days = time / 86400, rest = time % 86400;
+    if (rest < 0) {
+        rest += 86400;
+        --days;
+    }
+    days += 719468;
+    const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    const int64_t dayOfEra = days - era * 146097;
+    const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const int64_t monthIndex = (5 * dayOfYear + 2) / 153;
+    const int day = static_cast<int>(dayOfYear - (153 * monthIndex + 2) / 5 + 1);
+    const int month = static_cast<int>(monthIndex < 10 ? monthIndex + 3 : monthIndex - 9);
+    const int year = static_cast<int>(yearOfEra + era * 400 + (month <= 2));
+    char* at = floorIso(times.utc, year, month, day, static_cast<int>(rest / 3600),
+                        static_cast<int>(rest / 60 % 60), static_cast<int>(rest % 60));
+    *at++ = 'Z';
+    times.utcLength = static_cast<size_t>(at - times.utc);
+
+    const __time64_t value = time;
+    tm local = {};
+    if (_localtime64_s(&local, &value) != 0)
+        fail("the floor's archive holds a time without a local time");
+    const int64_t wall = host_support::daysFromCivil(local.tm_year + 1900, local.tm_mon + 1,
+                                                     local.tm_mday) * 86400 +
+                         local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+    const int64_t offset = wall - time;
+    const int64_t magnitude = offset < 0 ? -offset : offset;
+    at = floorIso(times.local, local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                  local.tm_hour, local.tm_min, local.tm_sec);
+    *at++ = offset < 0 ? '-' : '+';
+    at = floorDigits(at, static_cast<int>(magnitude / 3600), 2);
+    *at++ = ':';
+    at = floorDigits(at, static_cast<int>(magnitude / 60 % 60), 2);
+    times.localLength = static_cast<size_t>(at - times.local);
+}
+
+void floorCsvField(FloorOutput& out, const char* text, int length)
+{
+    bool quoted = false;
+    for (int i = 0; i < length && !quoted; ++i)
+        quoted = text[i] == ',' || text[i] == '"' || text[i] == '\r' || text[i] == '\n';
+    if (!quoted) {
+        out.append(text, static_cast<size_t>(length));
+        return;
+    }
+    char* at = out.room(static_cast<size_t>(length) * 2 + 2);
+    *at++ = '"';
+    for (int i = 0; i < length; ++i) {
+        if (text[i] == '"')
+            *at++ = '"';
+        *at++ = text[i];
+    }
+    *at++ = '"';
+    out.advance(at);
+}
+
+// A JSON string as trail writes it: quotes, backslashes and control
+// characters escaped, everything else as it is.
+void floorJsonString(FloorOutput& out, const char* text, int length)
+{
+    char* at = out.room(static_cast<size_t>(length) * 6 + 2);
+    *at++ = '"';
+    static const char hex[] = "0123456789abcdef";
+    for (int i = 0; i < length; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '"' || c == '\\') {
+            *at++ = '\\';
+            *at++ = static_cast<char>(c);
+        } else if (c < 0x20) {
+            *at++ = '\\';
+            switch (c) {
+            case '\b': *at++ = 'b'; break;
+            case '\t': *at++ = 't'; break;
+            case '\n': *at++ = 'n'; break;
+            case '\f': *at++ = 'f'; break;
+            case '\r': *at++ = 'r'; break;
+            default:
+                *at++ = 'u';
+                *at++ = '0';
+                *at++ = '0';
+                *at++ = hex[c >> 4];
+                *at++ = hex[c & 15];
+            }
+        } else {
+            *at++ = static_cast<char>(c);
+        }
+    }
+    *at++ = '"';
+    out.advance(at);
+}
+
+int runFloor(const std::wstring& kind, const std::wstring& archivePath, const std::wstring& output)
+{
+    const bool scan = kind == L"scan", csv = kind == L"csv", json = kind == L"json";
+    if (!scan && !csv && !json)
+        fail("no floor " + utf8(kind));
+    int rc = SQLITE_OK;
+    const host_support::SqliteConnection db = host_support::openSqlite(
+        utf8(archivePath), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, rc);
+    if (rc != SQLITE_OK)
+        fail("the floor cannot open " + utf8(archivePath));
+    exec(db.get(), ("PRAGMA mmap_size=" + std::to_string(floorMmapBytes)).c_str());
+    const host_support::SqliteStatement statement =
+        host_support::prepareSqlite(db.get(), "SELECT rowid,* FROM wtw_desc", rc);
+    if (rc != SQLITE_OK)
+        fail("the floor cannot read wtw_desc");
+    sqlite3_stmt* const rows = statement.get();
+    std::unique_ptr<FloorOutput> out;
+    if (!scan)
+        out = std::make_unique<FloorOutput>(output);
+    if (csv)
+        out->append(std::string(
+            "contact_id,network,sid,status_code,status,description,time_utc,time_local\r\n"));
+    // The columns: rowid, contact_id, contact_net, contact_net_sid,
+    // status_code, desc_text, change_date.
+    uint64_t bytes = 0;
+    bool first = true;
+    FloorTimes times;
+    while (sqlite3_step(rows) == SQLITE_ROW) {
+        if (scan) {
+            bytes += static_cast<uint64_t>(sqlite3_column_int64(rows, 0));
+            for (int column : {1, 2, 5}) {
+                const unsigned char* text = sqlite3_column_text(rows, column);
+                bytes += text ? static_cast<uint64_t>(sqlite3_column_bytes(rows, column)) : 0;
+            }
+            for (int column : {3, 4, 6})
+                bytes += static_cast<uint64_t>(sqlite3_column_int64(rows, column));
+            continue;
+        }
+        const auto* contact = reinterpret_cast<const char*>(sqlite3_column_text(rows, 1));
+        const int contactLength = sqlite3_column_bytes(rows, 1);
+        const auto* network = reinterpret_cast<const char*>(sqlite3_column_text(rows, 2));
+        const int networkLength = sqlite3_column_bytes(rows, 2);
+        const int64_t sid = std::clamp<int64_t>(sqlite3_column_int64(rows, 3), INT32_MIN, INT32_MAX);
+        const int64_t code = sqlite3_column_int64(rows, 4);
+        const auto* description = reinterpret_cast<const char*>(sqlite3_column_text(rows, 5));
+        const int descriptionLength = sqlite3_column_bytes(rows, 5);
+        floorTimes(sqlite3_column_int64(rows, 6), times);
+        const std::string& status = floorStatusName(code);
+        if (csv) {
+            floorCsvField(*out, contact, contactLength);
+            char* at = out->room(64);
+            *at++ = ',';
+            out->advance(at);
+            floorCsvField(*out, network, networkLength);
+            at = out->room(64);
+            *at++ = ',';
+            at = floorInteger(at, sid);
+            *at++ = ',';
+            at = floorInteger(at, code);
+            *at++ = ',';
+            out->advance(at);
+            floorCsvField(*out, status.data(), static_cast<int>(status.size()));
+            out->append(",", 1);
+            floorCsvField(*out, description, descriptionLength);
+            at = out->room(80);
+            *at++ = ',';
+            std::memcpy(at, times.utc, times.utcLength);
+            at += times.utcLength;
+            *at++ = ',';
+            std::memcpy(at, times.local, times.localLength);
+            at += times.localLength;
+            *at++ = '\r';
+            *at++ = '\n';
+            out->advance(at);
+            continue;
+        }
+        out->append(first ? "[\n{\"contact_id\":" : ",\n{\"contact_id\":", 16);
+        first = false;
+        floorJsonString(*out, contact, contactLength);
+        out->append(",\"network\":", 11);
+        floorJsonString(*out, network, networkLength);
+        char* at = out->room(96);
+        std::memcpy(at, ",\"sid\":", 7);
+        at = floorInteger(at + 7, sid);
+        std::memcpy(at, ",\"status_code\":", 15);
+        at = floorInteger(at + 15, code);
+        std::memcpy(at, ",\"status\":", 10);
+        out->advance(at + 10);
+        floorJsonString(*out, status.data(), static_cast<int>(status.size()));
+        out->append(",\"description\":", 15);
+        floorJsonString(*out, description, descriptionLength);
+        at = out->room(96);
+        std::memcpy(at, ",\"time_utc\":\"", 13);
+        at += 13;
+        std::memcpy(at, times.utc, times.utcLength);
+        at += times.utcLength;
+        std::memcpy(at, "\",\"time_local\":\"", 16);
+        at += 16;
+        std::memcpy(at, times.local, times.localLength);
+        at += times.localLength;
+        *at++ = '"';
+        *at++ = '}';
+        out->advance(at);
+    }
+    if (json)
+        out->append(first ? std::string("[]\n") : std::string("\n]\n"));
+    // What the scan read, so that no read is left out as unused.
+    return bytes == 1 ? 2 : 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -350,37 +702,6 @@ ChildRun shellExport(const std::wstring& archive, const std::wstring& output)
 // ---------------------------------------------------------------------------
 // The figures
 
-void benchExport(const Sizes& sizes)
-{
-    const std::wstring& rows = archive(sizes.exportRows, sizes.contacts);
-    const std::wstring trailOutput = workFolder() + L"trail.csv";
-    const std::wstring shellOutput = workFolder() + L"shell.csv";
-    std::vector<double> trail;
-    std::vector<double> shell;
-    for (int sample = 0; sample < sizes.exportSamples; ++sample) {
-        trail.push_back(trailExport(rows, trailOutput, false).ms);
-        shell.push_back(shellExport(rows, shellOutput).ms);
-    }
-    // The same rows on both sides: a header line and one line per row.
-    const int64_t trailLines = lineCount(trailOutput);
-    const int64_t shellLines = lineCount(shellOutput);
-    if (trailLines != sizes.exportRows + 1 || shellLines != sizes.exportRows + 1)
-        fail("the exports hold " + std::to_string(trailLines) + " and " +
-             std::to_string(shellLines) + " lines, not " + std::to_string(sizes.exportRows + 1));
-    const double ratio = median(trail) / median(shell);
-    constexpr double goal = 1.20;
-    std::printf("export   %s rows to CSV (of %zu)   trail %s   sqlite3 shell %s   ratio %.2f   "
-                "goal <= %.2f: %s\n",
-                grouped(sizes.exportRows).c_str(), trail.size(), timeText(trail).c_str(),
-                timeText(shell).c_str(), ratio, goal, verdict(ratio <= goal));
-    std::printf("         the files: trail %.1f MB, shell %.1f MB (the shell also quotes every "
-                "text with a blank or a non-ASCII letter)\n",
-                static_cast<double>(fileSize(trailOutput)) / 1e6,
-                static_cast<double>(fileSize(shellOutput)) / 1e6);
-    DeleteFileW(trailOutput.c_str());
-    DeleteFileW(shellOutput.c_str());
-}
-
 // The folder --keep-reports names, with a trailing backslash; empty when
 // the reports are removed.
 std::wstring keptFolder;
@@ -474,8 +795,6 @@ void benchReports(const Sizes& sizes)
                         oneChangeReportBelowMB, true, RatioGoal::none, 0});
 }
 
-double megabytes(size_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
-
 // This program as a child that touches megabytes of fresh memory and ends:
 // what the memory figure reads for it shows whether the figure is real.
 ChildRun touchingChild(int megabytesToTouch)
@@ -496,7 +815,8 @@ int touchMemory(int megabytesToTouch)
     return 0;
 }
 
-void benchMemory(const Sizes& sizes)
+// The check that the memory figures are real (they are in benchCommands).
+void benchMemoryCheck()
 {
     const ChildRun idle = touchingChild(0);
     const ChildRun touching = touchingChild(64);
@@ -511,33 +831,205 @@ void benchMemory(const Sizes& sizes)
                       "highest read while it ran, every 5 ms)"
                     : "");
 
-    const int rows[] = {sizes.memoryRows, sizes.memoryRows * memoryGrowth};
-    ChildRun runs[2];
-    for (int i = 0; i < 2; ++i) {
-        const std::wstring output = workFolder() + L"memory.csv";
-        runs[i] = trailExport(archive(rows[i], sizes.contacts), output, true);
-        DeleteFileW(output.c_str());
-        std::printf("memory   export of %9s rows    peak working set %7.1f MB   peak page file "
-                    "%7.1f MB\n",
-                    grouped(rows[i]).c_str(), megabytes(runs[i].peakWorkingSet),
-                    megabytes(runs[i].peakPagefile));
-    }
-    auto ratio = [](size_t larger, size_t smaller) {
-        return smaller ? static_cast<double>(larger) / static_cast<double>(smaller) : 0.0;
+}
+
+
+// ---------------------------------------------------------------------------
+// The commands against their floors
+
+// The floor programs as children.
+ChildRun floorRun(const wchar_t* kind, const std::wstring& archive, const std::wstring& output)
+{
+    std::vector<std::wstring> arguments = {L"--floor", kind, archive};
+    if (!output.empty())
+        arguments.push_back(output);
+    // Watched as trail is, so that both runs bear the same readings.
+    return runChild(host_support::programPath(), arguments, true);
+}
+
+enum class Floor { scan, csv, json };
+const wchar_t* floorName(Floor floor)
+{
+    return floor == Floor::scan ? L"scan" : floor == Floor::csv ? L"csv" : L"json";
+}
+const char* floorLabel(Floor floor)
+{
+    return floor == Floor::scan ? "(a) the scan" : floor == Floor::csv ? "(e) the CSV" : "(j) the JSON";
+}
+
+// A command of trail and the floor it is held to.
+struct CommandCase {
+    const char* name;
+    std::vector<std::wstring> arguments;   // after --archive; OUTPUT stands for the output file
+    Floor floor;
+    double goal;
+    int goalFromRows;   // the ratio is a goal from these rows on (below: printed only)
+};
+
+std::vector<CommandCase> commandCases(const Sizes& sizes)
+{
+    const int middle = sizes.commandRows[1], largest = sizes.commandRows[2];
+    return {
+        {"export CSV", {L"export", L"-o", L"OUTPUT"}, Floor::csv, 1.3, middle},
+        {"export JSON", {L"export", L"--format", L"json", L"-o", L"OUTPUT"}, Floor::json, 1.3,
+         middle},
+        {"export NDJSON", {L"export", L"--format", L"ndjson", L"-o", L"OUTPUT"}, Floor::json, 1.3,
+         middle},
+        {"contacts", {L"contacts"}, Floor::scan, 2.0, middle},
+        {"stats", {L"stats"}, Floor::scan, 2.0, middle},
+        {"search zolw", {L"search", L"zolw"}, Floor::scan, 1.5, middle},
+        {"report -o", {L"report", L"-o", L"OUTPUT"}, Floor::scan, 2.5, largest},
     };
-    const double workingSet = ratio(runs[1].peakWorkingSet, runs[0].peakWorkingSet);
-    constexpr double goal = 1.10;
-    std::printf("memory   %dx the rows: working set %.2fx, page file %.2fx   goal <= %.2f "
-                "(working set): %s\n",
-                memoryGrowth, workingSet, ratio(runs[1].peakPagefile, runs[0].peakPagefile), goal,
-                verdict(workingSet <= goal));
+}
+
+// What the command figures take from the command line.
+struct CommandOptions {
+    std::vector<int> rows;   // the archives' sizes; none: the Sizes' three
+    int rounds = 5;
+    std::string only;        // the commands whose names start so; empty: all
+    std::wstring before;     // another trail.exe timed beside (main's, say)
+};
+
+ChildRun trailCommand(const std::wstring& program, const CommandCase& command,
+                      const std::wstring& archive, const std::wstring& output)
+{
+    std::vector<std::wstring> arguments = {L"--archive", archive};
+    for (const std::wstring& each : command.arguments)
+        arguments.push_back(each == L"OUTPUT" ? output : each);
+    return runChild(program, arguments, true);
+}
+
+bool sameFile(const std::wstring& a, const std::wstring& b)
+{
+    std::string x, y;
+    return host_support::readFile(a, x) && host_support::readFile(b, y) && x == y;
+}
+
+// How far the rounds lie apart: (slowest - fastest) / median.
+double spread(const std::vector<double>& samples)
+{
+    if (samples.size() < 2 || median(samples) <= 0)
+        return 0;
+    const auto [fastest, slowest] = std::minmax_element(samples.begin(), samples.end());
+    return (*slowest - *fastest) / median(samples);
+}
+
+// Every command of trail against its floor, at each size, the programs
+// taking turns in every round; the floors' byte identity checked first.
+// Each trail run's memory is watched: the peak of a command at 100,000
+// rows against the one at the largest size.
+void benchCommands(const Sizes& sizes, const CommandOptions& options)
+{
+    std::vector<CommandCase> commands;
+    for (const CommandCase& command : commandCases(sizes))
+        if (options.only.empty() || std::string(command.name).rfind(options.only, 0) == 0)
+            commands.push_back(command);
+    const std::vector<int> rowCounts =
+        options.rows.empty()
+            ? std::vector<int>(std::begin(sizes.commandRows), std::end(sizes.commandRows))
+            : options.rows;
+    const bool before = !options.before.empty();
+    std::map<std::pair<std::string, int>, size_t> peaks;   // by command and rows
+    for (const int rows : rowCounts) {
+        const std::wstring& path = archive(rows, sizes.contacts);
+        const std::wstring trailOutput = workFolder() + L"command-output";
+        const std::wstring floorOutput = workFolder() + L"floor-output";
+        for (const Floor floor : {Floor::csv, Floor::json}) {
+            floorRun(floorName(floor), path, floorOutput);
+            const CommandCase exportCase = {
+                "", {L"export", L"--format", floor == Floor::csv ? L"csv" : L"json", L"-o", L"OUTPUT"},
+                floor, 0, 0};
+            trailCommand(trailProgram(), exportCase, path, trailOutput);
+            if (!sameFile(floorOutput, trailOutput))
+                fail("the floor " + utf8(floorName(floor)) + " of " + grouped(rows) +
+                     " rows does not write trail's bytes");
+        }
+        std::printf("floors   %s rows: (e) and (j) write trail's CSV and JSON export byte for byte\n",
+                    grouped(rows).c_str());
+        std::fflush(stdout);
+        std::map<Floor, std::vector<double>> floors;
+        std::vector<std::vector<double>> trail(commands.size()), old(commands.size());
+        std::vector<double> shell;
+        const int rounds = std::max(1, options.rounds);
+        for (int round = 0; round < rounds; ++round) {
+            for (const Floor floor : {Floor::scan, Floor::csv, Floor::json})
+                floors[floor].push_back(
+                    floorRun(floorName(floor), path, floor == Floor::scan ? L"" : floorOutput).ms);
+            for (size_t i = 0; i < commands.size(); ++i) {
+                const ChildRun run = trailCommand(trailProgram(), commands[i], path, trailOutput);
+                trail[i].push_back(run.ms);
+                size_t& peak = peaks[{commands[i].name, rows}];
+                peak = std::max(peak, run.peakWorkingSet);
+                if (before)
+                    old[i].push_back(
+                        trailCommand(options.before, commands[i], path, trailOutput).ms);
+            }
+            // An outside reference, slow: three runs are enough.
+            if (round < 3)
+                shell.push_back(shellExport(path, floorOutput).ms);
+        }
+        DeleteFileW(trailOutput.c_str());
+        DeleteFileW(floorOutput.c_str());
+        const std::string load = loadAverage();
+        std::printf("floors   %s rows (of %d): (a) the scan %s, (e) the CSV %s, (j) the JSON %s; "
+                    "spread of the rounds %.0f %%, %.0f %%, %.0f %%%s%s\n",
+                    grouped(rows).c_str(), rounds, timeText(floors[Floor::scan]).c_str(),
+                    timeText(floors[Floor::csv]).c_str(), timeText(floors[Floor::json]).c_str(),
+                    100 * spread(floors[Floor::scan]), 100 * spread(floors[Floor::csv]),
+                    100 * spread(floors[Floor::json]), load.empty() ? "" : "; load average ",
+                    load.c_str());
+        std::printf("shell    %s rows: the sqlite3 shell's CSV of the same columns %s "
+                    "(an outside reference, no goal)\n",
+                    grouped(rows).c_str(), timeText(shell).c_str());
+        for (size_t i = 0; i < commands.size(); ++i) {
+            const CommandCase& command = commands[i];
+            const double ratio = median(trail[i]) / median(floors[command.floor]);
+            char goal[96];
+            if (rows >= command.goalFromRows)
+                std::snprintf(goal, sizeof goal, "ratio %.2f (goal <= %.1f): %s", ratio,
+                              command.goal, verdict(ratio <= command.goal));
+            else
+                std::snprintf(goal, sizeof goal, "ratio %.2f (a check: no goal at %s rows)", ratio,
+                              grouped(rows).c_str());
+            std::printf("command  %-13s %9s rows   trail %-28s against %-12s   %s\n", command.name,
+                        grouped(rows).c_str(), timeText(trail[i]).c_str(),
+                        floorLabel(command.floor), goal);
+            if (before)
+                std::printf("         %-13s %9s        before %-27s ratio %.2f, now %.2f times "
+                            "as fast\n",
+                            "", "", timeText(old[i]).c_str(),
+                            median(old[i]) / median(floors[command.floor]),
+                            median(old[i]) / median(trail[i]));
+        }
+        std::fflush(stdout);
+    }
+    // Memory: level from the smallest size of at least memoryRows to the largest.
+    int small = 0, large = 0;
+    for (const int rows : rowCounts) {
+        if (rows >= sizes.memoryRows && (small == 0 || rows < small))
+            small = rows;
+        large = std::max(large, rows);
+    }
+    if (small == 0 || small == large)
+        return;
+    for (const CommandCase& command : commands) {
+        const size_t a = peaks[{command.name, small}], b = peaks[{command.name, large}];
+        const double ratio = a ? static_cast<double>(b) / static_cast<double>(a) : 0;
+        std::printf("memory   %-13s peak working set %6.1f MB at %s rows, %6.1f MB at %s: "
+                    "%.2fx (goal <= 1.10): %s\n",
+                    command.name, megabytes(a), grouped(small).c_str(), megabytes(b),
+                    grouped(large).c_str(), ratio, verdict(ratio <= 1.10));
+    }
 }
 
 }  // namespace
 
 int usage()
 {
-    std::fprintf(stderr, "usage: trail_bench [--smoke] [--report-only] [--keep-reports FOLDER]\n");
+    std::fprintf(stderr,
+                 "usage: trail_bench [--smoke] [--report-only | --commands-only] "
+                 "[--keep-reports FOLDER]\n"
+                 "                   [--rows N]... [--rounds N] [--only COMMAND] [--before TRAIL]\n");
     return 1;
 }
 
@@ -546,14 +1038,29 @@ int wmain(int argc, wchar_t** argv)
 {
     if (argc == 3 && std::wcscmp(argv[1], L"--touch") == 0)
         return touchMemory(_wtoi(argv[2]));
+    if ((argc == 4 || argc == 5) && std::wcscmp(argv[1], L"--floor") == 0)
+        return runFloor(argv[2], argv[3], argc == 5 ? argv[4] : L"");
     bool smoke = false;
     bool reportOnly = false;
+    bool commandsOnly = false;
+    CommandOptions commandOptions;
     for (int i = 1; i < argc; ++i) {
+        const bool valued = i + 1 < argc;
         if (std::wcscmp(argv[i], L"--smoke") == 0) {
             smoke = true;
         } else if (std::wcscmp(argv[i], L"--report-only") == 0) {
             reportOnly = true;
-        } else if (std::wcscmp(argv[i], L"--keep-reports") == 0 && i + 1 < argc) {
+        } else if (std::wcscmp(argv[i], L"--commands-only") == 0) {
+            commandsOnly = true;
+        } else if (std::wcscmp(argv[i], L"--rows") == 0 && valued) {
+            commandOptions.rows.push_back(_wtoi(argv[++i]));
+        } else if (std::wcscmp(argv[i], L"--rounds") == 0 && valued) {
+            commandOptions.rounds = _wtoi(argv[++i]);
+        } else if (std::wcscmp(argv[i], L"--only") == 0 && valued) {
+            commandOptions.only = utf8(argv[++i]);
+        } else if (std::wcscmp(argv[i], L"--before") == 0 && valued) {
+            commandOptions.before = host_support::fullPath(argv[++i]);
+        } else if (std::wcscmp(argv[i], L"--keep-reports") == 0 && valued) {
             keptFolder = host_support::fullPath(argv[++i]);
             if (keptFolder.back() != L'\\')
                 keptFolder += L'\\';
@@ -566,6 +1073,8 @@ int wmain(int argc, wchar_t** argv)
         }
     }
     const Sizes& sizes = smoke ? smokeSizes : fullSizes;
+    if (smoke)
+        commandOptions.rounds = 1;
     std::printf("trail benchmark%s: each figure against the same work done another way\n",
                 smoke ? " (smoke run, tiny sizes)" : "");
     const std::string loadAtStart = loadAverage();
@@ -574,12 +1083,12 @@ int wmain(int argc, wchar_t** argv)
                     loadAtStart.c_str());
     std::fflush(stdout);
     if (!reportOnly) {
-        benchExport(sizes);
+        benchMemoryCheck();
+        benchCommands(sizes, commandOptions);
         std::fflush(stdout);
     }
-    benchReports(sizes);
-    if (!reportOnly)
-        benchMemory(sizes);
+    if (!commandsOnly)
+        benchReports(sizes);
     const std::string loadAtEnd = loadAverage();
     if (!loadAtEnd.empty())
         std::printf("machine  load average %s at the end\n", loadAtEnd.c_str());

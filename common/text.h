@@ -16,6 +16,10 @@ std::wstring wide(std::string_view text);
 std::wstring wide(const char* text);
 // Strict: false (and out untouched) for invalid UTF-8.
 bool wideFromUtf8(std::string_view text, std::wstring& out);
+// Whether text is well-formed UTF-8 (no overlong forms, no surrogates,
+// nothing beyond U+10FFFF): then Windows' conversion, as the page makes
+// it, gives it back as it is. Quick over ASCII.
+bool isWellFormedUtf8(std::string_view text);
 
 // Standard output and standard error: UTF-16 to a real console (it shows
 // Polish letters whatever its code page), the UTF-8 bytes to a pipe or a

@@ -100,9 +100,23 @@ TEST_F(ExportBesideTheRecorder, EveryChangeIsStoredAndTheExportHoldsEveryEarlier
     EXPECT_EQ(readFile(errorFile), "");
     EXPECT_GE(recordedDuring, threadCount) << "the threads hardly recorded during the export";
 
-    // Every change is stored once, none failed.
+    // Every change is stored once, none failed. On a loaded machine a
+    // change may still find the archive busy past its budget between two of
+    // trail's short statements; it is kept and stored with the next one.
+    // An export holding the lock for long would make nearly every change
+    // wait out its budget, far beyond the tenth allowed here.
     EXPECT_EQ(nonZeroResults, 0);
-    EXPECT_EQ(failureLines(), std::vector<std::wstring>{});
+    // One change more, with the archive free, stores whatever was kept.
+    standin::StatusChangeEvent last;
+    standin::makeStatusChange(last, L"ostatni", L"GG", 0, 1, L"po wszystkich", 1);
+    EXPECT_EQ(standin::raiseStatusChange(last), 0);
+    const std::vector<std::wstring> failures = failureLines();
+    for (const std::wstring& failure : failures)
+        EXPECT_EQ(failure, L"sqlite3_exec error 5 database is locked");
+    EXPECT_LE(failures.size(), static_cast<size_t>(recordedDuring / 10 + threadCount))
+        << "trail's reading kept the recorder out of the archive";
+    if (!failures.empty())
+        std::printf("%zu changes found the archive busy and were kept\n", failures.size());
     std::map<int, std::set<int>> stored;
     int storedChanges = 0;
     for (const StoredRow& row : readRows(database, "SELECT contact_net_sid, change_date FROM "

@@ -2,6 +2,8 @@
 
 #include "trail/app/tables.h"
 
+#include <map>
+
 namespace trail {
 
 TimeQuestion timeQuestion(const Filter& period, const DurationRules& rules)
@@ -19,15 +21,20 @@ CountedContacts countContacts(
 {
     const Snapshot snapshot = takeSnapshot(database);
     ProgressBar progress(context.streams.err, context.wantsProgress(snapshot));
-    const auto pass = [&](int done) {
-        return [&, done](double share) { progress.show((done + share) / 2); };
-    };
-    FirstPass first = readSessions(database, snapshot, question.rules, true, pass(0));
-    CountedContacts counted{arrange(std::move(first.summaries)),
-                            periodOf(question, first.sessions)};
-    countContactTime(database, snapshot, question, first.sessions, counted.period,
-                     counted.contacts, {}, pass(1));
+    CountedTime pass = countInOnePass(database, snapshot, question,
+                                      [&](double share) { progress.show(share); });
     progress.finish();
+    // Each contact's time by its key, for the contacts as arranged.
+    std::map<ContactKey, ContactTime> times;
+    for (size_t i = 0; i < pass.summaries.size(); ++i) {
+        const ContactSummary& summary = pass.summaries[i];
+        times.emplace(ContactKey{summary.contactId, summary.network, summary.sid}, pass.times[i]);
+    }
+    CountedContacts counted{arrange(std::move(pass.summaries)), pass.period};
+    for (ContactReport& contact : counted.contacts) {
+        const ContactSummary& summary = contact.summary;
+        contact.time = times[ContactKey{summary.contactId, summary.network, summary.sid}];
+    }
     return counted;
 }
 

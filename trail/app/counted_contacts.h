@@ -1,6 +1,6 @@
-// The two passes that contacts and stats make over the
-// archive: the messenger's sessions with every contact's summary, then
-// each contact's time over the period asked for.
+// The pass that contacts and stats make over the archive: the messenger's
+// sessions with every contact's summary and its time over the period
+// asked for.
 #pragma once
 
 #include "trail/app/context.h"

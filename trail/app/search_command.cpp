@@ -2,6 +2,7 @@
 
 #include "trail/app/help_format.h"
 #include "trail/app/tables.h"
+#include "trail/core/contacts.h"
 #include "trail/core/formats.h"
 #include "trail/core/text_match.h"
 
@@ -10,9 +11,9 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
-#include <map>
 #include <memory>
-#include <tuple>
+#include <optional>
+#include <vector>
 
 namespace trail {
 
@@ -42,11 +43,16 @@ void runSearchCommand(const SearchOptions& options, Context& context)
     const Words& words = context.words;
     refuseEmptySearch(words, "search", options.text);
     const Filter filter = makeFilter(words, options.period, &options.filters);
-    using Key = std::tuple<std::string, std::string, int32_t>;
-    std::map<Key, std::string> names;
-    for (const host_support::Contact& contact : context.sources().contacts)
-        names[Key(host_support::utf8(contact.id), host_support::utf8(contact.network), contact.sid)] =
-            host_support::utf8(contact.displayName);
+    // The display names by contact number, looked up once per contact.
+    ContactNumbers numbers;
+    std::vector<std::optional<std::string>> names;
+    for (const host_support::Contact& contact : context.sources().contacts) {
+        const size_t number = numbers.numberOf(host_support::utf8(contact.id),
+                                               host_support::utf8(contact.network), contact.sid);
+        if (number >= names.size())
+            names.resize(number + 1);
+        names[number] = host_support::utf8(contact.displayName);
+    }
     const TextMatcher matcher(options.text);
 
     const auto database = context.openArchive();
@@ -64,14 +70,19 @@ void runSearchCommand(const SearchOptions& options, Context& context)
     std::ostream& out = context.streams.out;
     out << padded(date, dateWidth) << padded(contact, nameWidth) << padded(network, netWidth)
         << padded(status, statusWidth) << words(Text::columnDescription) << '\n';
+    std::string line;
     readChanges(*database, request, [&](const Change& change) {
         if (!filter.accepts(change) || !matcher.matches(change.description))
             return;
-        const auto name = names.find(Key(change.contactId, change.network, change.sid));
-        out << padded(dateText(words, change), dateWidth)
-            << padded(name != names.end() ? name->second : change.contactId, nameWidth)
-            << padded(change.network, netWidth) << padded(statusText(change.statusCode), statusWidth)
-            << oneLine(change.description) << '\n';
+        const size_t number = numbers.numberOf(change);
+        const bool named = number < names.size() && names[number];
+        line = padded(dateText(words, change), dateWidth);
+        line += padded(named ? *names[number] : change.contactId, nameWidth);
+        line += padded(change.network, netWidth);
+        line += padded(statusText(change.statusCode), statusWidth);
+        line += oneLine(change.description);
+        line += '\n';
+        out.write(line.data(), static_cast<std::streamsize>(line.size()));
     });
 }
 

@@ -19,7 +19,7 @@ std::string dateText(const Words& words, double seconds)
 std::string dateText(const Words& words, const Change& change)
 {
     // The page's date is the local time of the seconds cut toward zero.
-    if (change.pageDate.empty() || !change.time)
+    if (!change.localOffset || !change.time)
         return {};
     return dateText(words, static_cast<double>(*change.time));
 }

@@ -1,5 +1,7 @@
 #include "trail/core/archive_reader.h"
 
+#include "trail/core/dates.h"
+
 #include "archive/utf16_text.h"
 #include "common/text.h"
 #include "page/column_values.h"
@@ -41,145 +43,180 @@ constexpr char readListed[] =
     "SELECT rowid,contact_id,contact_net,contact_net_sid,status_code,desc_text,change_date "
     "FROM wtw_desc WHERE rowid IN (SELECT value FROM json_each(?1)) "
     "AND (?4 IS NULL OR contact_id=?4) ORDER BY rowid";
-// The light pass: the dates alone, in batches by rowid.
+// The light pass: the dates alone, in batches by rowid. Two numbers a row
+// are read quickly: a batch of them holds the lock no longer than one of
+// whole rows, and maps the file's pages (Database::mapPages) fewer times.
 constexpr char readDates[] =
     "SELECT rowid,change_date FROM wtw_desc WHERE rowid BETWEEN ?1 AND ?2 ORDER BY rowid LIMIT ?3";
-constexpr int dateBatchRows = 4096;
+constexpr int dateBatchRows = 32768;
 
-// Whether text is well-formed UTF-8 (no overlong forms, no surrogates,
-// nothing beyond U+10FFFF): then the page's conversion gives it back as
-// it is.
-bool isWellFormedUtf8(const std::string& text)
+// A text as the page converts it, in place: up to its zero byte (where the
+// copy ended), invalid UTF-8 replaced by U+FFFD.
+void readText(std::string& text)
 {
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* end = p + text.size();
-    while (p < end) {
-        if (*p < 0x80) {
-            ++p;
-            continue;
-        }
-        int length = 0;
-        unsigned char low = 0x80, high = 0xBF;   // the second byte's range
-        if (*p >= 0xC2 && *p <= 0xDF) {
-            length = 2;
-        } else if (*p >= 0xE0 && *p <= 0xEF) {
-            length = 3;
-            if (*p == 0xE0)
-                low = 0xA0;
-            if (*p == 0xED)
-                high = 0x9F;
-        } else if (*p >= 0xF0 && *p <= 0xF4) {
-            length = 4;
-            if (*p == 0xF0)
-                low = 0x90;
-            if (*p == 0xF4)
-                high = 0x8F;
-        } else {
-            return false;
-        }
-        if (end - p < length || p[1] < low || p[1] > high)
-            return false;
-        for (int i = 2; i < length; ++i)
-            if ((p[i] & 0xC0) != 0x80)
-                return false;
-        p += length;
-    }
-    return true;
-}
-
-// A text as the page converts it: up to its zero byte (where the copy
-// ended), invalid UTF-8 replaced by U+FFFD.
-void readText(const std::string& value, std::string& out)
-{
-    if (isWellFormedUtf8(value))
-        out = value;
-    else
-        out = host_support::utf8(host_support::wide(value));
+    if (!host_support::isWellFormedUtf8(text))
+        text = host_support::utf8(host_support::wide(text));
 }
 
 bool isUtf16(const char* encoding) { return encoding && std::strncmp(encoding, "UTF-16", 6) == 0; }
+
+// The largest integers a double holds exactly.
+constexpr int64_t exactInDouble = int64_t{1} << 53;
 
 // change_date as the page reads it: readSeconds of its text. An integer
 // that a double holds exactly is that number, without making its text.
 double dateSeconds(bool isInteger, int64_t integer, const char* text)
 {
-    constexpr int64_t exact = int64_t{1} << 53;
-    if (isInteger && integer >= -exact && integer <= exact)
+    if (isInteger && integer >= -exactInDouble && integer <= exactInDouble)
         return static_cast<double>(integer);
     return readSeconds(text);
 }
 
-// A row's values as SQLite handed them over, copied while the statement
-// runs; converting them waits until it has ended.
-struct RawRow {
-    RowKey key;
-    std::array<std::string, 6> values;
-    std::array<bool, 6> isNull{};
-    bool codeIsInteger = true;
-    int64_t codeInteger = 0;
-
-    const char* value(size_t column) const
-    {
-        return isNull[column] ? nullptr : values[column].c_str();
-    }
+// The columns as the reading statements list them after the rowid.
+enum Column : size_t {
+    contactColumn,
+    networkColumn,
+    sidColumn,
+    codeColumn,
+    descriptionColumn,
+    dateColumn,
+    columnCount
 };
 
-// Copies the row's values up to their first zero byte (or unit), as the
-// page's texts end there. A UTF-16 database's texts are read as UTF-16 and
+// A row as SQLite handed it over, copied while the statement runs into the
+// change it becomes (its texts into the storage that the row's place in
+// the batch keeps from batch to batch); converting the values waits until
+// the statement has ended (readRow). The integers of sid, status_code and
+// change_date are kept as integers, their texts made only where the
+// page's reading needs more than the number (a date beyond what a double
+// holds exactly).
+struct RawRow {
+    RowKey key;
+    Change change;   // its texts as copied, before readRow
+    std::array<bool, columnCount> isNull{};
+    std::array<bool, columnCount> isInteger{};
+    std::array<int64_t, columnCount> integers{};
+    std::string sidText;    // where sid is no integer
+    std::string dateText;   // where change_date is no integer a double holds
+};
+
+// Copies one value up to its first zero byte (or unit), as the page's
+// texts end there. A UTF-16 database's texts are read as UTF-16 and
 // converted here, a lone surrogate as U+FFFD: SQLite's own conversion
-// would pair it with the character after it. Integers come as SQLite
-// writes them.
-void copyRow(const Statement& row, bool utf16, RawRow& raw)
+// would pair it with the character after it. Integers come as SQLite's
+// decimal text of the number. False for NULL.
+bool copyText(const Statement& row, int index, bool utf16, std::string& out)
 {
-    raw.key.rowid = row.integer(0);
-    for (size_t column = 0; column < raw.values.size(); ++column) {
-        const int index = static_cast<int>(column) + 1;
-        if (utf16 && !row.isInteger(index)) {
-            const wchar_t* text = row.text16(index);
-            raw.isNull[column] = text == nullptr;
-            utf8FromUtf16(text, raw.values[column]);
-        } else {
-            const char* text = row.text(index);
-            raw.isNull[column] = text == nullptr;
-            raw.values[column].assign(text ? text : "");
-        }
+    if (utf16 && !row.isInteger(index)) {
+        const wchar_t* text = row.text16(index);
+        utf8FromUtf16(text, out);
+        return text != nullptr;
     }
-    raw.codeIsInteger = raw.isNull[3] || row.isInteger(4);
-    raw.codeInteger = row.isInteger(4) ? row.integer(4) : 0;
-    raw.key.seconds = dateSeconds(row.isInteger(6), row.integer(6), raw.value(5));
+    const char* text = row.text(index);
+    if (text)
+        out.assign(text);
+    else
+        out.clear();
+    return text != nullptr;
 }
 
-void readRow(const RawRow& row, Change& change)
+void copyRow(const Statement& row, bool utf16, RawRow& raw)
 {
+    Change& change = raw.change;
+    raw.key.rowid = row.integer(0);
+    for (size_t column = 0; column < columnCount; ++column) {
+        const int index = static_cast<int>(column) + 1;
+        const bool numeric = column == sidColumn || column == codeColumn || column == dateColumn;
+        // A text column's type matters only to a UTF-16 database's reading.
+        const bool integer = numeric && row.isInteger(index);
+        raw.isInteger[column] = integer;
+        raw.isNull[column] = false;
+        if (integer) {
+            raw.integers[column] = row.integer(index);
+            const int64_t value = raw.integers[column];
+            if (column != dateColumn || (value >= -exactInDouble && value <= exactInDouble))
+                continue;
+        }
+        std::string& text = column == contactColumn ? change.contactId
+                            : column == networkColumn ? change.network
+                            : column == sidColumn     ? raw.sidText
+                            : column == codeColumn    ? change.codeText
+                            : column == descriptionColumn ? change.description
+                                                          : raw.dateText;
+        raw.isNull[column] = !copyText(row, index, utf16, text);
+    }
+    raw.key.seconds =
+        dateSeconds(raw.isInteger[dateColumn], raw.integers[dateColumn],
+                    raw.isNull[dateColumn] ? nullptr : raw.dateText.c_str());
+}
+
+// The page's status code of an integer: readStatusCode of its decimal
+// text, which keeps the sign and the last four digits.
+int32_t statusCodeOf(int64_t integer)
+{
+    const uint64_t magnitude =
+        integer < 0 ? 0 - static_cast<uint64_t>(integer) : static_cast<uint64_t>(integer);
+    const auto lowDigits = static_cast<int32_t>(magnitude % 10000);
+    return integer < 0 ? -lowDigits : lowDigits;
+}
+
+int32_t clampedSid(int64_t integer)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(integer, INT32_MIN, INT32_MAX));
+}
+
+// Makes the row's change of the values copied, as the page reads them.
+Change& readRow(RawRow& row)
+{
+    Change& change = row.change;
     change.rowid = row.key.rowid;
-    readText(row.values[0], change.contactId);
-    readText(row.values[1], change.network);
-    change.sid = readSid(row.value(2));
-    change.statusCode = readStatusCode(row.value(3));
-    change.codeIsInteger = row.codeIsInteger;
-    change.codeInteger = row.codeInteger;
-    if (row.codeIsInteger)
+    readText(change.contactId);
+    readText(change.network);
+    change.sid = row.isInteger[sidColumn]
+                     ? clampedSid(row.integers[sidColumn])
+                     : readSid(row.isNull[sidColumn] ? nullptr : row.sidText.c_str());
+    const bool codeIsInteger = row.isInteger[codeColumn];
+    change.statusCode =
+        codeIsInteger ? statusCodeOf(row.integers[codeColumn])
+                      : readStatusCode(row.isNull[codeColumn] ? nullptr : change.codeText.c_str());
+    // A NULL code reads as the integer 0.
+    change.codeIsInteger = codeIsInteger || row.isNull[codeColumn];
+    change.codeInteger = codeIsInteger ? row.integers[codeColumn] : 0;
+    if (change.codeIsInteger)
         change.codeText.clear();
     else
-        readText(row.values[3], change.codeText);
-    readText(row.values[4], change.description);
-    const char* date = row.value(5);
+        readText(change.codeText);
+    readText(change.description);
     change.seconds = row.key.seconds;
     // Also refuses NaN.
     if (change.seconds > -9.2e18 && change.seconds < 9.2e18)
         change.time = static_cast<int64_t>(change.seconds);
     else
         change.time.reset();
-    wchar_t pageDate[dateTextLength + 1];
-    formatChangeDate(date, pageDate);
-    change.pageDate.assign(pageDate, pageDate + wcslen(pageDate));   // ASCII digits and signs
+    // The page's date is the local time of the seconds cut toward zero.
+    change.localOffset = change.time ? localOffset(*change.time) : std::nullopt;
+    return change;
 }
+
+// The file's pages mapped for the span of a read (Database::mapPages).
+class MappedPages {
+public:
+    explicit MappedPages(const Database& database) : database_(database) { database.mapPages(true); }
+    ~MappedPages() { database_.mapPages(false); }
+    MappedPages(const MappedPages&) = delete;
+    MappedPages& operator=(const MappedPages&) = delete;
+
+private:
+    const Database& database_;
+};
 
 // Steps statement to its end, copying its rows into rows (reused from
 // batch to batch), and resets it. While it runs it only copies bytes, so
 // its shared lock lasts as short as it can. Returns the number of rows.
-size_t copyRows(Statement& statement, bool utf16, std::vector<RawRow>& rows)
+size_t copyRows(const Database& database, Statement& statement, bool utf16,
+                std::vector<RawRow>& rows)
 {
+    const MappedPages mapped(database);
     size_t count = 0;
     while (statement.step()) {
         if (count == rows.size())
@@ -205,7 +242,8 @@ int64_t batchEnd(Statement& statement, int64_t low, int64_t high, int offset, in
 // The statements of one read, prepared once.
 struct Reader {
     Reader(const Database& database, const ReadRequest& request)
-        : newestFirst(request.order == ReadOrder::newestFirst), utf16(request.snapshot.utf16),
+        : database(database), newestFirst(request.order == ReadOrder::newestFirst),
+          utf16(request.snapshot.utf16),
           read(database, newestFirst ? readDescending : readAscending)
     {
         if (request.contactId) {
@@ -214,6 +252,7 @@ struct Reader {
         }
     }
 
+    const Database& database;
     bool newestFirst;
     bool utf16;
     Statement read;
@@ -251,10 +290,10 @@ size_t nextBatch(Reader& reader, Range& range, int batch, std::vector<RawRow>& r
             reached = batchEnd(*reader.end, range.low, range.high, batch - 1, range.high);
             bindRange(range.low, reached, -1);
         }
-        count = copyRows(read, reader.utf16, rows);
+        count = copyRows(reader.database, read, reader.utf16, rows);
     } else {
         bindRange(range.low, range.high, batch);
-        count = copyRows(read, reader.utf16, rows);
+        count = copyRows(reader.database, read, reader.utf16, rows);
         if (count < static_cast<size_t>(batch))
             reached = reader.newestFirst ? range.low : range.high;
         else
@@ -335,7 +374,6 @@ void mergeRuns(Reader& reader, const ReadRequest& request, const DateOrder& orde
             std::vector<RawRow>().swap(cursor.rows);
         return cursor.count > 0;
     };
-    Change change;
     while (!heads.empty()) {
         const size_t index = heads.top().cursor;
         heads.pop();
@@ -346,8 +384,7 @@ void mergeRuns(Reader& reader, const ReadRequest& request, const DateOrder& orde
                 heads.push({cursor.rows[0].key, index});
             continue;
         }
-        readRow(cursor.rows[cursor.next++], change);
-        visit(change);
+        visit(readRow(cursor.rows[cursor.next++]));
         if (cursor.next == cursor.count && !refill(cursor))
             continue;
         heads.push({cursor.rows[cursor.next].key, index});
@@ -365,9 +402,8 @@ void readSorted(Reader& reader, const Database& database, const ReadRequest& req
         listed.bind(4, *request.contactId);
     std::vector<RawRow> rows;
     std::vector<size_t> byRowid;
-    std::vector<const RawRow*> placed;
+    std::vector<RawRow*> placed;
     std::string list;
-    Change change;
     const size_t total = keys.size();
     for (size_t done = 0; done < total;) {
         const size_t count = std::min(static_cast<size_t>(batch), total - done);
@@ -382,7 +418,7 @@ void readSorted(Reader& reader, const Database& database, const ReadRequest& req
         }
         list += ']';
         listed.bind(1, list);
-        const size_t found = copyRows(listed, reader.utf16, rows);   // by rowid
+        const size_t found = copyRows(database, listed, reader.utf16, rows);   // by rowid
         byRowid.resize(count);
         for (size_t i = 0; i < count; ++i)
             byRowid[i] = i;
@@ -396,11 +432,10 @@ void readSorted(Reader& reader, const Database& database, const ReadRequest& req
             if (row < found && rows[row].key.rowid == keyAt(i).rowid)
                 placed[i] = &rows[row];
         }
-        for (const RawRow* each : placed) {
+        for (RawRow* each : placed) {
             if (!each)
                 continue;   // of another contact, or gone since the snapshot
-            readRow(*each, change);
-            visit(change);
+            visit(readRow(*each));
         }
         done += count;
         if (progress)
@@ -422,8 +457,10 @@ int64_t readDateKeys(const Database& database, int64_t first, int64_t last,
         dates.bind(2, last);
         dates.bind(3, static_cast<int64_t>(dateBatchRows));
         keys.clear();
+        const MappedPages mapped(database);
         while (dates.step())
-            keys.push_back({dateSeconds(dates.isInteger(1), dates.integer(1), dates.text(1)),
+            keys.push_back({dates.isInteger(1) ? dateSeconds(true, dates.integer(1), nullptr)
+                                               : readSeconds(dates.text(1)),
                             dates.integer(0)});
         dates.reset();
         for (const RowKey& key : keys)
@@ -470,29 +507,6 @@ bool sameAscii(std::string_view a, std::string_view b)
 }
 
 }  // namespace
-
-std::string statusText(int32_t statusCode)
-{
-    static const auto names = [] {
-        std::array<std::string, 16> all;
-        for (int32_t code = 0; code < 16; ++code)
-            all[static_cast<size_t>(code)] = host_support::utf8(statusName(code));
-        return all;
-    }();
-    return names[static_cast<uint32_t>(statusCode) & 15u];
-}
-
-std::string storedCodeText(const Change& change)
-{
-    return change.codeIsInteger ? std::to_string(change.codeInteger) : change.codeText;
-}
-
-bool sameStoredCode(const Change& a, const Change& b)
-{
-    if (a.codeIsInteger != b.codeIsInteger)
-        return false;
-    return a.codeIsInteger ? a.codeInteger == b.codeInteger : a.codeText == b.codeText;
-}
 
 void checkArchiveTable(const Database& database)
 {
@@ -548,15 +562,23 @@ Snapshot takeSnapshot(const Database& database, const MergeLimits& limits)
     snapshot.utf16 = encoding.step() && isUtf16(encoding.text(0));
     encoding.reset();
 
-    Statement bounds(database, "SELECT min(rowid),max(rowid) FROM wtw_desc");
-    if (bounds.step() && !bounds.isNull(0)) {
+    // Two seeks: SQLite finds a lone min() or max() of the rowid at one end
+    // of the table, but scans the whole table for both in one statement.
+    Statement first(database, "SELECT rowid FROM wtw_desc ORDER BY rowid LIMIT 1");
+    Statement last(database, "SELECT rowid FROM wtw_desc ORDER BY rowid DESC LIMIT 1");
+    if (first.step()) {
         snapshot.empty = false;
-        snapshot.firstRowid = bounds.integer(0);
-        snapshot.lastRowid = bounds.integer(1);
+        snapshot.firstRowid = first.integer(0);
     }
-    bounds.reset();
+    first.reset();
     if (snapshot.empty)
         return snapshot;
+    // Rows are appended, never removed, by the plug-in; gone by hand
+    // between the two seeks, they leave nothing to read.
+    if (!last.step())
+        return Snapshot{};
+    snapshot.lastRowid = last.integer(0);
+    last.reset();
 
     // The runs: a row dated before the one recorded before it starts one.
     auto order = std::make_shared<DateOrder>();
@@ -617,14 +639,11 @@ void readChanges(const Database& database, const ReadRequest& request,
     // statement has ended, so that however slow the consumer, it holds no
     // lock.
     std::vector<RawRow> rows;
-    Change change;
     Range range{snapshot.firstRowid, snapshot.lastRowid, false};
     while (!range.done) {
         const size_t count = nextBatch(reader, range, batch, rows);
-        for (size_t i = 0; i < count; ++i) {
-            readRow(rows[i], change);
-            visit(change);
-        }
+        for (size_t i = 0; i < count; ++i)
+            visit(readRow(rows[i]));
         if (progress)
             progress(shareRead(reader, snapshot));
     }

@@ -30,13 +30,25 @@ struct Change {
     double seconds = 0;         // change_date as the page reads it
     // The seconds truncated toward zero, when they fit in 64 bits.
     std::optional<int64_t> time;
-    // The page's date text, local "hh:mm:ss dd.mm.yyyy"; empty where local
-    // time cannot represent the time (the page shows nothing then).
-    std::string pageDate;
+    // The local clock's distance from UTC at `time`, in seconds, where the
+    // page shows a date (its local "hh:mm:ss dd.mm.yyyy"); nothing where
+    // local time cannot represent the time (the page shows no date then).
+    std::optional<int64_t> localOffset;
 };
 
+// The page's date text of the change, local "hh:mm:ss dd.mm.yyyy"; empty
+// where the page shows none.
+std::string pageDateText(const Change& change);
+
+// The status a code names, as the page reads it: by the code's low four
+// bits, 0 to 15.
+inline int statusSlot(int32_t statusCode)
+{
+    return static_cast<int>(static_cast<uint32_t>(statusCode) & 15u);
+}
+
 // The page's name of the status, UTF-8.
-std::string statusText(int32_t statusCode);
+const std::string& statusText(int32_t statusCode);
 
 // status_code as stored, as text: "65537", "1.8446744073709552e+19".
 std::string storedCodeText(const Change& change);

@@ -10,33 +10,60 @@
 
 namespace trail {
 
-void countChange(SummaryCount& count, const Change& change)
+size_t ContactNumbers::numberOf(std::string_view contactId, std::string_view network, int32_t sid)
 {
-    const std::tuple<std::string_view, std::string_view, int32_t> key(change.contactId,
-                                                                      change.network, change.sid);
-    auto found = count.contacts.find(key);
-    if (found == count.contacts.end())
-        found = count.contacts.emplace(std::make_tuple(change.contactId, change.network, change.sid),
-                                       ContactSummary{})
-                    .first;
-    ContactSummary& contact = found->second;
+    // Ids and networks may hold any byte but a zero one (a text ends there).
+    joined_.assign(contactId).push_back('\0');
+    joined_.append(network).push_back('\0');
+    joined_.append(reinterpret_cast<const char*>(&sid), sizeof sid);
+    const auto found = numbers_.find(joined_);
+    if (found != numbers_.end())
+        return found->second;
+    const size_t number = keys_.size();
+    numbers_.emplace(joined_, number);
+    keys_.push_back({std::string(contactId), std::string(network), sid});
+    return number;
+}
+
+void countChange(SummaryCount& count, size_t number, const Change& change)
+{
+    if (number >= count.contacts.size())
+        count.contacts.resize(number + 1);
+    ContactSummary& contact = count.contacts[number];
     if (contact.changes == 0) {
         contact.contactId = change.contactId;
         contact.network = change.network;
         contact.sid = change.sid;
         contact.first = change;
+        contact.last = change;
     }
-    ++contact.changes;
-    contact.last = change;
+    if (contact.changes++ == 0)
+        return;
+    // The same contact: its id and network are those it has; the rest is
+    // copied into the storage of the last one (every field of Change).
+    Change& last = contact.last;
+    last.rowid = change.rowid;
+    last.sid = change.sid;
+    last.statusCode = change.statusCode;
+    last.codeIsInteger = change.codeIsInteger;
+    last.codeInteger = change.codeInteger;
+    last.codeText.assign(change.codeText);
+    last.description.assign(change.description);
+    last.seconds = change.seconds;
+    last.time = change.time;
+    last.localOffset = change.localOffset;
 }
 
 std::vector<ContactSummary> takeSummaries(SummaryCount& count)
 {
-    std::vector<ContactSummary> summaries;
-    summaries.reserve(count.contacts.size());
-    for (auto& entry : count.contacts)
-        summaries.push_back(std::move(entry.second));
+    std::vector<ContactSummary> summaries = std::move(count.contacts);
     count.contacts.clear();
+    summaries.erase(std::remove_if(summaries.begin(), summaries.end(),
+                                   [](const ContactSummary& each) { return each.changes == 0; }),
+                    summaries.end());
+    std::sort(summaries.begin(), summaries.end(), [](const ContactSummary& a, const ContactSummary& b) {
+        return std::tie(a.contactId, a.network, a.sid) < std::tie(b.contactId, b.network, b.sid);
+    });
     return summaries;
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 namespace trail {
@@ -29,14 +30,49 @@ struct ContactSummary {
     Change last;
 };
 
+// A contact by its id, network and sid, ordered bytewise by each in turn
+// (as SQLite orders texts).
+struct ContactKey {
+    std::string contactId;
+    std::string network;
+    int32_t sid = 0;
+};
+inline bool operator<(const ContactKey& a, const ContactKey& b)
+{
+    return std::tie(a.contactId, a.network, a.sid) < std::tie(b.contactId, b.network, b.sid);
+}
+inline bool operator==(const ContactKey& a, const ContactKey& b)
+{
+    return a.sid == b.sid && a.contactId == b.contactId && a.network == b.network;
+}
+
+// The contacts met in a pass, each numbered in the order first met, so
+// that the work of every row is keyed by a number: a hash of the row's
+// texts finds it, without a copy of them once the contact is known.
+class ContactNumbers {
+public:
+    size_t numberOf(std::string_view contactId, std::string_view network, int32_t sid);
+    size_t numberOf(const Change& change)
+    {
+        return numberOf(change.contactId, change.network, change.sid);
+    }
+    const ContactKey& key(size_t number) const { return keys_[number]; }
+    size_t size() const { return keys_.size(); }
+
+private:
+    std::string joined_;   // the key being looked up, as one text
+    std::unordered_map<std::string, size_t> numbers_;
+    std::vector<ContactKey> keys_;
+};
+
 // The summaries in the making, for a pass over the archive that reads it
 // for more than them: each change counted in date order, then the
-// summaries taken ordered by contact id, network and sid (bytewise, as
-// SQLite orders texts).
+// summaries taken ordered by contact id, network and sid (ContactKey).
 struct SummaryCount {
-    std::map<std::tuple<std::string, std::string, int32_t>, ContactSummary, std::less<>> contacts;
+    std::vector<ContactSummary> contacts;   // by the contact's number
 };
-void countChange(SummaryCount& count, const Change& change);
+// number: the change's contact's (ContactNumbers).
+void countChange(SummaryCount& count, size_t number, const Change& change);
 std::vector<ContactSummary> takeSummaries(SummaryCount& count);
 
 // Gives each summary the display name the contacts file has for its id,

@@ -141,8 +141,10 @@ Database::Database(std::wstring_view path) : name_(host_support::utf8(path))
 
 void Database::open(std::wstring_view path, bool immutable)
 {
+    // No mutex: trail uses a connection from one thread only.
     const int rc = sqlite3_open_v2(readOnlyUri(path, immutable).c_str(), &db_,
-                                   SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+                                   SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
     if (rc != SQLITE_OK) {
         const std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
         close();
@@ -153,6 +155,24 @@ void Database::open(std::wstring_view path, bool immutable)
     // removes its -wal and -shm. A read-only one cannot take the lock for
     // that; trail's says so besides, whatever SQLite's rules become.
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+}
+
+// Under Wine every page SQLite reads from the file is a call of its own;
+// through a memory map it is a read of memory. The map takes no lock and
+// makes no file: the connection's locks, its reading of a WAL archive's
+// -wal and -shm and the pages it reads are the same (the map is of the
+// database file, read-only, as this connection opened it). But on Windows
+// a file that a process maps cannot be cut shorter by another one (the
+// messenger's commit after a VACUUM or an incremental vacuum, or a
+// checkpoint of such a commit). So the map lives only while a statement
+// of trail reads, when its shared lock keeps the messenger from such a
+// commit anyway (a WAL checkpoint does not truncate the file while a
+// reader's snapshot needs its pages), and is taken down between reads.
+void Database::mapPages(bool on) const
+{
+    constexpr char mapped[] = "PRAGMA mmap_size=2147418112";   // as much as SQLite maps
+    constexpr char unmapped[] = "PRAGMA mmap_size=0";
+    sqlite3_exec(db_, on ? mapped : unmapped, nullptr, nullptr, nullptr);
 }
 
 void Database::close()

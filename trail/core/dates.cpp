@@ -3,8 +3,9 @@
 #include "common/civil_date.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <limits>
 
 namespace trail {
 
@@ -129,13 +130,46 @@ std::optional<WallMoments> momentsOfWallTime(int64_t wall)
     return WallMoments{high, high, true};
 }
 
-std::string isoText(const CivilTime& civil)
+char* writeDigits(char* at, int value, int width)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", static_cast<int>(civil.year),
-                  civil.month, civil.day, civil.hour, civil.minute, civil.second);
-    return text;
+    for (int i = width - 1; i >= 0; --i) {
+        at[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+    return at + width;
 }
+
+// "2025-12-15T07:58:00" of seconds of the years 1 to 9999 (UTC, or a
+// local wall time counted as if it were UTC). Rows come in date order, so
+// the date of the last day written is kept.
+char* writeIso(char* at, int64_t seconds)
+{
+    static int64_t lastDay = std::numeric_limits<int64_t>::min();
+    static char lastDate[10];
+    const int64_t day = (seconds >= 0 ? seconds : seconds - (secondsPerDay - 1)) / secondsPerDay;
+    if (day != lastDay) {
+        const CivilTime civil = civilFromSeconds(day * secondsPerDay);
+        char* date = writeDigits(lastDate, static_cast<int>(civil.year), 4);
+        *date++ = '-';
+        date = writeDigits(date, civil.month, 2);
+        *date++ = '-';
+        writeDigits(date, civil.day, 2);
+        lastDay = day;
+    }
+    std::memcpy(at, lastDate, sizeof lastDate);
+    at += sizeof lastDate;
+    const int rest = static_cast<int>(seconds - day * secondsPerDay);
+    *at++ = 'T';
+    at = writeDigits(at, rest / 3600, 2);
+    *at++ = ':';
+    at = writeDigits(at, rest / 60 % 60, 2);
+    *at++ = ':';
+    return writeDigits(at, rest % 60, 2);
+}
+
+// 0001-01-01T00:00:00 and 9999-12-31T23:59:59 as seconds.
+constexpr int64_t firstIsoSecond = -62135596800;
+constexpr int64_t lastIsoSecond = 253402300799;
 
 }  // namespace
 
@@ -200,12 +234,19 @@ std::optional<TimeSpan> parseDateOption(std::string_view text)
     return TimeSpan{start, start + length};
 }
 
+size_t writeUtcText(int64_t time, char* out)
+{
+    if (time < firstIsoSecond || time > lastIsoSecond)
+        return 0;
+    char* end = writeIso(out, time);
+    *end++ = 'Z';
+    return static_cast<size_t>(end - out);
+}
+
 std::string utcText(int64_t time)
 {
-    // 0001-01-01T00:00:00Z and 9999-12-31T23:59:59Z
-    if (time < -62135596800 || time > 253402300799)
-        return {};
-    return isoText(civilFromSeconds(time)) + "Z";
+    char text[utcTextSize];
+    return std::string(text, writeUtcText(time, text));
 }
 
 std::optional<int64_t> localOffset(int64_t time)
@@ -219,16 +260,26 @@ std::optional<int64_t> localOffset(int64_t time)
            time;
 }
 
+size_t writeLocalText(int64_t time, int64_t offset, char* out)
+{
+    // Local time as the C runtime gives it is within the years 1970 to 3000.
+    const int64_t wall = std::clamp(time + offset, firstIsoSecond, lastIsoSecond);
+    char* end = writeIso(out, wall);
+    const int64_t magnitude = offset < 0 ? -offset : offset;
+    *end++ = offset < 0 ? '-' : '+';
+    end = writeDigits(end, static_cast<int>(magnitude / 3600 % 100), 2);
+    *end++ = ':';
+    end = writeDigits(end, static_cast<int>(magnitude / 60 % 60), 2);
+    return static_cast<size_t>(end - out);
+}
+
 std::string localText(int64_t time)
 {
     const std::optional<int64_t> offset = localOffset(time);
     if (!offset)
         return {};
-    const int64_t magnitude = *offset < 0 ? -*offset : *offset;
-    char zone[8];
-    std::snprintf(zone, sizeof zone, "%c%02d:%02d", *offset < 0 ? '-' : '+',
-                  static_cast<int>(magnitude / 3600), static_cast<int>(magnitude / 60 % 60));
-    return isoText(civilFromSeconds(time + *offset)) + zone;
+    char text[localTextSize];
+    return std::string(text, writeLocalText(time, *offset, text));
 }
 
 }  // namespace trail

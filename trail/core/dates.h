@@ -1,6 +1,7 @@
 // Dates as trail's options take them and as its exports write them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -32,6 +33,15 @@ std::optional<int64_t> localOffset(int64_t time);
 
 // "2025-12-15T07:58:00Z"; empty for a time outside the years 1 to 9999.
 std::string utcText(int64_t time);
+// The same written at out, which has room for utcTextSize; returns its
+// length (0 for a time outside the years 1 to 9999).
+inline constexpr size_t utcTextSize = 20;
+size_t writeUtcText(int64_t time, char* out);
+// Local time with its offset written at out, which has room for
+// localTextSize, given the local clock's distance from UTC at the moment
+// (localOffset); returns its length.
+inline constexpr size_t localTextSize = 25;
+size_t writeLocalText(int64_t time, int64_t offset, char* out);
 // Local time with its offset, "2025-12-15T08:58:00+01:00"; empty where the
 // C runtime's local time cannot represent the time (as on the page).
 std::string localText(int64_t time);

@@ -42,7 +42,7 @@ bool sameNetwork(const std::string& a, const std::string& b)
 bool Filter::accepts(const Change& change) const
 {
     if (since || until) {
-        if (!change.time || change.pageDate.empty())
+        if (!change.time || !change.localOffset)
             return false;
         if (since && *change.time < *since)
             return false;
@@ -50,7 +50,7 @@ bool Filter::accepts(const Change& change) const
             return false;
     }
     if (!statuses.empty()) {
-        const int32_t status = static_cast<int32_t>(static_cast<uint32_t>(change.statusCode) & 15u);
+        const int32_t status = statusSlot(change.statusCode);
         if (std::find(statuses.begin(), statuses.end(), status) == statuses.end())
             return false;
     }

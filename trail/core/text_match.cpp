@@ -115,11 +115,41 @@ std::wstring foldForSearch(std::string_view text)
     return expandLigatures(lowerCase(bare));
 }
 
-TextMatcher::TextMatcher(std::string_view needle) : needle_(foldForSearch(needle)) {}
+TextMatcher::TextMatcher(std::string_view needle) : needle_(foldForSearch(needle))
+{
+    asciiNeedle_ = true;
+    for (const wchar_t c : needle_)
+        asciiNeedle_ = asciiNeedle_ && c < 0x80;
+}
 
 bool TextMatcher::matches(std::string_view text) const
 {
-    return needle_.empty() || foldForSearch(text).find(needle_) != std::wstring::npos;
+    if (needle_.empty())
+        return true;
+    if (isAscii(text)) {
+        // An ASCII text folds to its lower case letters: searched as it is.
+        if (!asciiNeedle_ || needle_.size() > text.size())
+            return false;
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        for (size_t at = 0; at + needle_.size() <= text.size(); ++at) {
+            size_t i = 0;
+            while (i < needle_.size() && lower(text[at + i]) == static_cast<char>(needle_[i]))
+                ++i;
+            if (i == needle_.size())
+                return true;
+        }
+        return false;
+    }
+    constexpr size_t mostAnswers = 4096;
+    key_.assign(text);
+    const auto known = answers_.find(key_);
+    if (known != answers_.end())
+        return known->second;
+    if (answers_.size() >= mostAnswers)
+        answers_.clear();
+    const bool found = foldForSearch(text).find(needle_) != std::wstring::npos;
+    answers_.emplace(key_, found);
+    return found;
 }
 
 bool TextMatcher::equals(std::string_view text) const { return foldForSearch(text) == needle_; }

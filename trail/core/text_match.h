@@ -9,6 +9,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace trail {
 
@@ -26,6 +27,12 @@ public:
 
 private:
     std::wstring needle_;
+    bool asciiNeedle_ = false;   // the folded needle is ASCII
+    // What matches answered for the texts met lately: an archive's
+    // descriptions come again and again, and folding one takes Windows'
+    // normalisation, so each is folded once.
+    mutable std::unordered_map<std::string, bool> answers_;
+    mutable std::string key_;   // the text being looked up
 };
 
 }  // namespace trail

@@ -26,8 +26,15 @@ bool localParts(double seconds, tm& local)
 
 bool isRepresentableTime(double seconds)
 {
+    // A change's time is asked about several times in a row.
+    static double lastSeconds = std::numeric_limits<double>::quiet_NaN();
+    static bool lastAnswer = false;
+    if (seconds == lastSeconds)
+        return lastAnswer;
     tm local;
-    return localParts(seconds, local);
+    lastAnswer = localParts(seconds, local);
+    lastSeconds = seconds;
+    return lastAnswer;
 }
 
 bool localMoment(double seconds, LocalMoment& moment)

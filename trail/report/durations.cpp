@@ -32,23 +32,13 @@ void leaveWindow(SessionScan& scan)
     if (!scan.anyBeforeWindow || entry.time > scan.lastBeforeWindow)
         scan.lastBeforeWindow = entry.time;
     scan.anyBeforeWindow = true;
-    const auto count = scan.windowContacts.find(entry.contact);
-    if (--count->second == 0)
-        scan.windowContacts.erase(count);
+    if (--scan.windowCounts[entry.contact] == 0)
+        --scan.windowContacts;
     scan.window.pop_front();
 }
 
 }  // namespace
 
-std::string contactKey(std::string_view contactId, std::string_view network, int32_t sid)
-{
-    std::string key;
-    key.reserve(contactId.size() + network.size() + 14);
-    key.append(contactId).push_back('\0');
-    key.append(network).push_back('\0');
-    key.append(std::to_string(sid));
-    return key;
-}
 
 bool takesPart(const MessengerSessions& sessions, double time)
 {
@@ -71,6 +61,28 @@ TimeRange knownSpan(const MessengerSessions& sessions)
 }
 
 void scanChange(SessionScan& scan, double time, const std::string& contact)
+{
+    const size_t number = scan.named.emplace(contact, scan.named.size()).first->second;
+    scanChange(scan, time, number);
+}
+
+double settledUntil(const SessionScan& scan)
+{
+    const MessengerSessions& sessions = scan.sessions;
+    // A later gap starts at the last change or after it; a later burst's
+    // unknown time at the last change before its window, which is one that
+    // has left the window by now or is in it.
+    double from = scan.window.empty() ? sessions.last : scan.window.front().time;
+    if (scan.anyBeforeWindow)
+        from = std::min(from, scan.lastBeforeWindow);
+    // What begins there joins an unknown span that reaches it.
+    const std::vector<TimeRange>& unknown = sessions.unknown;
+    for (size_t i = unknown.size(); i > 0 && unknown[i - 1].end >= from; --i)
+        from = std::min(from, unknown[i - 1].start);
+    return from;
+}
+
+void scanChange(SessionScan& scan, double time, size_t contact)
 {
     MessengerSessions& sessions = scan.sessions;
     sessions.notAfter = scan.rules.notAfter;
@@ -97,10 +109,13 @@ void scanChange(SessionScan& scan, double time, const std::string& contact)
     if (time < sessions.last - rules.burstSeconds)
         return;
     scan.window.push_back({time, contact});
-    ++scan.windowContacts[contact];
+    if (contact >= scan.windowCounts.size())
+        scan.windowCounts.resize(contact + 1);
+    if (scan.windowCounts[contact]++ == 0)
+        ++scan.windowContacts;
     while (scan.window.front().time < sessions.last - rules.burstSeconds)
         leaveWindow(scan);
-    if (static_cast<int>(scan.windowContacts.size()) < rules.burstContacts)
+    if (scan.windowContacts < rules.burstContacts)
         return;
 
     if (!sessions.bursts.empty() && sessions.bursts.back().end >= scan.window.front().time) {

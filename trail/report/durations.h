@@ -30,6 +30,8 @@
 // part.
 #pragma once
 
+#include "trail/core/change.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -67,25 +69,33 @@ struct MessengerSessions {
     std::vector<TimeRange> bursts;
 };
 
-// A contact as one text, for telling contacts apart: id, network and sid.
-std::string contactKey(std::string_view contactId, std::string_view network, int32_t sid);
-
-// The first pass: every change of the archive in date order.
+// The sessions from every change of the archive in date order, each
+// contact told apart by a number (ContactNumbers).
 struct SessionScan {
     DurationRules rules;
     MessengerSessions sessions;
     // The last `burstSeconds` of changes, and how many each contact has in it.
     struct WindowEntry {
         double time;
-        std::string contact;
+        size_t contact;
     };
     std::deque<WindowEntry> window;
-    std::map<std::string, int> windowContacts;
+    std::vector<int> windowCounts;   // by contact
+    int windowContacts = 0;          // the contacts with a change in the window
     bool anyBeforeWindow = false;
-    double lastBeforeWindow = 0;   // the latest change that left the window
+    double lastBeforeWindow = 0;     // the latest change that left the window
+    std::map<std::string, size_t> named;   // the numbers of contacts given by name
 };
 
+void scanChange(SessionScan& scan, double time, size_t contact);
+// The same for a contact named by any text.
 void scanChange(SessionScan& scan, double time, const std::string& contact);
+
+// The earliest moment that the unknown spans of a scan can still change
+// at: of the changes after it, none can make any time before it unknown,
+// nor move the start or the end of knownSpan before it. A change up to it
+// can be walked (walkChange) before the scan has ended.
+double settledUntil(const SessionScan& scan);
 
 // Whether a change at `time` takes part in durations: representable by the
 // local calendar and not after the rules' latest moment.
@@ -108,7 +118,6 @@ void forEachPiece(const MessengerSessions& sessions, double start, double end, V
 // The second pass: one contact's time over a period.
 
 inline constexpr int statusSlots = 16;   // statuses by the code's low four bits
-inline int statusSlot(int32_t statusCode) { return static_cast<int>(static_cast<uint32_t>(statusCode) & 15u); }
 // Statuses 1 to 5 are available; 6 (invisible) and 7 (offline) are not.
 inline bool isAvailableSlot(int slot) { return slot >= 1 && slot <= 5; }
 

@@ -117,13 +117,22 @@ void walkPass(const Database& database, const Snapshot& snapshot, const SectionP
     read.snapshot = snapshot;
     if (!countTime && batch.end - batch.first == 1)
         read.contactId = readingId(contacts[batch.first].summary);
+    // The contacts' places by their numbers in the pass, each found in the
+    // index once.
+    constexpr size_t none = static_cast<size_t>(-1);
+    ContactNumbers numbers;
+    std::vector<size_t> places;
     readChanges(
         database, read,
         [&](const Change& change) {
-            const auto found = index.find(contactOf(change));
-            if (found == index.end())
+            const size_t number = numbers.numberOf(change);
+            if (number == places.size()) {
+                const auto found = index.find(contactOf(change));
+                places.push_back(found == index.end() ? none : found->second);
+            }
+            if (places[number] == none)
                 return;
-            const size_t i = found->second;
+            const size_t i = places[number];
             const bool inBatch = i >= batch.first && i < batch.end;
             if (!countTime && !inBatch)
                 return;

@@ -354,7 +354,7 @@ size_t rowBytes(const HistoryRow& row)
 {
     const Change& change = row.first;
     return textBytes(change.contactId) + textBytes(change.network) + textBytes(change.codeText) +
-           textBytes(change.description) + textBytes(change.pageDate);
+           textBytes(change.description);
 }
 
 }  // namespace

@@ -166,17 +166,8 @@ Argument plainNumber(double value)
     return Argument::decimal(value, decimals);
 }
 
-// The page's name of a status, made once for every code's low four bits.
-const std::string& statusLabel(int slot)
-{
-    static const auto names = [] {
-        std::vector<std::string> all;
-        for (int each = 0; each < statusSlots; ++each)
-            all.push_back(statusText(each));
-        return all;
-    }();
-    return names[static_cast<size_t>(slot) & 15u];
-}
+// The page's name of a status (statusText keeps them made).
+const std::string& statusLabel(int slot) { return statusText(slot); }
 
 // A status with its description, as lines say it.
 std::string statusWithDescription(const Words& words, int group, const std::string& description)

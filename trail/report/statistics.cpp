@@ -3,6 +3,7 @@
 #include "trail/core/text_match.h"
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <tuple>
 
@@ -14,17 +15,123 @@ FirstPass readSessions(const Database& database, const Snapshot& snapshot, const
     SessionScan scan;
     scan.rules = rules;
     SummaryCount count;
+    ContactNumbers numbers;
     ReadRequest request;
     request.snapshot = snapshot;
     readChanges(
         database, request,
         [&](const Change& change) {
-            scanChange(scan, change.seconds, contactKey(change.contactId, change.network, change.sid));
+            const size_t number = numbers.numberOf(change);
+            scanChange(scan, change.seconds, number);
             if (summaries)
-                countChange(count, change);
+                countChange(count, number, change);
         },
         progress);
     return {std::move(scan.sessions), takeSummaries(count)};
+}
+
+CountedTime countInOnePass(const Database& database, const Snapshot& snapshot,
+                           const TimeQuestion& question, const std::function<void(double)>& progress)
+{
+    SessionScan scan;
+    scan.rules = question.rules;
+    const MessengerSessions& sessions = scan.sessions;
+    SummaryCount count;
+    ContactNumbers numbers;
+    std::vector<ContactWalk> walks;
+    std::vector<ContactTime> times;
+    // The period while the pass goes on: its start once it is settled, its
+    // end beyond every change walked (periodOf's end is never before one).
+    Period period = periodOf(question, sessions);
+    if (!question.until)
+        period.end = std::numeric_limits<double>::infinity();
+    bool started = static_cast<bool>(question.since);
+
+    // The changes that take part wait here until the scan has settled
+    // their time: a burst window's length, mostly.
+    struct Waiting {
+        size_t contact;
+        double seconds;
+        int32_t statusCode;
+        std::string description;
+    };
+    // In [next, used); the places before and after keep their texts'
+    // storage for the changes to come.
+    std::vector<Waiting> waiting;
+    size_t next = 0, used = 0;
+    const auto walk = [&](const Waiting& change) {
+        ContactTime& time = times[change.contact];
+        if (walkChange(walks[change.contact], sessions, period, change.seconds, change.statusCode,
+                       change.description, [&](const StatusSpan& span) { countSpan(time, span); }))
+            noteChange(time, period, change.seconds, change.statusCode);
+    };
+    const auto walkSettled = [&] {
+        const double settled = settledUntil(scan);
+        if (!started && sessions.any && settled > sessions.first) {
+            // knownSpan's start can no longer move.
+            period.start = periodOf(question, sessions).start;
+            started = true;
+        }
+        if (!started)
+            return;
+        while (next < used && waiting[next].seconds <= settled)
+            walk(waiting[next++]);
+        if (next == used) {
+            next = used = 0;
+        } else if (next > 1024) {
+            std::rotate(waiting.begin(), waiting.begin() + static_cast<std::ptrdiff_t>(next),
+                        waiting.begin() + static_cast<std::ptrdiff_t>(used));
+            used -= next;
+            next = 0;
+        }
+    };
+    ReadRequest request;
+    request.snapshot = snapshot;
+    readChanges(
+        database, request,
+        [&](const Change& change) {
+            const size_t number = numbers.numberOf(change);
+            countChange(count, number, change);
+            scanChange(scan, change.seconds, number);
+            if (number >= walks.size()) {
+                walks.resize(number + 1);
+                times.resize(number + 1);
+            }
+            if (!takesPart(sessions, change.seconds))
+                return;
+            if (used == waiting.size())
+                waiting.emplace_back();
+            Waiting& place = waiting[used++];
+            place.contact = number;
+            place.seconds = change.seconds;
+            place.statusCode = change.statusCode;
+            place.description.assign(change.description);
+            walkSettled();
+        },
+        progress);
+
+    CountedTime counted;
+    counted.period = periodOf(question, sessions);
+    period.start = counted.period.start;
+    period.end = counted.period.end;
+    for (; next < used; ++next)
+        walk(waiting[next]);
+    for (size_t i = 0; i < walks.size(); ++i)
+        finishWalk(walks[i], sessions, period,
+                   [&](const StatusSpan& span) { countSpan(times[i], span); });
+    // The times in the summaries' order.
+    std::vector<ContactKey> keys;
+    for (size_t i = 0; i < numbers.size(); ++i)
+        keys.push_back(numbers.key(i));
+    std::vector<size_t> order(numbers.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a] < keys[b]; });
+    counted.summaries = takeSummaries(count);
+    for (const size_t number : order)
+        counted.times.push_back(times[number]);
+    counted.sessions = scan.sessions;
+    return counted;
 }
 
 Period periodOf(const TimeQuestion& question, const MessengerSessions& sessions)
@@ -86,39 +193,6 @@ ContactIndex indexOf(const std::vector<ContactReport>& contacts)
         index[ContactIndex::key_type(summary.contactId, summary.network, summary.sid)] = i;
     }
     return index;
-}
-
-void countContactTime(const Database& database, const Snapshot& snapshot, const TimeQuestion& question,
-                      const MessengerSessions& sessions, const Period& period,
-                      std::vector<ContactReport>& contacts,
-                      const std::function<void(const Change&)>& alsoVisit,
-                      const std::function<void(double)>& progress)
-{
-    const ContactIndex index = indexOf(contacts);
-    std::vector<ContactWalk> walks(contacts.size());
-    ReadRequest request;
-    request.snapshot = snapshot;
-    if (!alsoVisit)
-        request.contactId = question.contactId;
-    readChanges(
-        database, request,
-        [&](const Change& change) {
-            const auto found = index.find(contactOf(change));
-            if (found != index.end()) {
-                ContactTime& time = contacts[found->second].time;
-                if (walkChange(walks[found->second], sessions, period, change.seconds,
-                               change.statusCode, change.description,
-                               [&](const StatusSpan& span) { countSpan(time, span); }))
-                    noteChange(time, period, change.seconds, change.statusCode);
-            }
-            if (alsoVisit)
-                alsoVisit(change);
-        },
-        progress);
-    for (size_t i = 0; i < contacts.size(); ++i) {
-        ContactTime& time = contacts[i].time;
-        finishWalk(walks[i], sessions, period, [&](const StatusSpan& span) { countSpan(time, span); });
-    }
 }
 
 std::string shownName(const ContactSummary& summary)

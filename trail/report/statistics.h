@@ -1,6 +1,6 @@
 // The passes over the archive behind `trail stats` and `trail report`: the
-// messenger's sessions from every change, then each contact's time over
-// the period. Only per-contact totals stay in memory.
+// messenger's sessions from every change, and each contact's time over
+// the period, in one pass or in two. Only per-contact totals stay in memory.
 #pragma once
 
 #include "trail/core/archive_reader.h"
@@ -52,6 +52,19 @@ struct FirstPass {
 FirstPass readSessions(const Database& database, const Snapshot& snapshot, const DurationRules& rules,
                        bool summaries, const std::function<void(double)>& progress);
 
+// The summaries and each contact's time over the period, in one pass: a
+// change is walked as soon as the sessions can no longer change around it
+// (settledUntil), mostly a burst window after it, so that the changes
+// waiting stay few.
+struct CountedTime {
+    MessengerSessions sessions;
+    Period period;
+    std::vector<ContactSummary> summaries;   // ordered by ContactKey
+    std::vector<ContactTime> times;          // the summaries' own
+};
+CountedTime countInOnePass(const Database& database, const Snapshot& snapshot,
+                           const TimeQuestion& question, const std::function<void(double)>& progress);
+
 // The period asked for; by default where the messenger is known to run
 // (knownSpan).
 Period periodOf(const TimeQuestion& question, const MessengerSessions& sessions);
@@ -65,15 +78,6 @@ std::vector<ContactReport> reportContacts(std::vector<ContactSummary> summaries,
 
 // A contacts index of the contacts: each one's place.
 ContactIndex indexOf(const std::vector<ContactReport>& contacts);
-
-// The second pass: each contact's time over the period, walked
-// (walkChange). alsoVisit, when given, sees every change of the pass as
-// well.
-void countContactTime(const Database& database, const Snapshot& snapshot, const TimeQuestion& question,
-                      const MessengerSessions& sessions, const Period& period,
-                      std::vector<ContactReport>& contacts,
-                      const std::function<void(const Change&)>& alsoVisit,
-                      const std::function<void(double)>& progress);
 
 // The name a contact goes by: its display name, else its id.
 std::string shownName(const ContactSummary& summary);

@@ -278,27 +278,27 @@ TEST(ReadChanges, ReadsHostileRowsAsThePageDoes)
     EXPECT_EQ(nulls.statusCode, 0);
     EXPECT_EQ(nulls.description, "");
     EXPECT_EQ(nulls.time, 0);
-    EXPECT_EQ(nulls.pageDate, "00:00:00 01.01.1970");
+    EXPECT_EQ(pageDateText(nulls), "00:00:00 01.01.1970");
 
     const Change& blob = rows[9];
     EXPECT_EQ(blob.description, "AB\xEF\xBF\xBD" "C");   // the invalid byte as U+FFFD
     EXPECT_EQ(blob.time, 1766150000);                        // the fraction cut off
-    EXPECT_EQ(blob.pageDate, "13:13:20 19.12.2025");
+    EXPECT_EQ(pageDateText(blob), "13:13:20 19.12.2025");
 
     const Change& huge = rows[10];
     EXPECT_EQ(statusText(huge.statusCode), "Dostępny");      // 2^64 + 1
     EXPECT_EQ(huge.description, "Łódź \xEF\xBF\xBD");
     EXPECT_FALSE(huge.time.has_value());
-    EXPECT_EQ(huge.pageDate, "");
+    EXPECT_EQ(pageDateText(huge), "");
 
     const Change& early = rows[11];
     EXPECT_EQ(early.sid, INT32_MAX);
     EXPECT_EQ(statusText(early.statusCode), "Nieznany");
     EXPECT_EQ(early.time, -1);
-    EXPECT_EQ(early.pageDate, "");
+    EXPECT_EQ(pageDateText(early), "");
 
     EXPECT_EQ(rows[12].time, 95617584000);
-    EXPECT_EQ(rows[12].pageDate, "");
+    EXPECT_EQ(pageDateText(rows[12]), "");
 }
 
 // Texts reach trail as the page's conversion leaves them: well-formed
@@ -556,7 +556,7 @@ TEST(ChangeWriters, QuoteCsvFieldsAndGuardExcelFormulas)
     change.codeInteger = 3;
     change.description = "a \"b\", c;\r\nd";
     change.time = 1765781880;
-    change.pageDate = "06:58:00 15.12.2025";
+    change.localOffset = 0;   // the page shows 06:58:00 15.12.2025
     const struct {
         const char* name;
         bool excel;
@@ -584,7 +584,7 @@ TEST(ChangeWriters, QuoteCsvFieldsAndGuardExcelFormulas)
 
     // A row without a time the page can show has no local time; JSON says null.
     change.time = -1;
-    change.pageDate.clear();
+    change.localOffset.reset();
     std::ostringstream json;
     const auto writer = makeNdjsonWriter(json, false);
     writer->begin();
