@@ -130,6 +130,93 @@ TEST(HostChildProcess, SaysWhyAProgramCannotStart)
     }
 }
 
+namespace {
+
+// A pipe whose read end a child gets as its standard input: a program
+// there waits for a line until the test closes the write end.
+struct LineToWaitFor {
+    LineToWaitFor()
+    {
+        SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+        HANDLE read = nullptr, write = nullptr;
+        if (CreatePipe(&read, &write, &inherit, 0)) {
+            SetHandleInformation(write, HANDLE_FLAG_INHERIT, 0);
+            childEnd.reset(read);
+            ourEnd.reset(write);
+        }
+    }
+    host_support::UniqueHandle childEnd;
+    host_support::UniqueHandle ourEnd;
+};
+
+}  // namespace
+
+TEST(HostChildProcess, RunReadsBothStreamsUntilTheProgramEndsThoughAProgramItStartedKeepsThemOpen)
+{
+    // The program cmd starts in the background shares its standard
+    // handles, and waits for a line that comes only after the run.
+    LineToWaitFor line;
+    ASSERT_NE(line.ourEnd, nullptr);
+    const host_support::ProgramRun run = host_support::runProgram(
+        commandInterpreter(), {L"/c", L"start /b cmd /c set /p line=& echo out& echo err>&2& exit 3"},
+        host_support::ChildConsole::hidden, line.childEnd.get(), 30000);
+    line.ourEnd.reset();
+    EXPECT_TRUE(run.started) << run.error;
+    EXPECT_FALSE(run.endedByUs) << "the run waited for the pipes to close";
+    EXPECT_EQ(run.exitCode, 3u);
+    EXPECT_EQ(run.output, "out\r\n");
+    EXPECT_EQ(run.errors, "err\r\n");
+}
+
+TEST(HostChildProcess, RunEndsAProgramThatOutlivesItsTimeLimitAndSaysSo)
+{
+    LineToWaitFor line;
+    ASSERT_NE(line.ourEnd, nullptr);
+    const host_support::ProgramRun run =
+        host_support::runProgram(commandInterpreter(), {L"/c", L"echo waiting& set /p line="},
+                                 host_support::ChildConsole::hidden, line.childEnd.get(), 500);
+    EXPECT_TRUE(run.started) << run.error;
+    EXPECT_TRUE(run.endedByUs);
+    EXPECT_EQ(run.exitCode, 0xffffffffu);
+    EXPECT_EQ(run.output, "waiting\r\n");   // what it said before it was ended
+
+    const host_support::ProgramRun missing = host_support::runProgram(
+        makeTempFolder(L"run-fails") + L"missing.exe", {}, host_support::ChildConsole::hidden,
+        line.childEnd.get(), 500);
+    EXPECT_FALSE(missing.started);
+    EXPECT_EQ(missing.error, static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+// Another pipe of the caller's, inheritable (as one that another thread is
+// about to give to a program of its own), stays out of the child: its
+// reader sees it closed as soon as the caller closes its write end.
+TEST(HostChildProcess, GivesTheChildOnlyItsStandardHandles)
+{
+    LineToWaitFor line;
+    ASSERT_NE(line.ourEnd, nullptr);
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    HANDLE otherRead = nullptr, otherWrite = nullptr;
+    ASSERT_TRUE(CreatePipe(&otherRead, &otherWrite, &inherit, 0));
+    const host_support::UniqueHandle other(otherRead);
+    host_support::UniqueHandle otherEnd(otherWrite);
+    const host_support::UniqueHandle nul(CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &inherit,
+                                                     OPEN_EXISTING, 0, nullptr));
+
+    const host_support::UniqueHandle process = host_support::startProgram(
+        commandInterpreter(), {L"/c", L"set /p line="}, host_support::ChildConsole::hidden,
+        line.childEnd.get(), nul.get(), nul.get());
+    ASSERT_NE(process, nullptr) << GetLastError();
+    otherEnd.reset();
+    DWORD available = 0;
+    EXPECT_FALSE(PeekNamedPipe(other.get(), nullptr, 0, nullptr, &available, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BROKEN_PIPE));
+    EXPECT_EQ(WaitForSingleObject(process.get(), 0), static_cast<DWORD>(WAIT_TIMEOUT))
+        << "it ended before the look at the pipe";
+
+    line.ourEnd.reset();
+    EXPECT_EQ(WaitForSingleObject(process.get(), 30000), static_cast<DWORD>(WAIT_OBJECT_0));
+}
+
 TEST(HostCivilDate, CountsDaysFromTheEpochAcrossLeapYearsAndCenturies)
 {
     struct Case {

@@ -8,7 +8,6 @@
 #include "tests/support/test_support.h"
 
 #include <cwchar>
-#include <thread>
 
 using namespace testing_support;
 using namespace presence_host;
@@ -21,47 +20,30 @@ struct HostRun {
     std::string err;
 };
 
-std::string readAll(HANDLE pipe)
-{
-    std::string text;
-    char chunk[4096];
-    DWORD read = 0;
-    while (ReadFile(pipe, chunk, sizeof chunk, &read, nullptr) && read > 0)
-        text.append(chunk, read);
-    return text;
-}
-
 // Runs presence-host.exe from the program's folder with the arguments and
-// the C runtime's time zone set to tz.
+// the C runtime's time zone set to tz. A run that has not ended after a
+// minute (a second at most as a rule, far more than a loaded machine
+// needs) is ended, and the test fails saying so.
 HostRun runHost(const std::vector<std::wstring>& args, const wchar_t* tz = L"UTC")
 {
-    HostRun run;
-    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-    HANDLE outRead = nullptr, outWrite = nullptr, errRead = nullptr, errWrite = nullptr;
-    if (!CreatePipe(&outRead, &outWrite, &inherit, 0) || !CreatePipe(&errRead, &errWrite, &inherit, 0)) {
-        ADD_FAILURE() << "CreatePipe failed";
-        return run;
-    }
-    SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
-    SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
-
+    const DWORD timeLimitMs = 60000;
     SetEnvironmentVariableW(L"TZ", tz);
     const std::wstring program = host_support::programDirectory() + L"presence-host.exe";
-    const host_support::UniqueHandle process =
-        host_support::startProgram(program, args, host_support::ChildConsole::hidden,
-                                   GetStdHandle(STD_INPUT_HANDLE), outWrite, errWrite);
-    CloseHandle(outWrite);
-    CloseHandle(errWrite);
-    if (process) {
-        std::thread errReader([&] { run.err = readAll(errRead); });
-        run.out = readAll(outRead);
-        errReader.join();
-        run.exitCode = host_support::waitForExitCode(process.get());
-    } else {
-        ADD_FAILURE() << "cannot start " << utf8(host_support::commandLine(program, args));
-    }
-    CloseHandle(outRead);
-    CloseHandle(errRead);
+    const host_support::ProgramRun ran =
+        host_support::runProgram(program, args, host_support::ChildConsole::hidden,
+                                 GetStdHandle(STD_INPUT_HANDLE), timeLimitMs);
+    if (!ran.started)
+        ADD_FAILURE() << "cannot start " << utf8(host_support::commandLine(program, args))
+                      << " (error " << ran.error << ")";
+    if (ran.endedByUs)
+        ADD_FAILURE() << utf8(host_support::commandLine(program, args)) << " had not ended after "
+                      << timeLimitMs / 1000 << " s and was ended; its standard error so far:\n"
+                      << ran.errors;
+    HostRun run;
+    if (ran.started)
+        run.exitCode = ran.exitCode;
+    run.out = ran.output;
+    run.err = ran.errors;
     return run;
 }
 
