@@ -48,10 +48,52 @@ bool wideFromUtf8(std::string_view text, std::wstring& out)
     return true;
 }
 
+int utf8LeadLength(unsigned char lead)
+{
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return 2;
+    if (lead >= 0xE0 && lead <= 0xEF)
+        return 3;
+    if (lead >= 0xF0 && lead <= 0xF4)
+        return 4;
+    return 0;
+}
+
+size_t utf8SequenceLength(std::string_view text)
+{
+    if (text.empty())
+        return 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const int length = utf8LeadLength(p[0]);
+    if (length <= 1)
+        return static_cast<size_t>(length);
+    if (text.size() < static_cast<size_t>(length))
+        return 0;
+    // The second byte's range: what keeps out overlong forms, surrogates
+    // and code points beyond U+10FFFF.
+    unsigned char low = 0x80, high = 0xBF;
+    if (p[0] == 0xE0)
+        low = 0xA0;
+    else if (p[0] == 0xED)
+        high = 0x9F;
+    else if (p[0] == 0xF0)
+        low = 0x90;
+    else if (p[0] == 0xF4)
+        high = 0x8F;
+    if (p[1] < low || p[1] > high)
+        return 0;
+    for (int i = 2; i < length; ++i)
+        if ((p[i] & 0xC0) != 0x80)
+            return 0;
+    return static_cast<size_t>(length);
+}
+
 bool isWellFormedUtf8(std::string_view text)
 {
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* end = p + text.size();
+    const char* p = text.data();
+    const char* end = p + text.size();
     while (p < end) {
         // Eight bytes of ASCII at a time.
         uint64_t eight = 0;
@@ -59,34 +101,9 @@ bool isWellFormedUtf8(std::string_view text)
             p += 8;
             continue;
         }
-        if (*p < 0x80) {
-            ++p;
-            continue;
-        }
-        int length = 0;
-        unsigned char low = 0x80, high = 0xBF;   // the second byte's range
-        if (*p >= 0xC2 && *p <= 0xDF) {
-            length = 2;
-        } else if (*p >= 0xE0 && *p <= 0xEF) {
-            length = 3;
-            if (*p == 0xE0)
-                low = 0xA0;
-            if (*p == 0xED)
-                high = 0x9F;
-        } else if (*p >= 0xF0 && *p <= 0xF4) {
-            length = 4;
-            if (*p == 0xF0)
-                low = 0x90;
-            if (*p == 0xF4)
-                high = 0x8F;
-        } else {
+        const size_t length = utf8SequenceLength(std::string_view(p, static_cast<size_t>(end - p)));
+        if (length == 0)
             return false;
-        }
-        if (end - p < length || p[1] < low || p[1] > high)
-            return false;
-        for (int i = 2; i < length; ++i)
-            if ((p[i] & 0xC0) != 0x80)
-                return false;
         p += length;
     }
     return true;

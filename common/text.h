@@ -20,6 +20,14 @@ bool wideFromUtf8(std::string_view text, std::wstring& out);
 // nothing beyond U+10FFFF): then Windows' conversion, as the page makes
 // it, gives it back as it is. Quick over ASCII.
 bool isWellFormedUtf8(std::string_view text);
+// The length a UTF-8 sequence that starts with this byte has: 1 for ASCII,
+// 2 to 4 for a lead byte, 0 for a continuation byte or a byte that starts
+// no sequence (0xC0, 0xC1, 0xF5 and above).
+int utf8LeadLength(unsigned char lead);
+// The length of the well-formed UTF-8 sequence at the start of text, 0
+// when there is none there (a cut sequence, an overlong form, a surrogate,
+// a code point beyond U+10FFFF) or text is empty.
+size_t utf8SequenceLength(std::string_view text);
 
 // Standard output and standard error: UTF-16 to a real console (it shows
 // Polish letters whatever its code page), the UTF-8 bytes to a pipe or a

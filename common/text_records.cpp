@@ -21,21 +21,6 @@ bool allDigits(const std::string& text, size_t from, size_t count)
     return true;
 }
 
-int digitsAt(const std::string& text, size_t from, size_t count)
-{
-    int value = 0;
-    for (size_t i = from; i < from + count; ++i)
-        value = value * 10 + (text[i] - '0');
-    return value;
-}
-
-int daysInMonth(int year, int month)
-{
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month == 2 && leap ? 29 : days[month - 1];
-}
-
 }  // namespace
 
 bool readTextRecords(const std::wstring& path, std::vector<TextRecord>& records)
@@ -117,36 +102,13 @@ bool parseTime(const std::string& text, int64_t& seconds)
         return true;
     }
 
-    // YYYY-MM-DDTHH:MM:SS followed by Z or by +HH:MM / -HH:MM.
-    if (text.size() < 20 || !allDigits(text, 0, 4) || text[4] != '-' || !allDigits(text, 5, 2) ||
-        text[7] != '-' || !allDigits(text, 8, 2) || text[10] != 'T' || !allDigits(text, 11, 2) ||
-        text[13] != ':' || !allDigits(text, 14, 2) || text[16] != ':' || !allDigits(text, 17, 2))
+    // YYYY-MM-DDTHH:MM:SS followed by Z or by +HH:MM / -HH:MM, within the
+    // offsets of the world's zones.
+    IsoDateTime parsed;
+    if (!parseIsoDateTime(text, 14, parsed) || parsed.separator != 'T' || !parsed.hasSeconds ||
+        !parsed.hasOffset)
         return false;
-    const int year = digitsAt(text, 0, 4);
-    const int month = digitsAt(text, 5, 2);
-    const int day = digitsAt(text, 8, 2);
-    const int hour = digitsAt(text, 11, 2);
-    const int minute = digitsAt(text, 14, 2);
-    const int second = digitsAt(text, 17, 2);
-    if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23 ||
-        minute > 59 || second > 59)
-        return false;
-
-    int offsetMinutes = 0;
-    if (text.size() == 20 && text[19] == 'Z') {
-        offsetMinutes = 0;
-    } else if (text.size() == 25 && (text[19] == '+' || text[19] == '-') &&
-               allDigits(text, 20, 2) && text[22] == ':' && allDigits(text, 23, 2)) {
-        const int offsetHours = digitsAt(text, 20, 2);
-        const int offsetRest = digitsAt(text, 23, 2);
-        if (offsetHours > 14 || offsetRest > 59)
-            return false;
-        offsetMinutes = (offsetHours * 60 + offsetRest) * (text[19] == '-' ? -1 : 1);
-    } else {
-        return false;
-    }
-    seconds = daysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second -
-              int64_t{offsetMinutes} * 60;
+    seconds = parsed.utcSeconds();
     return true;
 }
 

@@ -33,7 +33,8 @@ bool parseInt32(const std::string& text, int32_t& value);
 
 // A time as seconds since 1970-01-01 00:00 UTC: either that number itself
 // (an optional minus sign and digits) or a date and time with its offset
-// from UTC, 2025-12-15T08:30:00Z or 2025-12-15T09:30:00+01:00.
+// from UTC, 2025-12-15T08:30:00Z or 2025-12-15T09:30:00+01:00 (up to 14
+// hours, as far as the world's zones go).
 bool parseTime(const std::string& text, int64_t& seconds);
 
 // "file:line: what" for a message about one line.

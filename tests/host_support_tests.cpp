@@ -44,6 +44,39 @@ TEST(HostText, ConvertsUtf8AndUtf16BothWaysAndTellsInvalidUtf8)
     EXPECT_EQ(wide("\xC5\x81ucja"), L"Łucja");
 }
 
+TEST(HostText, MeasuresOneWellFormedUtf8SequenceAtATime)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;    // one sequence, or what stands for one
+        size_t length;        // what utf8SequenceLength answers
+    };
+    const Case cases[] = {
+        {"ASCII", "a", 1},
+        {"two bytes", "\xC5\xBC", 2},
+        {"three bytes", "\xE2\x82\xAC", 3},
+        {"four bytes", "\xF0\x9F\x98\x80", 4},
+        {"the last code point", "\xF4\x8F\xBF\xBF", 4},
+        {"an overlong form of <", "\xC0\xBC", 0},
+        {"an overlong three-byte form", "\xE0\x80\xBC", 0},
+        {"an overlong four-byte form", "\xF0\x80\x80\xBC", 0},
+        {"a surrogate", "\xED\xA0\x80", 0},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", 0},
+        {"a byte that starts nothing", "\xF5\x80\x80\x80", 0},
+        {"a lone continuation byte", "\x80", 0},
+        {"a cut sequence", "\xE2\x82", 0},
+        {"a lead byte before ASCII", "\xC5z", 0},
+        {"empty", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(host_support::utf8SequenceLength(c.bytes), c.length);
+        // The same rule over a whole text, behind the eight-byte ASCII run.
+        const std::string text = "Zażółć 12345678" + c.bytes + "!";
+        EXPECT_EQ(host_support::isWellFormedUtf8(text), c.length == c.bytes.size());
+    }
+}
+
 TEST(HostCommandLine, EveryArgumentComesBackAsItWasGiven)
 {
     const std::vector<std::wstring> arguments = {

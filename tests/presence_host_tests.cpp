@@ -407,6 +407,9 @@ TEST(PresenceHostReplayFormat, ReadsTimesAsUtcSecondsWithTheirOffset)
         {"2025-12-15T08:30:00Z", true, 1765787400},
         {"2025-12-15T09:30:00+01:00", true, 1765787400},
         {"2025-12-15T03:00:00-05:30", true, 1765787400},
+        {"2025-12-15T22:30:00+14:00", true, 1765787400},   // the farthest zone
+        {"2025-12-15T23:30:00+15:00", false, 0},
+        {"2025-12-15T08:30Z", false, 0},
         {"1765787400", true, 1765787400},
         {"-1", true, -1},
         {"0", true, 0},

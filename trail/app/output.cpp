@@ -20,7 +20,8 @@ size_t wholeSequences(const char* data, size_t size)
         const auto byte = static_cast<unsigned char>(data[start - 1]);
         if ((byte & 0xC0) != 0x80) {
             // A lead byte (or ASCII) at start - 1: is its sequence whole?
-            const size_t length = byte < 0x80 ? 1 : byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+            // A byte that starts no sequence goes out alone.
+            const size_t length = static_cast<size_t>(std::max(1, host_support::utf8LeadLength(byte)));
             return size - (start - 1) >= length ? size : start - 1;
         }
         --start;

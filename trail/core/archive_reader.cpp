@@ -3,6 +3,7 @@
 #include "trail/core/dates.h"
 
 #include "archive/utf16_text.h"
+#include "common/civil_date.h"
 #include "common/text.h"
 #include "page/column_values.h"
 
@@ -189,7 +190,7 @@ Change& readRow(RawRow& row)
     readText(change.description);
     change.seconds = row.key.seconds;
     // Also refuses NaN.
-    if (change.seconds > -9.2e18 && change.seconds < 9.2e18)
+    if (host_support::fitsTime64(change.seconds))
         change.time = static_cast<int64_t>(change.seconds);
     else
         change.time.reset();

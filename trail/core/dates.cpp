@@ -11,7 +11,8 @@ namespace trail {
 
 namespace {
 
-using host_support::daysFromCivil;
+// Local wall times are counted as if local time were UTC.
+using host_support::secondsFromCivil;
 
 constexpr int64_t secondsPerDay = 86400;
 
@@ -43,46 +44,6 @@ CivilTime civilFromSeconds(int64_t time)
     civil.minute = static_cast<int>(rest / 60 % 60);
     civil.second = static_cast<int>(rest % 60);
     return civil;
-}
-
-bool isLeapYear(int64_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int daysInMonth(int64_t year, int month)
-{
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && isLeapYear(year) ? 29 : days[month - 1];
-}
-
-// Reads exactly `count` digits at text[at...]; false when they are not there.
-bool readDigits(std::string_view text, size_t& at, size_t count, int& value)
-{
-    if (text.size() < at + count)
-        return false;
-    value = 0;
-    for (size_t i = 0; i < count; ++i) {
-        const char c = text[at + i];
-        if (c < '0' || c > '9')
-            return false;
-        value = value * 10 + (c - '0');
-    }
-    at += count;
-    return true;
-}
-
-bool expect(std::string_view text, size_t& at, char c)
-{
-    if (at < text.size() && text[at] == c) {
-        ++at;
-        return true;
-    }
-    return false;
-}
-
-// A local wall time as seconds: the calendar's count, as if local time
-// were UTC.
-int64_t wallSeconds(int year, int month, int day, int hour, int minute, int second)
-{
-    return daysFromCivil(year, month, day) * secondsPerDay + hour * 3600 + minute * 60 + second;
 }
 
 // The moments a local wall time names. The C runtime's mktime is no help
@@ -175,62 +136,31 @@ constexpr int64_t lastIsoSecond = 253402300799;
 
 std::optional<TimeSpan> parseDateOption(std::string_view text)
 {
-    size_t at = 0;
-    int year = 0, month = 0, day = 0;
-    if (!readDigits(text, at, 4, year) || !expect(text, at, '-') ||
-        !readDigits(text, at, 2, month) || !expect(text, at, '-') || !readDigits(text, at, 2, day))
+    // Offsets up to 23:59, as an offset's two digits of hours can say.
+    host_support::IsoDateTime parsed;
+    if (!host_support::parseIsoDateTime(text, 23, parsed) || parsed.year < 1970)
         return std::nullopt;
-    if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || year < 1970)
-        return std::nullopt;
-    if (at == text.size()) {
+    if (!parsed.hasTime) {
         // The whole local day, from its first moment to the next day's.
-        const int64_t midnight = wallSeconds(year, month, day, 0, 0, 0);
+        const int64_t midnight = secondsFromCivil(parsed.year, parsed.month, parsed.day, 0, 0, 0);
         const auto start = momentsOfWallTime(midnight);
         const auto end = momentsOfWallTime(midnight + secondsPerDay);
         if (!start || !end)
             return std::nullopt;
         return TimeSpan{start->first, end->first};
     }
-
-    if (!expect(text, at, ' ') && !expect(text, at, 'T'))
-        return std::nullopt;
-    int hour = 0, minute = 0, second = 0;
-    if (!readDigits(text, at, 2, hour) || !expect(text, at, ':') || !readDigits(text, at, 2, minute))
-        return std::nullopt;
-    int64_t length = 60;
-    if (expect(text, at, ':')) {
-        if (!readDigits(text, at, 2, second))
-            return std::nullopt;
-        length = 1;
-    }
-    if (hour > 23 || minute > 59 || second > 59)
-        return std::nullopt;
-
-    if (at == text.size()) {
+    const int64_t length = parsed.hasSeconds ? 1 : 60;
+    if (!parsed.hasOffset) {
         // From the time's first occurrence to the end of its last, so that
         // a range up to one time meets a range from the next; a time the
         // clock skips is the moment it jumps to, and lasts nothing.
-        const auto moments = momentsOfWallTime(wallSeconds(year, month, day, hour, minute, second));
+        const auto moments = momentsOfWallTime(secondsFromCivil(parsed.year, parsed.month, parsed.day,
+                                                           parsed.hour, parsed.minute, parsed.second));
         if (!moments)
             return std::nullopt;
         return TimeSpan{moments->first, moments->skipped ? moments->first : moments->last + length};
     }
-    int64_t offset = 0;
-    if (expect(text, at, 'Z')) {
-        offset = 0;
-    } else {
-        const bool east = text[at] == '+';
-        if (!expect(text, at, '+') && !expect(text, at, '-'))
-            return std::nullopt;
-        int offsetHours = 0, offsetMinutes = 0;
-        if (!readDigits(text, at, 2, offsetHours) || !expect(text, at, ':') ||
-            !readDigits(text, at, 2, offsetMinutes) || offsetHours > 23 || offsetMinutes > 59)
-            return std::nullopt;
-        offset = (offsetHours * 3600 + offsetMinutes * 60) * (east ? 1 : -1);
-    }
-    if (at != text.size())
-        return std::nullopt;
-    const int64_t start = wallSeconds(year, month, day, hour, minute, second) - offset;
+    const int64_t start = parsed.utcSeconds();
     return TimeSpan{start, start + length};
 }
 
@@ -255,7 +185,7 @@ std::optional<int64_t> localOffset(int64_t time)
     tm local = {};
     if (_localtime64_s(&local, &value) != 0)
         return std::nullopt;
-    return wallSeconds(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+    return secondsFromCivil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
                        local.tm_min, local.tm_sec) -
            time;
 }

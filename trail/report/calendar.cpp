@@ -1,5 +1,6 @@
 #include "trail/report/calendar.h"
 
+#include "common/civil_date.h"
 #include "trail/core/dates.h"
 
 #include <cmath>
@@ -14,8 +15,7 @@ namespace {
 
 bool localParts(double seconds, tm& local)
 {
-    // Also refuses NaN; beyond these bounds the conversion to 64 bits fails.
-    if (!(seconds > -9.2e18 && seconds < 9.2e18))
+    if (!host_support::fitsTime64(seconds))
         return false;
     const __time64_t whole = static_cast<__time64_t>(std::floor(seconds));
     local = {};
@@ -75,7 +75,7 @@ double nextLocalDay(double dayStart) { return localDayStart(dayStart + 30 * 3600
 
 bool utcOffset(double seconds, double& offset)
 {
-    if (!(seconds > -9.2e18 && seconds < 9.2e18))
+    if (!host_support::fitsTime64(seconds))
         return false;
     const std::optional<int64_t> found = localOffset(static_cast<int64_t>(std::floor(seconds)));
     if (!found)

@@ -1,5 +1,7 @@
 #include "trail/report/html_text.h"
 
+#include "common/text.h"
+
 #include <cstdint>
 
 namespace trail {
@@ -7,42 +9,6 @@ namespace trail {
 namespace {
 
 constexpr char replacement[] = "\xEF\xBF\xBD";   // U+FFFD
-
-// The length of the valid UTF-8 sequence at text[0], 0 when it is none
-// (overlong forms, surrogates and code points beyond U+10FFFF included).
-size_t sequenceLength(std::string_view text)
-{
-    const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
-    const uint8_t lead = byte(0);
-    size_t length;
-    uint32_t codePoint;
-    if (lead < 0x80)
-        return 1;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        codePoint = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        codePoint = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        codePoint = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (text.size() < length)
-        return 0;
-    for (size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0) != 0x80)
-            return 0;
-        codePoint = (codePoint << 6) | (byte(i) & 0x3F);
-    }
-    const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (codePoint < least[length] || codePoint > 0x10FFFF ||
-        (codePoint >= 0xD800 && codePoint <= 0xDFFF))
-        return 0;
-    return length;
-}
 
 }  // namespace
 
@@ -71,7 +37,7 @@ void writeHtmlText(std::ostream& out, std::string_view text)
             put(replacement, 1);
             continue;
         }
-        const size_t length = sequenceLength(text.substr(at));
+        const size_t length = host_support::utf8SequenceLength(text.substr(at));
         if (length == 0) {
             put(replacement, 1);
             continue;
