@@ -96,7 +96,7 @@ struct SectionPass {
 // batch into its section, and with countTime of every contact into its
 // time as well.
 void walkPass(const Database& database, const Snapshot& snapshot, const SectionPass& pass,
-              const ContactIndex& index, std::vector<ContactReport>& contacts, bool countTime,
+              ContactNumbers& numbers, std::vector<ContactReport>& contacts, bool countTime,
               Batch& batch, const std::function<void(double)>& progress)
 {
     const Period& period = pass.frame.period;
@@ -117,22 +117,13 @@ void walkPass(const Database& database, const Snapshot& snapshot, const SectionP
     read.snapshot = snapshot;
     if (!countTime && batch.end - batch.first == 1)
         read.contactId = readingId(contacts[batch.first].summary);
-    // The contacts' places by their numbers in the pass, each found in the
-    // index once.
-    constexpr size_t none = static_cast<size_t>(-1);
-    ContactNumbers numbers;
-    std::vector<size_t> places;
     readChanges(
         database, read,
         [&](const Change& change) {
-            const size_t number = numbers.numberOf(change);
-            if (number == places.size()) {
-                const auto found = index.find(contactOf(change));
-                places.push_back(found == index.end() ? none : found->second);
-            }
-            if (places[number] == none)
+            // A contact's number is its place; one not in the report is numbered after them.
+            const size_t i = numbers.numberOf(change);
+            if (i >= contacts.size())
                 return;
-            const size_t i = places[number];
             const bool inBatch = i >= batch.first && i < batch.end;
             if (!countTime && !inBatch)
                 return;
@@ -274,7 +265,7 @@ void makeReport(const Database& database, const Snapshot& snapshot,
     inPeriod.until = question.until;
     const SectionPass sectionPass{sessions, frame, calendar, inPeriod, request.collapse,
                                   request.sectionBudget};
-    const ContactIndex index = indexOf(contacts);
+    ContactNumbers numbers = numbersOf(contacts);
     const auto handed = [&](size_t contact, double share) {
         if (!contacts.empty())
             report(0.5 + 0.5 * (static_cast<double>(contact) + share) /
@@ -284,7 +275,7 @@ void makeReport(const Database& database, const Snapshot& snapshot,
     // The pass that counts every contact's time makes the sections too, as
     // many as the budget holds.
     Batch batch = batchFrom(0, contacts, nullptr, request);
-    walkPass(database, snapshot, sectionPass, index, contacts, true, batch,
+    walkPass(database, snapshot, sectionPass, numbers, contacts, true, batch,
              [&](double share) { report(0.25 + share / 4); });
 
     ReportHead head;
@@ -311,7 +302,7 @@ void makeReport(const Database& database, const Snapshot& snapshot,
             if (next == contacts.size())
                 break;
             batch = batchFrom(next, contacts, &sectioned, request);
-            walkPass(database, snapshot, sectionPass, index, contacts, false, batch,
+            walkPass(database, snapshot, sectionPass, numbers, contacts, false, batch,
                      [&](double share) { handed(next, share * static_cast<double>(batch.end - next)); });
         }
         for (size_t i = batch.first; i < batch.end; ++i) {

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <map>
 #include <tuple>
 
 namespace trail {
@@ -185,14 +184,14 @@ std::vector<ContactReport> reportContacts(std::vector<ContactSummary> summaries,
     return contacts;
 }
 
-ContactIndex indexOf(const std::vector<ContactReport>& contacts)
+ContactNumbers numbersOf(const std::vector<ContactReport>& contacts)
 {
-    ContactIndex index;
-    for (size_t i = 0; i < contacts.size(); ++i) {
-        const ContactSummary& summary = contacts[i].summary;
-        index[ContactIndex::key_type(summary.contactId, summary.network, summary.sid)] = i;
+    ContactNumbers numbers;
+    for (const ContactReport& contact : contacts) {
+        const ContactSummary& summary = contact.summary;
+        numbers.numberOf(summary.contactId, summary.network, summary.sid);
     }
-    return index;
+    return numbers;
 }
 
 std::string shownName(const ContactSummary& summary)

@@ -10,11 +10,9 @@
 #include "common/contacts_file.h"
 
 #include <functional>
-#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
-#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -26,14 +24,6 @@ struct ContactReport {
     ContactSummary summary;
     ContactTime time;
 };
-
-// Contacts by id, network and sid, found by a change's values without
-// copying them.
-using ContactIndex = std::map<std::tuple<std::string, std::string, int32_t>, size_t, std::less<>>;
-inline std::tuple<std::string_view, std::string_view, int32_t> contactOf(const Change& change)
-{
-    return {change.contactId, change.network, change.sid};
-}
 
 // What `trail stats` and `trail report` are asked for.
 struct TimeQuestion {
@@ -76,8 +66,9 @@ std::vector<ContactReport> reportContacts(std::vector<ContactSummary> summaries,
                                           const std::vector<host_support::Contact>& known,
                                           const TimeQuestion& question);
 
-// A contacts index of the contacts: each one's place.
-ContactIndex indexOf(const std::vector<ContactReport>& contacts);
+// The contacts numbered by their places: a change's contact's number is
+// its place, or size() or more for a contact not among them.
+ContactNumbers numbersOf(const std::vector<ContactReport>& contacts);
 
 // The name a contact goes by: its display name, else its id.
 std::string shownName(const ContactSummary& summary);
