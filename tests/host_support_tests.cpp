@@ -205,9 +205,11 @@ TEST(HostChildProcess, RunEndsAProgramThatOutlivesItsTimeLimitAndSaysSo)
 {
     LineToWaitFor line;
     ASSERT_NE(line.ourEnd, nullptr);
+    // The limit leaves a first start of cmd in a fresh prefix on a loaded
+    // machine the time to say its line; the program would wait for ever.
     const host_support::ProgramRun run =
         host_support::runProgram(commandInterpreter(), {L"/c", L"echo waiting& set /p line="},
-                                 host_support::ChildConsole::hidden, line.childEnd.get(), 500);
+                                 host_support::ChildConsole::hidden, line.childEnd.get(), 5000);
     EXPECT_TRUE(run.started) << run.error;
     EXPECT_TRUE(run.endedByUs);
     EXPECT_EQ(run.exitCode, 0xffffffffu);
