@@ -251,7 +251,9 @@ TEST_F(ArchiveStatement, SlowRowHandlerHoldsNoLock)
 // within its change's budget, a reader never waits for one. The limits
 // leave room for a loaded machine: a reader that waited for the turn would
 // wait a whole budget, and a writer is back within its budget and a
-// margin; how soon a turn passes on is a figure, printed.
+// margin of twice the budget (the store itself has taken 1.5 s
+// under Wine on a machine busy with a whole test run); how soon a turn
+// passes on is a figure, printed.
 TEST_F(ArchiveStatement, WritersWaitForTheirTurnWithinTheirBudgetAndReadersNever)
 {
     using std::chrono::milliseconds;
@@ -279,7 +281,7 @@ TEST_F(ArchiveStatement, WritersWaitForTheirTurnWithinTheirBudgetAndReadersNever
     EXPECT_EQ(record(L"late"), 0);
     const auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_GE(waited, budget * 9 / 10);
-    EXPECT_LT(waited, budget * 3 / 2);
+    EXPECT_LT(waited, budget * 3);
     EXPECT_EQ(standin::logMessages(),
               (Messages{L"2 kolejka", L"sqlite3_exec error 5 database is locked"}));
 
@@ -302,7 +304,7 @@ TEST_F(ArchiveStatement, WritersWaitForTheirTurnWithinTheirBudgetAndReadersNever
     std::printf("the waiting writer stored its change %.1f ms after the turn ended\n",
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                     .count());
-    EXPECT_LT(call, budget * 3 / 2);
+    EXPECT_LT(call, budget * 3);
     EXPECT_EQ(standin::logMessages(), (Messages{L"2 kolejka"}));
     const std::vector<StoredRow> rows = readRows(database);
     ASSERT_EQ(rows.size(), 3u);
