@@ -260,6 +260,9 @@ const std::wstring& archive(int rows, int contacts)
 //         both flush the file to the disk at the end, as trail does.
 // The benchmark checks that csv and json write trail's bytes before it
 // times them, so a floor cannot drift into doing less than trail.
+// They are written apart from trail's code on purpose (their digits and
+// dates too): a floor that called trail's formatters would time them, not
+// the least the work can cost.
 
 // As much of the file as SQLite maps, as trail asks (trail/core/database.cpp).
 constexpr int64_t floorMmapBytes = 2147418112;
