@@ -109,6 +109,43 @@ bool isWellFormedUtf8(std::string_view text)
     return true;
 }
 
+ZeroCut cutAtZero(std::string_view text)
+{
+    constexpr uint64_t ones = 0x0101010101010101u;
+    constexpr uint64_t highBits = 0x8080808080808080u;
+    const char* const start = text.data();
+    const char* p = start;
+    const char* const end = p + text.size();
+    ZeroCut cut;
+    while (p < end) {
+        // Eight bytes of ASCII without a zero at a time.
+        uint64_t eight = 0;
+        if (end - p >= 8 && (std::memcpy(&eight, p, 8), (eight & highBits) == 0) &&
+            ((eight - ones) & highBits) == 0) {
+            p += 8;
+            continue;
+        }
+        const auto byte = static_cast<unsigned char>(*p);
+        if (byte == 0)
+            break;
+        if (byte < 0x80 || !cut.wellFormed) {
+            ++p;
+            continue;
+        }
+        // A sequence cut by a zero byte fails here: the zero is no
+        // continuation byte.
+        const size_t length = utf8SequenceLength(std::string_view(p, static_cast<size_t>(end - p)));
+        if (length == 0) {
+            cut.wellFormed = false;
+            ++p;
+        } else {
+            p += length;
+        }
+    }
+    cut.length = static_cast<size_t>(p - start);
+    return cut;
+}
+
 namespace {
 
 void writeTo(DWORD which, std::string_view text)

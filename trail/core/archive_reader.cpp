@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstring>
 #include <cwchar>
 #include <iterator>
@@ -50,12 +51,20 @@ constexpr char readListed[] =
 constexpr char readDates[] =
     "SELECT rowid,change_date FROM wtw_desc WHERE rowid BETWEEN ?1 AND ?2 ORDER BY rowid LIMIT ?3";
 constexpr int dateBatchRows = 32768;
+// How long a statement reads rows at most, however many its batch asks
+// for: its shared lock lasts no longer (a little more, to the next look at
+// the clock, every clockRows rows). Beyond it the read goes on with a next
+// statement; every statement's end and start takes down and sets up the
+// memory map again (Database::mapPages), which costs about a millisecond
+// under Wine, so a statement should read for several.
+constexpr auto longestStatement = std::chrono::milliseconds(10);
+constexpr size_t clockRows = 256;
 
-// A text as the page converts it, in place: up to its zero byte (where the
-// copy ended), invalid UTF-8 replaced by U+FFFD.
-void readText(std::string& text)
+// A text as the page converts it, in place, when the copy found it no
+// well-formed UTF-8: invalid UTF-8 replaced by U+FFFD.
+void readText(std::string& text, bool wellFormed)
 {
-    if (!host_support::isWellFormedUtf8(text))
+    if (!wellFormed)
         text = host_support::utf8(host_support::wide(text));
 }
 
@@ -96,29 +105,36 @@ struct RawRow {
     Change change;   // its texts as copied, before readRow
     std::array<bool, columnCount> isNull{};
     std::array<bool, columnCount> isInteger{};
+    std::array<bool, columnCount> wellFormed{};   // the text copied is UTF-8 as it stands
     std::array<int64_t, columnCount> integers{};
     std::string sidText;    // where sid is no integer
     std::string dateText;   // where change_date is no integer a double holds
 };
 
 // Copies one value up to its first zero byte (or unit), as the page's
-// texts end there. A UTF-16 database's texts are read as UTF-16 and
-// converted here, a lone surrogate as U+FFFD: SQLite's own conversion
-// would pair it with the character after it. Integers come as SQLite's
-// decimal text of the number. False for NULL.
-bool copyText(const Statement& row, int index, bool utf16, std::string& out)
+// texts end there, and says whether the copy is well-formed UTF-8. A
+// UTF-16 database's texts are read as UTF-16 and converted here, a lone
+// surrogate as U+FFFD: SQLite's own conversion would pair it with the
+// character after it. Integers come as SQLite's decimal text of the
+// number. False for NULL.
+bool copyText(const Statement& row, int index, bool utf16, std::string& out, bool& wellFormed)
 {
     if (utf16 && !row.isInteger(index)) {
         const wchar_t* text = row.text16(index);
         utf8FromUtf16(text, out);
+        wellFormed = true;   // the conversion makes nothing else
         return text != nullptr;
     }
     const char* text = row.text(index);
-    if (text)
-        out.assign(text);
-    else
+    if (!text) {
         out.clear();
-    return text != nullptr;
+        wellFormed = true;
+        return false;
+    }
+    const host_support::ZeroCut cut = host_support::cutAtZero({text, row.textBytes(index)});
+    out.assign(text, cut.length);
+    wellFormed = cut.wellFormed;
+    return true;
 }
 
 void copyRow(const Statement& row, bool utf16, RawRow& raw)
@@ -144,7 +160,7 @@ void copyRow(const Statement& row, bool utf16, RawRow& raw)
                             : column == codeColumn    ? change.codeText
                             : column == descriptionColumn ? change.description
                                                           : raw.dateText;
-        raw.isNull[column] = !copyText(row, index, utf16, text);
+        raw.isNull[column] = !copyText(row, index, utf16, text, raw.wellFormed[column]);
     }
     raw.key.seconds =
         dateSeconds(raw.isInteger[dateColumn], raw.integers[dateColumn],
@@ -171,8 +187,8 @@ Change& readRow(RawRow& row)
 {
     Change& change = row.change;
     change.rowid = row.key.rowid;
-    readText(change.contactId);
-    readText(change.network);
+    readText(change.contactId, row.wellFormed[contactColumn]);
+    readText(change.network, row.wellFormed[networkColumn]);
     change.sid = row.isInteger[sidColumn]
                      ? clampedSid(row.integers[sidColumn])
                      : readSid(row.isNull[sidColumn] ? nullptr : row.sidText.c_str());
@@ -186,8 +202,8 @@ Change& readRow(RawRow& row)
     if (change.codeIsInteger)
         change.codeText.clear();
     else
-        readText(change.codeText);
-    readText(change.description);
+        readText(change.codeText, row.wellFormed[codeColumn]);
+    readText(change.description, row.wellFormed[descriptionColumn]);
     change.seconds = row.key.seconds;
     // Also refuses NaN.
     if (host_support::fitsTime64(change.seconds))
@@ -213,18 +229,29 @@ private:
 
 // Steps statement to its end, copying its rows into rows (reused from
 // batch to batch), and resets it. While it runs it only copies bytes, so
-// its shared lock lasts as short as it can. Returns the number of rows.
+// its shared lock lasts as short as it can. With timed, it also ends once
+// it has read for longestStatement, and says so in stoppedEarly: its
+// rows after the last one copied are still to read. Returns the number of
+// rows.
 size_t copyRows(const Database& database, Statement& statement, bool utf16,
-                std::vector<RawRow>& rows)
+                std::vector<RawRow>& rows, bool timed = false, bool* stoppedEarly = nullptr)
 {
     const MappedPages mapped(database);
+    const auto deadline = std::chrono::steady_clock::now() + longestStatement;
     size_t count = 0;
+    bool early = false;
     while (statement.step()) {
         if (count == rows.size())
             rows.emplace_back();
         copyRow(statement, utf16, rows[count++]);
+        if (timed && count % clockRows == 0 && std::chrono::steady_clock::now() >= deadline) {
+            early = true;
+            break;
+        }
     }
     statement.reset();
+    if (stoppedEarly)
+        *stoppedEarly = early;
     return count;
 }
 
@@ -271,7 +298,8 @@ struct Range {
 
 // Copies the next batch of range into rows: `batch` rows of the table, or
 // of them the contact's when one is asked for (then perhaps none while the
-// range goes on). Returns the number of rows copied.
+// range goes on), or fewer once the statement has read for its longest.
+// Returns the number of rows copied.
 size_t nextBatch(Reader& reader, Range& range, int batch, std::vector<RawRow>& rows)
 {
     int64_t reached = 0;
@@ -291,11 +319,15 @@ size_t nextBatch(Reader& reader, Range& range, int batch, std::vector<RawRow>& r
             reached = batchEnd(*reader.end, range.low, range.high, batch - 1, range.high);
             bindRange(range.low, reached, -1);
         }
-        count = copyRows(reader.database, read, reader.utf16, rows);
+        bool early = false;
+        count = copyRows(reader.database, read, reader.utf16, rows, true, &early);
+        if (early)
+            reached = rows[count - 1].key.rowid;
     } else {
         bindRange(range.low, range.high, batch);
-        count = copyRows(reader.database, read, reader.utf16, rows);
-        if (count < static_cast<size_t>(batch))
+        bool early = false;
+        count = copyRows(reader.database, read, reader.utf16, rows, true, &early);
+        if (count < static_cast<size_t>(batch) && !early)
             reached = reader.newestFirst ? range.low : range.high;
         else
             reached = rows[count - 1].key.rowid;

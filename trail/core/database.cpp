@@ -232,6 +232,11 @@ const char* Statement::text(int column) const
     return reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
 }
 
+size_t Statement::textBytes(int column) const
+{
+    return static_cast<size_t>(sqlite3_column_bytes(stmt_, column));
+}
+
 const wchar_t* Statement::text16(int column) const
 {
     return static_cast<const wchar_t*>(sqlite3_column_text16(stmt_, column));

@@ -91,6 +91,9 @@ public:
     // zero-terminated UTF-8 (numbers as decimal text), null for NULL. Valid
     // until the next step or reset.
     const char* text(int column) const;
+    // The length in bytes of the text that text(column) gave, which may
+    // hold zero bytes.
+    size_t textBytes(int column) const;
     // The same as zero-terminated UTF-16 in the machine's order, as a
     // UTF-16 database keeps it; null for NULL.
     const wchar_t* text16(int column) const;
