@@ -10,11 +10,16 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <cstring>
 #include <cwchar>
 #include <iterator>
+#include <mutex>
 #include <queue>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -355,6 +360,123 @@ double shareRead(const Reader& reader, const Snapshot& snapshot)
     return static_cast<double>(std::min<long double>(1, reader.covered / all));
 }
 
+// A batch of a read ahead: its rows, converted, and the share of the
+// snapshot read with it.
+struct AheadBatch {
+    std::vector<RawRow> rows;
+    size_t count = 0;
+    double share = 0;
+};
+
+// The batches of a read in rowid order, read a batch ahead of the visitor
+// on a thread of their own: while the visitor works on one batch, the
+// next one's statement runs and its rows are converted. The thread is the
+// connection's only user from its start to its end; its statements are
+// made, run and finalized on it. Whatever it fails with is thrown to the
+// visitor's thread in the place of the batch that failed.
+class ReadAhead {
+public:
+    ReadAhead(const Database& database, const ReadRequest& request, int batch)
+        : thread_([this, &database, &request, batch] { run(database, request, batch); })
+    {
+    }
+    // Stops the thread, after its statement, and waits for it.
+    ~ReadAhead()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            stopped_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    ReadAhead(const ReadAhead&) = delete;
+    ReadAhead& operator=(const ReadAhead&) = delete;
+
+    // The next batch, to be given back once visited; null after the last.
+    AheadBatch* next()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return !ready_.empty() || ended_; });
+        if (!ready_.empty()) {
+            AheadBatch* batch = ready_.front();
+            ready_.pop_front();
+            return batch;
+        }
+        if (failure_)
+            std::rethrow_exception(failure_);
+        return nullptr;
+    }
+
+    void giveBack(AheadBatch* batch)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            free_.push_back(batch);
+        }
+        changed_.notify_all();
+    }
+
+private:
+    void run(const Database& database, const ReadRequest& request, int batch)
+    {
+        try {
+            Reader reader(database, request);
+            const Snapshot& snapshot = request.snapshot;
+            Range range{snapshot.firstRowid, snapshot.lastRowid, false};
+            while (!range.done) {
+                AheadBatch* filling = takeFree();
+                if (!filling)
+                    break;
+                filling->count = nextBatch(reader, range, batch, filling->rows);
+                for (size_t i = 0; i < filling->count; ++i)
+                    readRow(filling->rows[i]);
+                filling->share = shareRead(reader, snapshot);
+                publish(filling);
+            }
+        } catch (...) {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            failure_ = std::current_exception();
+        }
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            ended_ = true;
+        }
+        changed_.notify_all();
+    }
+
+    AheadBatch* takeFree()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return stopped_ || !free_.empty(); });
+        if (stopped_)
+            return nullptr;
+        AheadBatch* batch = free_.front();
+        free_.pop_front();
+        return batch;
+    }
+
+    void publish(AheadBatch* batch)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            ready_.push_back(batch);
+        }
+        changed_.notify_all();
+    }
+
+    // One batch visited while the other is read.
+    std::array<AheadBatch, 2> batches_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<AheadBatch*> free_{&batches_[0], &batches_[1]};
+    std::deque<AheadBatch*> ready_;
+    bool stopped_ = false;     // by the visitor's side
+    bool ended_ = false;       // by the thread
+    std::exception_ptr failure_;
+    std::thread thread_;   // last: it starts once everything above is made
+};
+
 // One run of a merge: its rows still to read and the batch being handed on.
 struct RunCursor {
     Range range;
@@ -659,26 +781,24 @@ void readChanges(const Database& database, const ReadRequest& request,
     if (snapshot.empty)
         return;
     const int batch = request.batchRows > 0 ? request.batchRows : 1;
-    Reader reader(database, request);
-    if (snapshot.order && !snapshot.order->sorted.empty()) {
-        readSorted(reader, database, request, snapshot.order->sorted, batch, visit, progress);
-        return;
-    }
     if (snapshot.order) {
-        mergeRuns(reader, request, *snapshot.order, batch, visit, progress);
+        Reader reader(database, request);
+        if (!snapshot.order->sorted.empty())
+            readSorted(reader, database, request, snapshot.order->sorted, batch, visit, progress);
+        else
+            mergeRuns(reader, request, *snapshot.order, batch, visit, progress);
         return;
     }
     // One run: the rows in rowid order, each batch handed on once its
-    // statement has ended, so that however slow the consumer, it holds no
-    // lock.
-    std::vector<RawRow> rows;
-    Range range{snapshot.firstRowid, snapshot.lastRowid, false};
-    while (!range.done) {
-        const size_t count = nextBatch(reader, range, batch, rows);
-        for (size_t i = 0; i < count; ++i)
-            visit(readRow(rows[i]));
+    // statement has ended, so that however slow the visitor, it holds no
+    // lock; the next batch is read meanwhile.
+    ReadAhead ahead(database, request, batch);
+    while (AheadBatch* rows = ahead.next()) {
+        for (size_t i = 0; i < rows->count; ++i)
+            visit(rows->rows[i].change);
         if (progress)
-            progress(shareRead(reader, snapshot));
+            progress(rows->share);
+        ahead.giveBack(rows);
     }
 }
 
