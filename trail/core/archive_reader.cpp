@@ -628,6 +628,124 @@ int64_t readDateKeys(const Database& database, int64_t first, int64_t last,
     return rows;
 }
 
+// What the light pass finds over a stretch of rowids: its rows' runs in
+// rowid order, the last one still open; tooMany once they are more than
+// the most asked for (then they are no longer kept).
+struct DateRuns {
+    std::vector<DateRun> runs;
+    bool tooMany = false;
+    int64_t rows = 0;
+};
+
+// A row dated before the one recorded before it starts a run.
+void addDateKey(DateRuns& found, const RowKey& key, size_t mostRuns)
+{
+    if (found.tooMany)
+        return;
+    if (found.runs.empty()) {
+        found.runs.push_back({key, key});
+    } else if (key.seconds < found.runs.back().last.seconds) {
+        // One run is never too many.
+        if (found.runs.size() + 1 > std::max<size_t>(mostRuns, 1))
+            found.tooMany = true;
+        else
+            found.runs.push_back({key, key});
+    } else {
+        found.runs.back().last = key;
+    }
+}
+
+// The runs of the next stretch of rowids after those of all: its first
+// run goes on all's last one where its first date is not before that
+// run's last.
+void joinDateRuns(DateRuns& all, const DateRuns& next, size_t mostRuns)
+{
+    all.rows += next.rows;
+    all.tooMany = all.tooMany || next.tooMany;
+    if (all.tooMany)
+        return;
+    for (size_t i = 0; i < next.runs.size(); ++i) {
+        const DateRun& run = next.runs[i];
+        if (i == 0 && !all.runs.empty() && !(run.first.seconds < all.runs.back().last.seconds))
+            all.runs.back().last = run.last;
+        else
+            all.runs.push_back(run);
+    }
+    all.tooMany = all.runs.size() > std::max<size_t>(mostRuns, 1);
+}
+
+DateRuns readDateRuns(const Database& database, int64_t first, int64_t last, size_t mostRuns)
+{
+    DateRuns found;
+    found.rows = readDateKeys(database, first, last,
+                              [&](const RowKey& key) { addDateKey(found, key, mostRuns); });
+    return found;
+}
+
+// The rowids a part of the light pass reads at least, and the most parts.
+constexpr long double rowidsPerPart = 50000;
+constexpr unsigned mostParts = 4;
+
+// Threads that are waited for however the code that started them leaves.
+struct JoinedThreads {
+    std::vector<std::thread> threads;
+    JoinedThreads() = default;
+    JoinedThreads(const JoinedThreads&) = delete;
+    JoinedThreads& operator=(const JoinedThreads&) = delete;
+    ~JoinedThreads()
+    {
+        for (std::thread& thread : threads)
+            if (thread.joinable())
+                thread.join();
+    }
+};
+
+// The light pass over [first, last]: a large table in parts, each part's
+// rowids read at once on a thread of its own with a connection of its
+// own (the first part on this one), and the parts' runs joined.
+DateRuns findDateRuns(const Database& database, int64_t first, int64_t last, size_t mostRuns)
+{
+    const long double rowids = static_cast<long double>(last) - first + 1;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const auto parts = static_cast<size_t>(
+        std::max<long double>(1, std::min<long double>({static_cast<long double>(cores),
+                                                        static_cast<long double>(mostParts),
+                                                        rowids / rowidsPerPart})));
+    if (parts == 1)
+        return readDateRuns(database, first, last, mostRuns);
+    std::vector<int64_t> starts(parts);
+    for (size_t i = 0; i < parts; ++i)
+        starts[i] = first + static_cast<int64_t>(rowids * static_cast<long double>(i) /
+                                                 static_cast<long double>(parts));
+    const auto partEnd = [&](size_t i) { return i + 1 < parts ? starts[i + 1] - 1 : last; };
+    std::vector<DateRuns> found(parts);
+    std::vector<std::exception_ptr> failures(parts);
+    {
+        JoinedThreads readers;
+        for (size_t i = 1; i < parts; ++i)
+            readers.threads.emplace_back([&, i] {
+                try {
+                    const std::unique_ptr<Database> own = database.another();
+                    found[i] = readDateRuns(*own, starts[i], partEnd(i), mostRuns);
+                } catch (...) {
+                    failures[i] = std::current_exception();
+                }
+            });
+        try {
+            found[0] = readDateRuns(database, starts[0], partEnd(0), mostRuns);
+        } catch (...) {
+            failures[0] = std::current_exception();
+        }
+    }
+    for (const std::exception_ptr& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
+    DateRuns all;
+    for (const DateRuns& part : found)
+        joinDateRuns(all, part, mostRuns);
+    return all;
+}
+
 // The most runs whose dates overlap at one moment (a run from its first
 // date to its last, both included).
 size_t overlapOf(const std::vector<DateRun>& runs)
@@ -736,30 +854,14 @@ Snapshot takeSnapshot(const Database& database, const MergeLimits& limits)
     last.reset();
 
     // The runs: a row dated before the one recorded before it starts one.
+    DateRuns found = findDateRuns(database, snapshot.firstRowid, snapshot.lastRowid, limits.runs);
+    snapshot.rows = found.rows;
+    const bool tooMany = found.tooMany;
+    if (!tooMany && found.runs.size() <= 1)
+        return snapshot;   // one run: rowid order is date order
     auto order = std::make_shared<DateOrder>();
     std::vector<DateRun>& runs = order->runs;
-    bool tooMany = false;
-    DateRun run;
-    bool any = false;
-    snapshot.rows = readDateKeys(database, snapshot.firstRowid, snapshot.lastRowid,
-                                 [&](const RowKey& key) {
-                                     if (any && key.seconds < run.last.seconds) {
-                                         // This run and at least the next.
-                                         if (runs.size() + 2 > limits.runs)
-                                             tooMany = true;
-                                         else
-                                             runs.push_back(run);
-                                         run.first = key;
-                                     } else if (!any) {
-                                         run.first = key;
-                                         any = true;
-                                     }
-                                     run.last = key;
-                                 });
-    if (runs.empty() && !tooMany)
-        return snapshot;   // one run: rowid order is date order
-    if (!tooMany)
-        runs.push_back(run);
+    runs = std::move(found.runs);
     order->overlap = tooMany ? 0 : overlapOf(runs);
     if (tooMany || order->overlap > limits.overlap) {
         runs.clear();
