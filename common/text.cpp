@@ -113,9 +113,9 @@ ZeroCut cutAtZero(std::string_view text)
 {
     constexpr uint64_t ones = 0x0101010101010101u;
     constexpr uint64_t highBits = 0x8080808080808080u;
-    const char* const start = text.data();
-    const char* p = start;
-    const char* const end = p + text.size();
+    const auto* const start = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* p = start;
+    const auto* const end = p + text.size();
     ZeroCut cut;
     while (p < end) {
         // Eight bytes of ASCII without a zero at a time.
@@ -125,16 +125,22 @@ ZeroCut cutAtZero(std::string_view text)
             p += 8;
             continue;
         }
-        const auto byte = static_cast<unsigned char>(*p);
+        const unsigned char byte = *p;
         if (byte == 0)
             break;
         if (byte < 0x80 || !cut.wellFormed) {
             ++p;
             continue;
         }
-        // A sequence cut by a zero byte fails here: the zero is no
-        // continuation byte.
-        const size_t length = utf8SequenceLength(std::string_view(p, static_cast<size_t>(end - p)));
+        // Two bytes, as every Polish letter takes, without the general
+        // measure; a sequence cut by a zero byte fails either way (the
+        // zero is no continuation byte).
+        if (byte >= 0xC2 && byte <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+            p += 2;
+            continue;
+        }
+        const size_t length = utf8SequenceLength(
+            std::string_view(reinterpret_cast<const char*>(p), static_cast<size_t>(end - p)));
         if (length == 0) {
             cut.wellFormed = false;
             ++p;

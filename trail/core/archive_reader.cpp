@@ -62,7 +62,7 @@ constexpr int dateBatchRows = 32768;
 // statement; every statement's end and start takes down and sets up the
 // memory map again (Database::mapPages), which costs about a millisecond
 // under Wine, so a statement should read for several.
-constexpr auto longestStatement = std::chrono::milliseconds(10);
+constexpr auto longestStatement = std::chrono::milliseconds(20);
 constexpr size_t clockRows = 256;
 
 // A text as the page converts it, in place, when the copy found it no
@@ -360,7 +360,7 @@ double shareRead(const Reader& reader, const Snapshot& snapshot)
     return static_cast<double>(std::min<long double>(1, reader.covered / all));
 }
 
-// A batch of a read ahead: its rows, converted, and the share of the
+// A batch of a read ahead: its rows as copied, and the share of the
 // snapshot read with it.
 struct AheadBatch {
     std::vector<RawRow> rows;
@@ -370,7 +370,7 @@ struct AheadBatch {
 
 // The batches of a read in rowid order, read a batch ahead of the visitor
 // on a thread of their own: while the visitor works on one batch, the
-// next one's statement runs and its rows are converted. The thread is the
+// next one's statement runs and copies its rows. The thread is the
 // connection's only user from its start to its end; its statements are
 // made, run and finalized on it. Whatever it fails with is thrown to the
 // visitor's thread in the place of the batch that failed.
@@ -429,8 +429,6 @@ private:
                 if (!filling)
                     break;
                 filling->count = nextBatch(reader, range, batch, filling->rows);
-                for (size_t i = 0; i < filling->count; ++i)
-                    readRow(filling->rows[i]);
                 filling->share = shareRead(reader, snapshot);
                 publish(filling);
             }
@@ -897,7 +895,7 @@ void readChanges(const Database& database, const ReadRequest& request,
     ReadAhead ahead(database, request, batch);
     while (AheadBatch* rows = ahead.next()) {
         for (size_t i = 0; i < rows->count; ++i)
-            visit(rows->rows[i].change);
+            visit(readRow(rows->rows[i]));
         if (progress)
             progress(rows->share);
         ahead.giveBack(rows);

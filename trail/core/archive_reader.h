@@ -1,5 +1,5 @@
 // Reading wtw_desc without getting in the messenger's way: every statement
-// reads at most a batch of rows, by rowid, for at most about 10 ms, and
+// reads at most a batch of rows, by rowid, for at most about 20 ms, and
 // ends, so the shared lock is held for milliseconds and the plug-in's
 // inserts go on in between.
 // Nothing of a batch is kept once its rows are handed on.
