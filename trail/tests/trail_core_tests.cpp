@@ -161,6 +161,36 @@ TEST(TextMatch, IgnoresCaseAndDiacriticsPolishIncluded)
 // date order. Its hostile rows were recorded after the others, dated
 // before them (-1 and NULL, which reads as 0) and after (the year 5000 and
 // 1e300).
+// Contacts numbered in the order first met, the same number for the same
+// id, network and sid however many contacts come between, a new one for
+// any byte of difference (ids that begin alike, a network or sid apart).
+TEST(ContactNumbers, NumberEachContactOnceByItsIdNetworkAndSid)
+{
+    struct Key {
+        std::string id, network;
+        int32_t sid;
+    };
+    std::vector<Key> keys = {{"", "", 0},          {"a", "", 0},         {"", "a", 0},
+                             {"a", "GG", 1},       {"a", "GG", 2},       {"a", "GG", -1},
+                             {"a", "gg", 1},       {"ab", "GG", 1},      {"abcdefgh", "GG", 1},
+                             {"abcdefghi", "GG", 1}, {"abcdefgh", "iGG", 1},
+                             {"kontakt002@jabber.example.org", "XMPP", 3},
+                             {"kontakt003@jabber.example.org", "XMPP", 3},
+                             {"\xC5\x81\xC3\xB3" "d\xC5\xBA", "GG", 1}};
+    for (int i = 0; i < 500; ++i)   // past any table's first size
+        keys.push_back({std::to_string(4200000 + i * 131), i % 2 ? "GG" : "TLEN", i % 4});
+    ContactNumbers numbers;
+    for (int round = 0; round < 2; ++round) {
+        for (size_t i = 0; i < keys.size(); ++i) {
+            SCOPED_TRACE(keys[i].id + "/" + keys[i].network + "/" + std::to_string(keys[i].sid));
+            EXPECT_EQ(numbers.numberOf(keys[i].id, keys[i].network, keys[i].sid), i);
+        }
+    }
+    ASSERT_EQ(numbers.size(), keys.size());
+    for (size_t i = 0; i < keys.size(); ++i)
+        EXPECT_TRUE(numbers.key(i) == (ContactKey{keys[i].id, keys[i].network, keys[i].sid}));
+}
+
 TEST(ReadChanges, ReadsEveryRowInBatchesOfAnySize)
 {
     const auto profile = makeFixtureProfile(L"batches");
