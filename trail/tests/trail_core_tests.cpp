@@ -1,10 +1,13 @@
 // trail's core on its own: dates, the read-only URI, text matching, the
 // batched reader and the export formats.
 #include "trail/core/archive_reader.h"
+#include "trail/core/contacts.h"
 #include "trail/core/dates.h"
 #include "trail/core/filter.h"
 #include "trail/core/formats.h"
 #include "trail/core/text_match.h"
+#include "trail/report/calendar.h"
+#include "trail/report/durations.h"
 #include "trail/tests/trail_fixture.h"
 
 #include "common/archive_file.h"
@@ -162,6 +165,36 @@ TEST(TextMatch, IgnoresCaseAndDiacriticsPolishIncluded)
 // date order. Its hostile rows were recorded after the others, dated
 // before them (-1 and NULL, which reads as 0) and after (the year 5000 and
 // 1e300).
+// Contacts numbered in the order first met, the same number for the same
+// id, network and sid however many contacts come between, a new one for
+// any byte of difference (ids that begin alike, a network or sid apart).
+TEST(ContactNumbers, NumberEachContactOnceByItsIdNetworkAndSid)
+{
+    struct Key {
+        std::string id, network;
+        int32_t sid;
+    };
+    std::vector<Key> keys = {{"", "", 0},          {"a", "", 0},         {"", "a", 0},
+                             {"a", "GG", 1},       {"a", "GG", 2},       {"a", "GG", -1},
+                             {"a", "gg", 1},       {"ab", "GG", 1},      {"abcdefgh", "GG", 1},
+                             {"abcdefghi", "GG", 1}, {"abcdefgh", "iGG", 1},
+                             {"kontakt002@jabber.example.org", "XMPP", 3},
+                             {"kontakt003@jabber.example.org", "XMPP", 3},
+                             {"\xC5\x81\xC3\xB3" "d\xC5\xBA", "GG", 1}};
+    for (int i = 0; i < 500; ++i)   // past any table's first size
+        keys.push_back({std::to_string(4200000 + i * 131), i % 2 ? "GG" : "TLEN", i % 4});
+    ContactNumbers numbers;
+    for (int round = 0; round < 2; ++round) {
+        for (size_t i = 0; i < keys.size(); ++i) {
+            SCOPED_TRACE(keys[i].id + "/" + keys[i].network + "/" + std::to_string(keys[i].sid));
+            EXPECT_EQ(numbers.numberOf(keys[i].id, keys[i].network, keys[i].sid), i);
+        }
+    }
+    ASSERT_EQ(numbers.size(), keys.size());
+    for (size_t i = 0; i < keys.size(); ++i)
+        EXPECT_TRUE(numbers.key(i) == (ContactKey{keys[i].id, keys[i].network, keys[i].sid}));
+}
+
 TEST(ReadChanges, ReadsEveryRowInBatchesOfAnySize)
 {
     const auto profile = makeFixtureProfile(L"batches");
@@ -303,6 +336,39 @@ TEST(ReadChanges, ReadsHostileRowsAsThePageDoes)
 
     EXPECT_EQ(rows[12].time, 95617584000);
     EXPECT_EQ(pageDateText(rows[12]), "");
+}
+
+// The reader's local offset of a change answers whether it takes part,
+// as the calendar does of its seconds: a negative fraction of a second
+// counts from the second before the one its time is cut to.
+TEST(ReadChanges, GiveALocalOffsetThatSaysWhetherAChangeTakesPartInDurations)
+{
+    const std::wstring archive = trail_testing::makeTempFolder(L"takes_part") + L"archive.sq3";
+    std::string sql = "CREATE TABLE wtw_desc (contact_id TEXT, contact_net TEXT, contact_net_sid "
+                      "INTEGER, status_code INTEGER, desc_text TEXT, change_date INTEGER);";
+    const char* const dates[] = {"0",  "0.25", "-0.5", "-1", "-1.5", "1765756800.75", "'1765756800'",
+                                 "32535215999", "32535215999.5", "32535216000", "1e300",
+                                 "-9.3e18", "NULL"};
+    for (const char* date : dates)
+        sql += std::string("INSERT INTO wtw_desc VALUES ('a', 'GG', 1, 2, '', ") + date + ");";
+    trail_testing::execSql(archive, sql);
+
+    Database database(archive);
+    ReadRequest request;
+    request.snapshot = takeSnapshot(database);
+    std::vector<Change> changes;
+    readChanges(database, request, [&](const Change& change) { changes.push_back(change); });
+    ASSERT_EQ(changes.size(), std::size(dates));
+    MessengerSessions sessions;
+    sessions.notAfter = 1765756800;
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.seconds);
+        EXPECT_EQ(isRepresentableTime(change), isRepresentableTime(change.seconds));
+        EXPECT_EQ(takesPart(sessions, change), takesPart(sessions, change.seconds));
+        if (change.seconds == 1765756800.75 || change.seconds == -1.5 || change.seconds == 1e300) {
+            EXPECT_EQ(isRepresentableTime(change), change.seconds > 0 && change.seconds < 1e300);
+        }
+    }
 }
 
 // Texts reach trail as the page's conversion leaves them: well-formed
