@@ -55,7 +55,7 @@ constexpr char readListed[] =
 // whole rows, and maps the file's pages (Database::mapPages) fewer times.
 constexpr char readDates[] =
     "SELECT rowid,change_date FROM wtw_desc WHERE rowid BETWEEN ?1 AND ?2 ORDER BY rowid LIMIT ?3";
-constexpr int dateBatchRows = 32768;
+constexpr int dateBatchRows = 16384;
 // How long a statement reads rows at most, however many its batch asks
 // for: its shared lock lasts no longer (a little more, to the next look at
 // the clock, every clockRows rows). Beyond it the read goes on with a next
@@ -680,8 +680,11 @@ DateRuns readDateRuns(const Database& database, int64_t first, int64_t last, siz
     return found;
 }
 
-// The rowids a part of the light pass reads at least, and the most parts.
-constexpr long double rowidsPerPart = 50000;
+// The rowids a part of the light pass reads at least, and the most parts:
+// from 100,000 rowids on the pass is read in four parts, so that what it
+// takes (a connection and a statement's mapped pages a part) is the same
+// for every large table.
+constexpr long double rowidsPerPart = 25000;
 constexpr unsigned mostParts = 4;
 
 // Threads that are waited for however the code that started them leaves.
