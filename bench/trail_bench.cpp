@@ -967,8 +967,9 @@ void benchCommands(const Sizes& sizes, const CommandOptions& options)
                     old[i].push_back(
                         trailCommand(options.before, commands[i], path, trailOutput).ms);
             }
-            // An outside reference, slow: three runs are enough.
-            if (round < 3)
+            // An outside reference, slow: three runs are enough, and none
+            // when only some commands are timed.
+            if (round < 3 && options.only.empty())
                 shell.push_back(shellExport(path, floorOutput).ms);
         }
         DeleteFileW(trailOutput.c_str());
@@ -981,9 +982,10 @@ void benchCommands(const Sizes& sizes, const CommandOptions& options)
                     100 * spread(floors[Floor::scan]), 100 * spread(floors[Floor::csv]),
                     100 * spread(floors[Floor::json]), load.empty() ? "" : "; load average ",
                     load.c_str());
-        std::printf("shell    %s rows: the sqlite3 shell's CSV of the same columns %s "
-                    "(an outside reference, no goal)\n",
-                    grouped(rows).c_str(), timeText(shell).c_str());
+        if (!shell.empty())
+            std::printf("shell    %s rows: the sqlite3 shell's CSV of the same columns %s "
+                        "(an outside reference, no goal)\n",
+                        grouped(rows).c_str(), timeText(shell).c_str());
         for (size_t i = 0; i < commands.size(); ++i) {
             const CommandCase& command = commands[i];
             const double ratio = median(trail[i]) / median(floors[command.floor]);

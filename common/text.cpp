@@ -109,6 +109,49 @@ bool isWellFormedUtf8(std::string_view text)
     return true;
 }
 
+ZeroCut cutAtZero(std::string_view text)
+{
+    constexpr uint64_t ones = 0x0101010101010101u;
+    constexpr uint64_t highBits = 0x8080808080808080u;
+    const auto* const start = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* p = start;
+    const auto* const end = p + text.size();
+    ZeroCut cut;
+    while (p < end) {
+        // Eight bytes of ASCII without a zero at a time.
+        uint64_t eight = 0;
+        if (end - p >= 8 && (std::memcpy(&eight, p, 8), (eight & highBits) == 0) &&
+            ((eight - ones) & highBits) == 0) {
+            p += 8;
+            continue;
+        }
+        const unsigned char byte = *p;
+        if (byte == 0)
+            break;
+        if (byte < 0x80 || !cut.wellFormed) {
+            ++p;
+            continue;
+        }
+        // Two bytes, as every Polish letter takes, without the general
+        // measure; a sequence cut by a zero byte fails either way (the
+        // zero is no continuation byte).
+        if (byte >= 0xC2 && byte <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+            p += 2;
+            continue;
+        }
+        const size_t length = utf8SequenceLength(
+            std::string_view(reinterpret_cast<const char*>(p), static_cast<size_t>(end - p)));
+        if (length == 0) {
+            cut.wellFormed = false;
+            ++p;
+        } else {
+            p += length;
+        }
+    }
+    cut.length = static_cast<size_t>(p - start);
+    return cut;
+}
+
 namespace {
 
 void writeTo(DWORD which, std::string_view text)

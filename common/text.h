@@ -29,6 +29,15 @@ int utf8LeadLength(unsigned char lead);
 // a code point beyond U+10FFFF) or text is empty.
 size_t utf8SequenceLength(std::string_view text);
 
+// A text up to its first zero byte, as the page's texts end there: that
+// length, and whether so much is well-formed UTF-8 (isWellFormedUtf8), in
+// one pass over the bytes.
+struct ZeroCut {
+    size_t length = 0;
+    bool wellFormed = true;
+};
+ZeroCut cutAtZero(std::string_view text);
+
 // Standard output and standard error: UTF-16 to a real console (it shows
 // Polish letters whatever its code page), the UTF-8 bytes to a pipe or a
 // file, with "\n" line ends untouched. Nothing when the stream is closed.

@@ -74,6 +74,37 @@ TEST(HostText, MeasuresOneWellFormedUtf8SequenceAtATime)
         // The same rule over a whole text, behind the eight-byte ASCII run.
         const std::string text = "Zażółć 12345678" + c.bytes + "!";
         EXPECT_EQ(host_support::isWellFormedUtf8(text), c.length == c.bytes.size());
+        const host_support::ZeroCut cut = host_support::cutAtZero(text);
+        EXPECT_EQ(cut.length, text.size());
+        EXPECT_EQ(cut.wellFormed, c.length == c.bytes.size());
+    }
+}
+
+TEST(HostText, CutsATextAtItsFirstZeroByteAndJudgesWhatIsLeft)
+{
+    using namespace std::string_literals;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        size_t length;
+        bool wellFormed;
+    };
+    const Case cases[] = {
+        {"no zero", "Zażółć gęślą jaźń", 26, true},
+        {"a zero in an ASCII run", "12345678\0abcdefgh"s, 8, true},
+        {"a zero after eight bytes of ASCII", "abcdefgh12\0x"s, 10, true},
+        {"a zero first", "\0abc"s, 0, true},
+        {"invalid bytes after the zero count for nothing", "żółw\0\xC0\xBC"s, 7, true},
+        {"invalid bytes before the zero", "\xC0\xBC ok\0"s, 5, false},
+        {"a sequence cut by the zero", "ab\xC5\0\xBC"s, 3, false},
+        {"empty", "", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const host_support::ZeroCut cut = host_support::cutAtZero(c.bytes);
+        EXPECT_EQ(cut.length, c.length);
+        EXPECT_EQ(cut.wellFormed, c.wellFormed);
+        EXPECT_EQ(cut.wellFormed, host_support::isWellFormedUtf8(c.bytes.substr(0, cut.length)));
     }
 }
 

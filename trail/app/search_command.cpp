@@ -76,11 +76,12 @@ void runSearchCommand(const SearchOptions& options, Context& context)
             return;
         const size_t number = numbers.numberOf(change);
         const bool named = number < names.size() && names[number];
-        line = padded(dateText(words, change), dateWidth);
-        line += padded(named ? *names[number] : change.contactId, nameWidth);
-        line += padded(change.network, netWidth);
-        line += padded(statusText(change.statusCode), statusWidth);
-        line += oneLine(change.description);
+        line.clear();
+        appendPadded(line, dateText(words, change), dateWidth);
+        appendPadded(line, named ? *names[number] : change.contactId, nameWidth);
+        appendPadded(line, change.network, netWidth);
+        appendPadded(line, statusText(change.statusCode), statusWidth);
+        appendOneLine(line, change.description);
         line += '\n';
         out.write(line.data(), static_cast<std::streamsize>(line.size()));
     });

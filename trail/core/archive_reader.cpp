@@ -9,11 +9,17 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <cstring>
 #include <cwchar>
 #include <iterator>
+#include <mutex>
 #include <queue>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -49,13 +55,21 @@ constexpr char readListed[] =
 // whole rows, and maps the file's pages (Database::mapPages) fewer times.
 constexpr char readDates[] =
     "SELECT rowid,change_date FROM wtw_desc WHERE rowid BETWEEN ?1 AND ?2 ORDER BY rowid LIMIT ?3";
-constexpr int dateBatchRows = 32768;
+constexpr int dateBatchRows = 16384;
+// How long a statement reads rows at most, however many its batch asks
+// for: its shared lock lasts no longer (a little more, to the next look at
+// the clock, every clockRows rows). Beyond it the read goes on with a next
+// statement; every statement's end and start takes down and sets up the
+// memory map again (Database::mapPages), which costs about a millisecond
+// under Wine, so a statement should read for several.
+constexpr auto longestStatement = std::chrono::milliseconds(20);
+constexpr size_t clockRows = 256;
 
-// A text as the page converts it, in place: up to its zero byte (where the
-// copy ended), invalid UTF-8 replaced by U+FFFD.
-void readText(std::string& text)
+// A text as the page converts it, in place, when the copy found it no
+// well-formed UTF-8: invalid UTF-8 replaced by U+FFFD.
+void readText(std::string& text, bool wellFormed)
 {
-    if (!host_support::isWellFormedUtf8(text))
+    if (!wellFormed)
         text = host_support::utf8(host_support::wide(text));
 }
 
@@ -96,29 +110,36 @@ struct RawRow {
     Change change;   // its texts as copied, before readRow
     std::array<bool, columnCount> isNull{};
     std::array<bool, columnCount> isInteger{};
+    std::array<bool, columnCount> wellFormed{};   // the text copied is UTF-8 as it stands
     std::array<int64_t, columnCount> integers{};
     std::string sidText;    // where sid is no integer
     std::string dateText;   // where change_date is no integer a double holds
 };
 
 // Copies one value up to its first zero byte (or unit), as the page's
-// texts end there. A UTF-16 database's texts are read as UTF-16 and
-// converted here, a lone surrogate as U+FFFD: SQLite's own conversion
-// would pair it with the character after it. Integers come as SQLite's
-// decimal text of the number. False for NULL.
-bool copyText(const Statement& row, int index, bool utf16, std::string& out)
+// texts end there, and says whether the copy is well-formed UTF-8. A
+// UTF-16 database's texts are read as UTF-16 and converted here, a lone
+// surrogate as U+FFFD: SQLite's own conversion would pair it with the
+// character after it. Integers come as SQLite's decimal text of the
+// number. False for NULL.
+bool copyText(const Statement& row, int index, bool utf16, std::string& out, bool& wellFormed)
 {
     if (utf16 && !row.isInteger(index)) {
         const wchar_t* text = row.text16(index);
         utf8FromUtf16(text, out);
+        wellFormed = true;   // the conversion makes nothing else
         return text != nullptr;
     }
     const char* text = row.text(index);
-    if (text)
-        out.assign(text);
-    else
+    if (!text) {
         out.clear();
-    return text != nullptr;
+        wellFormed = true;
+        return false;
+    }
+    const host_support::ZeroCut cut = host_support::cutAtZero({text, row.textBytes(index)});
+    out.assign(text, cut.length);
+    wellFormed = cut.wellFormed;
+    return true;
 }
 
 void copyRow(const Statement& row, bool utf16, RawRow& raw)
@@ -144,7 +165,7 @@ void copyRow(const Statement& row, bool utf16, RawRow& raw)
                             : column == codeColumn    ? change.codeText
                             : column == descriptionColumn ? change.description
                                                           : raw.dateText;
-        raw.isNull[column] = !copyText(row, index, utf16, text);
+        raw.isNull[column] = !copyText(row, index, utf16, text, raw.wellFormed[column]);
     }
     raw.key.seconds =
         dateSeconds(raw.isInteger[dateColumn], raw.integers[dateColumn],
@@ -171,8 +192,8 @@ Change& readRow(RawRow& row)
 {
     Change& change = row.change;
     change.rowid = row.key.rowid;
-    readText(change.contactId);
-    readText(change.network);
+    readText(change.contactId, row.wellFormed[contactColumn]);
+    readText(change.network, row.wellFormed[networkColumn]);
     change.sid = row.isInteger[sidColumn]
                      ? clampedSid(row.integers[sidColumn])
                      : readSid(row.isNull[sidColumn] ? nullptr : row.sidText.c_str());
@@ -186,8 +207,8 @@ Change& readRow(RawRow& row)
     if (change.codeIsInteger)
         change.codeText.clear();
     else
-        readText(change.codeText);
-    readText(change.description);
+        readText(change.codeText, row.wellFormed[codeColumn]);
+    readText(change.description, row.wellFormed[descriptionColumn]);
     change.seconds = row.key.seconds;
     // Also refuses NaN.
     if (host_support::fitsTime64(change.seconds))
@@ -213,18 +234,29 @@ private:
 
 // Steps statement to its end, copying its rows into rows (reused from
 // batch to batch), and resets it. While it runs it only copies bytes, so
-// its shared lock lasts as short as it can. Returns the number of rows.
+// its shared lock lasts as short as it can. With timed, it also ends once
+// it has read for longestStatement, and says so in stoppedEarly: its
+// rows after the last one copied are still to read. Returns the number of
+// rows.
 size_t copyRows(const Database& database, Statement& statement, bool utf16,
-                std::vector<RawRow>& rows)
+                std::vector<RawRow>& rows, bool timed = false, bool* stoppedEarly = nullptr)
 {
     const MappedPages mapped(database);
+    const auto deadline = std::chrono::steady_clock::now() + longestStatement;
     size_t count = 0;
+    bool early = false;
     while (statement.step()) {
         if (count == rows.size())
             rows.emplace_back();
         copyRow(statement, utf16, rows[count++]);
+        if (timed && count % clockRows == 0 && std::chrono::steady_clock::now() >= deadline) {
+            early = true;
+            break;
+        }
     }
     statement.reset();
+    if (stoppedEarly)
+        *stoppedEarly = early;
     return count;
 }
 
@@ -271,7 +303,8 @@ struct Range {
 
 // Copies the next batch of range into rows: `batch` rows of the table, or
 // of them the contact's when one is asked for (then perhaps none while the
-// range goes on). Returns the number of rows copied.
+// range goes on), or fewer once the statement has read for its longest.
+// Returns the number of rows copied.
 size_t nextBatch(Reader& reader, Range& range, int batch, std::vector<RawRow>& rows)
 {
     int64_t reached = 0;
@@ -291,11 +324,15 @@ size_t nextBatch(Reader& reader, Range& range, int batch, std::vector<RawRow>& r
             reached = batchEnd(*reader.end, range.low, range.high, batch - 1, range.high);
             bindRange(range.low, reached, -1);
         }
-        count = copyRows(reader.database, read, reader.utf16, rows);
+        bool early = false;
+        count = copyRows(reader.database, read, reader.utf16, rows, true, &early);
+        if (early)
+            reached = rows[count - 1].key.rowid;
     } else {
         bindRange(range.low, range.high, batch);
-        count = copyRows(reader.database, read, reader.utf16, rows);
-        if (count < static_cast<size_t>(batch))
+        bool early = false;
+        count = copyRows(reader.database, read, reader.utf16, rows, true, &early);
+        if (count < static_cast<size_t>(batch) && !early)
             reached = reader.newestFirst ? range.low : range.high;
         else
             reached = rows[count - 1].key.rowid;
@@ -322,6 +359,121 @@ double shareRead(const Reader& reader, const Snapshot& snapshot)
     const long double all = static_cast<long double>(snapshot.lastRowid) - snapshot.firstRowid + 1;
     return static_cast<double>(std::min<long double>(1, reader.covered / all));
 }
+
+// A batch of a read ahead: its rows as copied, and the share of the
+// snapshot read with it.
+struct AheadBatch {
+    std::vector<RawRow> rows;
+    size_t count = 0;
+    double share = 0;
+};
+
+// The batches of a read in rowid order, read a batch ahead of the visitor
+// on a thread of their own: while the visitor works on one batch, the
+// next one's statement runs and copies its rows. The thread is the
+// connection's only user from its start to its end; its statements are
+// made, run and finalized on it. Whatever it fails with is thrown to the
+// visitor's thread in the place of the batch that failed.
+class ReadAhead {
+public:
+    ReadAhead(const Database& database, const ReadRequest& request, int batch)
+        : thread_([this, &database, &request, batch] { run(database, request, batch); })
+    {
+    }
+    // Stops the thread, after its statement, and waits for it.
+    ~ReadAhead()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            stopped_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    ReadAhead(const ReadAhead&) = delete;
+    ReadAhead& operator=(const ReadAhead&) = delete;
+
+    // The next batch, to be given back once visited; null after the last.
+    AheadBatch* next()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return !ready_.empty() || ended_; });
+        if (!ready_.empty()) {
+            AheadBatch* batch = ready_.front();
+            ready_.pop_front();
+            return batch;
+        }
+        if (failure_)
+            std::rethrow_exception(failure_);
+        return nullptr;
+    }
+
+    void giveBack(AheadBatch* batch)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            free_.push_back(batch);
+        }
+        changed_.notify_all();
+    }
+
+private:
+    void run(const Database& database, const ReadRequest& request, int batch)
+    {
+        try {
+            Reader reader(database, request);
+            const Snapshot& snapshot = request.snapshot;
+            Range range{snapshot.firstRowid, snapshot.lastRowid, false};
+            while (!range.done) {
+                AheadBatch* filling = takeFree();
+                if (!filling)
+                    break;
+                filling->count = nextBatch(reader, range, batch, filling->rows);
+                filling->share = shareRead(reader, snapshot);
+                publish(filling);
+            }
+        } catch (...) {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            failure_ = std::current_exception();
+        }
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            ended_ = true;
+        }
+        changed_.notify_all();
+    }
+
+    AheadBatch* takeFree()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return stopped_ || !free_.empty(); });
+        if (stopped_)
+            return nullptr;
+        AheadBatch* batch = free_.front();
+        free_.pop_front();
+        return batch;
+    }
+
+    void publish(AheadBatch* batch)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            ready_.push_back(batch);
+        }
+        changed_.notify_all();
+    }
+
+    // One batch visited while the other is read.
+    std::array<AheadBatch, 2> batches_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<AheadBatch*> free_{&batches_[0], &batches_[1]};
+    std::deque<AheadBatch*> ready_;
+    bool stopped_ = false;     // by the visitor's side
+    bool ended_ = false;       // by the thread
+    std::exception_ptr failure_;
+    std::thread thread_;   // last: it starts once everything above is made
+};
 
 // One run of a merge: its rows still to read and the batch being handed on.
 struct RunCursor {
@@ -474,6 +626,127 @@ int64_t readDateKeys(const Database& database, int64_t first, int64_t last,
     return rows;
 }
 
+// What the light pass finds over a stretch of rowids: its rows' runs in
+// rowid order, the last one still open; tooMany once they are more than
+// the most asked for (then they are no longer kept).
+struct DateRuns {
+    std::vector<DateRun> runs;
+    bool tooMany = false;
+    int64_t rows = 0;
+};
+
+// A row dated before the one recorded before it starts a run.
+void addDateKey(DateRuns& found, const RowKey& key, size_t mostRuns)
+{
+    if (found.tooMany)
+        return;
+    if (found.runs.empty()) {
+        found.runs.push_back({key, key});
+    } else if (key.seconds < found.runs.back().last.seconds) {
+        // One run is never too many.
+        if (found.runs.size() + 1 > std::max<size_t>(mostRuns, 1))
+            found.tooMany = true;
+        else
+            found.runs.push_back({key, key});
+    } else {
+        found.runs.back().last = key;
+    }
+}
+
+// The runs of the next stretch of rowids after those of all: its first
+// run goes on all's last one where its first date is not before that
+// run's last.
+void joinDateRuns(DateRuns& all, const DateRuns& next, size_t mostRuns)
+{
+    all.rows += next.rows;
+    all.tooMany = all.tooMany || next.tooMany;
+    if (all.tooMany)
+        return;
+    for (size_t i = 0; i < next.runs.size(); ++i) {
+        const DateRun& run = next.runs[i];
+        if (i == 0 && !all.runs.empty() && !(run.first.seconds < all.runs.back().last.seconds))
+            all.runs.back().last = run.last;
+        else
+            all.runs.push_back(run);
+    }
+    all.tooMany = all.runs.size() > std::max<size_t>(mostRuns, 1);
+}
+
+DateRuns readDateRuns(const Database& database, int64_t first, int64_t last, size_t mostRuns)
+{
+    DateRuns found;
+    found.rows = readDateKeys(database, first, last,
+                              [&](const RowKey& key) { addDateKey(found, key, mostRuns); });
+    return found;
+}
+
+// The rowids a part of the light pass reads at least, and the most parts:
+// from 100,000 rowids on the pass is read in four parts, so that what it
+// takes (a connection and a statement's mapped pages a part) is the same
+// for every large table.
+constexpr long double rowidsPerPart = 25000;
+constexpr unsigned mostParts = 4;
+
+// Threads that are waited for however the code that started them leaves.
+struct JoinedThreads {
+    std::vector<std::thread> threads;
+    JoinedThreads() = default;
+    JoinedThreads(const JoinedThreads&) = delete;
+    JoinedThreads& operator=(const JoinedThreads&) = delete;
+    ~JoinedThreads()
+    {
+        for (std::thread& thread : threads)
+            if (thread.joinable())
+                thread.join();
+    }
+};
+
+// The light pass over [first, last]: a large table in parts, each part's
+// rowids read at once on a thread of its own with a connection of its
+// own (the first part on this one), and the parts' runs joined.
+DateRuns findDateRuns(const Database& database, int64_t first, int64_t last, size_t mostRuns)
+{
+    const long double rowids = static_cast<long double>(last) - first + 1;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const auto parts = static_cast<size_t>(
+        std::max<long double>(1, std::min<long double>({static_cast<long double>(cores),
+                                                        static_cast<long double>(mostParts),
+                                                        rowids / rowidsPerPart})));
+    if (parts == 1)
+        return readDateRuns(database, first, last, mostRuns);
+    std::vector<int64_t> starts(parts);
+    for (size_t i = 0; i < parts; ++i)
+        starts[i] = first + static_cast<int64_t>(rowids * static_cast<long double>(i) /
+                                                 static_cast<long double>(parts));
+    const auto partEnd = [&](size_t i) { return i + 1 < parts ? starts[i + 1] - 1 : last; };
+    std::vector<DateRuns> found(parts);
+    std::vector<std::exception_ptr> failures(parts);
+    {
+        JoinedThreads readers;
+        for (size_t i = 1; i < parts; ++i)
+            readers.threads.emplace_back([&, i] {
+                try {
+                    const std::unique_ptr<Database> own = database.another();
+                    found[i] = readDateRuns(*own, starts[i], partEnd(i), mostRuns);
+                } catch (...) {
+                    failures[i] = std::current_exception();
+                }
+            });
+        try {
+            found[0] = readDateRuns(database, starts[0], partEnd(0), mostRuns);
+        } catch (...) {
+            failures[0] = std::current_exception();
+        }
+    }
+    for (const std::exception_ptr& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
+    DateRuns all;
+    for (const DateRuns& part : found)
+        joinDateRuns(all, part, mostRuns);
+    return all;
+}
+
 // The most runs whose dates overlap at one moment (a run from its first
 // date to its last, both included).
 size_t overlapOf(const std::vector<DateRun>& runs)
@@ -582,30 +855,14 @@ Snapshot takeSnapshot(const Database& database, const MergeLimits& limits)
     last.reset();
 
     // The runs: a row dated before the one recorded before it starts one.
+    DateRuns found = findDateRuns(database, snapshot.firstRowid, snapshot.lastRowid, limits.runs);
+    snapshot.rows = found.rows;
+    const bool tooMany = found.tooMany;
+    if (!tooMany && found.runs.size() <= 1)
+        return snapshot;   // one run: rowid order is date order
     auto order = std::make_shared<DateOrder>();
     std::vector<DateRun>& runs = order->runs;
-    bool tooMany = false;
-    DateRun run;
-    bool any = false;
-    snapshot.rows = readDateKeys(database, snapshot.firstRowid, snapshot.lastRowid,
-                                 [&](const RowKey& key) {
-                                     if (any && key.seconds < run.last.seconds) {
-                                         // This run and at least the next.
-                                         if (runs.size() + 2 > limits.runs)
-                                             tooMany = true;
-                                         else
-                                             runs.push_back(run);
-                                         run.first = key;
-                                     } else if (!any) {
-                                         run.first = key;
-                                         any = true;
-                                     }
-                                     run.last = key;
-                                 });
-    if (runs.empty() && !tooMany)
-        return snapshot;   // one run: rowid order is date order
-    if (!tooMany)
-        runs.push_back(run);
+    runs = std::move(found.runs);
     order->overlap = tooMany ? 0 : overlapOf(runs);
     if (tooMany || order->overlap > limits.overlap) {
         runs.clear();
@@ -627,26 +884,24 @@ void readChanges(const Database& database, const ReadRequest& request,
     if (snapshot.empty)
         return;
     const int batch = request.batchRows > 0 ? request.batchRows : 1;
-    Reader reader(database, request);
-    if (snapshot.order && !snapshot.order->sorted.empty()) {
-        readSorted(reader, database, request, snapshot.order->sorted, batch, visit, progress);
-        return;
-    }
     if (snapshot.order) {
-        mergeRuns(reader, request, *snapshot.order, batch, visit, progress);
+        Reader reader(database, request);
+        if (!snapshot.order->sorted.empty())
+            readSorted(reader, database, request, snapshot.order->sorted, batch, visit, progress);
+        else
+            mergeRuns(reader, request, *snapshot.order, batch, visit, progress);
         return;
     }
     // One run: the rows in rowid order, each batch handed on once its
-    // statement has ended, so that however slow the consumer, it holds no
-    // lock.
-    std::vector<RawRow> rows;
-    Range range{snapshot.firstRowid, snapshot.lastRowid, false};
-    while (!range.done) {
-        const size_t count = nextBatch(reader, range, batch, rows);
-        for (size_t i = 0; i < count; ++i)
-            visit(readRow(rows[i]));
+    // statement has ended, so that however slow the visitor, it holds no
+    // lock; the next batch is read meanwhile.
+    ReadAhead ahead(database, request, batch);
+    while (AheadBatch* rows = ahead.next()) {
+        for (size_t i = 0; i < rows->count; ++i)
+            visit(readRow(rows->rows[i]));
         if (progress)
-            progress(shareRead(reader, snapshot));
+            progress(rows->share);
+        ahead.giveBack(rows);
     }
 }
 

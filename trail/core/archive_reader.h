@@ -1,6 +1,7 @@
 // Reading wtw_desc without getting in the messenger's way: every statement
-// reads at most a few thousand rows, by rowid, and ends, so the shared lock
-// is held for milliseconds and the plug-in's inserts go on in between.
+// reads at most a batch of rows, by rowid, for at most about 20 ms, and
+// ends, so the shared lock is held for milliseconds and the plug-in's
+// inserts go on in between.
 // Nothing of a batch is kept once its rows are handed on.
 //
 // Every read is in date order: change_date as the page reads it, the rowid
@@ -86,7 +87,7 @@ struct ReadRequest {
     ReadOrder order = ReadOrder::byDate;
     // Only this contact's rows (the page's selection: by contact_id alone).
     std::optional<std::string> contactId;
-    int batchRows = 4096;
+    int batchRows = 16384;   // the most rows a statement reads
 };
 
 // Calls visit for every row of the request, in its order. progress, when

@@ -5,24 +5,69 @@
 #include "common/text.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <tuple>
 
 namespace trail {
 
+namespace {
+
+// A hash of a text's bytes, eight at a time.
+uint64_t hashBytes(uint64_t hash, std::string_view text)
+{
+    constexpr uint64_t multiplier = 0x9E3779B97F4A7C15ull;
+    const char* at = text.data();
+    size_t left = text.size();
+    for (; left >= 8; at += 8, left -= 8) {
+        uint64_t word;
+        std::memcpy(&word, at, 8);
+        hash = (hash ^ word) * multiplier;
+        hash ^= hash >> 29;
+    }
+    uint64_t tail = 0;
+    if (left > 0)
+        std::memcpy(&tail, at, left);
+    hash = (hash ^ tail ^ (static_cast<uint64_t>(text.size()) << 56)) * multiplier;
+    return hash ^ (hash >> 32);
+}
+
+}  // namespace
+
 size_t ContactNumbers::numberOf(std::string_view contactId, std::string_view network, int32_t sid)
 {
-    // Ids and networks may hold any byte but a zero one (a text ends there).
-    joined_.assign(contactId).push_back('\0');
-    joined_.append(network).push_back('\0');
-    joined_.append(reinterpret_cast<const char*>(&sid), sizeof sid);
-    const auto found = numbers_.find(joined_);
-    if (found != numbers_.end())
-        return found->second;
+    uint64_t hash = hashBytes(static_cast<uint32_t>(sid), contactId);
+    hash = hashBytes(hash, network);
+    if (!places_.empty()) {
+        const size_t mask = places_.size() - 1;
+        for (size_t at = hash & mask; places_[at] != 0; at = (at + 1) & mask) {
+            const size_t number = places_[at] - 1;
+            const ContactKey& key = keys_[number];
+            if (hashes_[number] == hash && key.sid == sid && key.contactId == contactId &&
+                key.network == network)
+                return number;
+        }
+    }
     const size_t number = keys_.size();
-    numbers_.emplace(joined_, number);
     keys_.push_back({std::string(contactId), std::string(network), sid});
+    hashes_.push_back(hash);
+    if (2 * keys_.size() > places_.size()) {
+        places_.assign(std::max<size_t>(64, places_.size() * 2), 0);
+        for (size_t each = 0; each < keys_.size(); ++each)
+            place(each, hashes_[each]);
+    } else {
+        place(number, hash);
+    }
     return number;
+}
+
+void ContactNumbers::place(size_t number, uint64_t hash)
+{
+    const size_t mask = places_.size() - 1;
+    size_t at = hash & mask;
+    while (places_[at] != 0)
+        at = (at + 1) & mask;
+    places_[at] = number + 1;
 }
 
 void countChange(SummaryCount& count, size_t number, const Change& change)

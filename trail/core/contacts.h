@@ -13,7 +13,6 @@
 #include <string>
 #include <string_view>
 #include <tuple>
-#include <unordered_map>
 #include <vector>
 
 namespace trail {
@@ -48,7 +47,8 @@ inline bool operator==(const ContactKey& a, const ContactKey& b)
 
 // The contacts met in a pass, each numbered in the order first met, so
 // that the work of every row is keyed by a number: a hash of the row's
-// texts finds it, without a copy of them once the contact is known.
+// bytes finds it in a table of numbers, compared with the key it names,
+// without a copy of the texts once the contact is known.
 class ContactNumbers {
 public:
     size_t numberOf(std::string_view contactId, std::string_view network, int32_t sid);
@@ -60,8 +60,11 @@ public:
     size_t size() const { return keys_.size(); }
 
 private:
-    std::string joined_;   // the key being looked up, as one text
-    std::unordered_map<std::string, size_t> numbers_;
+    void place(size_t number, uint64_t hash);
+    // Open addressing: each place holds a number + 1, or 0 when free; at
+    // most half of them are taken.
+    std::vector<size_t> places_;
+    std::vector<uint64_t> hashes_;   // by number
     std::vector<ContactKey> keys_;
 };
 

@@ -105,7 +105,7 @@ std::string readOnlyUri(std::wstring_view path, bool immutable)
     return uri;
 }
 
-Database::Database(std::wstring_view path) : name_(host_support::utf8(path))
+Database::Database(std::wstring_view path) : path_(path), name_(host_support::utf8(path))
 {
     const std::wstring file(path);
     if (!inWalMode(file)) {
@@ -139,8 +139,20 @@ Database::Database(std::wstring_view path) : name_(host_support::utf8(path))
     open(path, true);
 }
 
+Database::Database(Like, const Database& like)
+    : path_(like.path_), name_(like.name_), unreadLog_(like.unreadLog_)
+{
+    open(path_, like.immutable_);
+}
+
+std::unique_ptr<Database> Database::another() const
+{
+    return std::unique_ptr<Database>(new Database(Like{}, *this));
+}
+
 void Database::open(std::wstring_view path, bool immutable)
 {
+    immutable_ = immutable;
     // No mutex: trail uses a connection from one thread only.
     const int rc = sqlite3_open_v2(readOnlyUri(path, immutable).c_str(), &db_,
                                    SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
@@ -230,6 +242,11 @@ void Statement::reset() { sqlite3_reset(stmt_); }
 const char* Statement::text(int column) const
 {
     return reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+}
+
+size_t Statement::textBytes(int column) const
+{
+    return static_cast<size_t>(sqlite3_column_bytes(stmt_, column));
 }
 
 const wchar_t* Statement::text16(int column) const

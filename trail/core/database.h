@@ -5,6 +5,7 @@
 #include "trail/core/archive_error.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,10 @@ public:
     // disk (immutable) where either is missing or the -shm cannot be used.
     // Never checkpoints. Throws ArchiveError.
     explicit Database(std::wstring_view path);
+    // Another connection to the same file, opened as this one was (through
+    // the -wal and -shm, or as the file is on the disk), for a read on
+    // another thread beside this one's. Throws ArchiveError.
+    std::unique_ptr<Database> another() const;
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -62,9 +67,13 @@ public:
     [[noreturn]] void fail(int rc) const;
 
 private:
+    struct Like {};
+    Database(Like, const Database& like);
     void open(std::wstring_view path, bool immutable);
     void close();
     sqlite3* db_ = nullptr;
+    std::wstring path_;
+    bool immutable_ = false;
     std::string name_;
     UnreadLog unreadLog_ = UnreadLog::none;
 };
@@ -91,6 +100,9 @@ public:
     // zero-terminated UTF-8 (numbers as decimal text), null for NULL. Valid
     // until the next step or reset.
     const char* text(int column) const;
+    // The length in bytes of the text that text(column) gave, which may
+    // hold zero bytes.
+    size_t textBytes(int column) const;
     // The same as zero-terminated UTF-16 in the machine's order, as a
     // UTF-16 database keeps it; null for NULL.
     const wchar_t* text16(int column) const;

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <vector>
 
 namespace trail {
@@ -141,14 +142,19 @@ bool TextMatcher::matches(std::string_view text) const
         return false;
     }
     constexpr size_t mostAnswers = 4096;
-    key_.assign(text);
-    const auto known = answers_.find(key_);
-    if (known != answers_.end())
-        return known->second;
-    if (answers_.size() >= mostAnswers)
-        answers_.clear();
+    const size_t hash = std::hash<std::string_view>{}(text);
+    auto known = answers_.find(hash);
+    if (known != answers_.end() && known->second.text == text)
+        return known->second.found;
     const bool found = foldForSearch(text).find(needle_) != std::wstring::npos;
-    answers_.emplace(key_, found);
+    if (known == answers_.end()) {
+        // Another text of the same hash gives its place to this one.
+        if (answers_.size() >= mostAnswers)
+            answers_.clear();
+        known = answers_.emplace(hash, Answer()).first;
+    }
+    known->second.text.assign(text);
+    known->second.found = found;
     return found;
 }
 

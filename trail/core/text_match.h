@@ -28,11 +28,15 @@ public:
 private:
     std::wstring needle_;
     bool asciiNeedle_ = false;   // the folded needle is ASCII
-    // What matches answered for the texts met lately: an archive's
-    // descriptions come again and again, and folding one takes Windows'
-    // normalisation, so each is folded once.
-    mutable std::unordered_map<std::string, bool> answers_;
-    mutable std::string key_;   // the text being looked up
+    // What matches answered for the texts met lately, by the hash of their
+    // bytes: an archive's descriptions come again and again, and folding
+    // one takes Windows' normalisation, so each is folded once (and not
+    // copied to be looked up).
+    struct Answer {
+        std::string text;
+        bool found = false;
+    };
+    mutable std::unordered_map<size_t, Answer> answers_;
 };
 
 }  // namespace trail

@@ -37,6 +37,17 @@ bool isRepresentableTime(double seconds)
     return lastAnswer;
 }
 
+bool isRepresentableTime(const Change& change)
+{
+    // The reader's offset is of the seconds cut toward zero when they fit
+    // in 64 bits, and nothing where _localtime64_s refuses them; floored
+    // seconds are the same but for a negative fraction.
+    const double seconds = change.seconds;
+    if (seconds >= 0 || seconds == std::floor(seconds))
+        return change.localOffset.has_value();
+    return isRepresentableTime(seconds);
+}
+
 bool localMoment(double seconds, LocalMoment& moment)
 {
     tm local;

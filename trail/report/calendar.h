@@ -5,6 +5,8 @@
 // itself (as a rule with US summer-time dates).
 #pragma once
 
+#include "trail/core/change.h"
+
 #include <map>
 #include <string>
 
@@ -14,6 +16,10 @@ namespace trail {
 // negative, not beyond the runtime's last year. Others take no part in
 // durations or charts (the page shows them with an empty date).
 bool isRepresentableTime(double seconds);
+// The same of a change's seconds, by the local offset the reader found for
+// them where that answers it (all but a negative fraction of a second,
+// whose time is cut toward zero but counted from the second before).
+bool isRepresentableTime(const Change& change);
 
 struct LocalMoment {
     int year = 0, month = 0, day = 0;   // month 1-12, day 1-31

@@ -37,12 +37,19 @@ void leaveWindow(SessionScan& scan)
     scan.window.pop_front();
 }
 
+void scanTakingPart(SessionScan& scan, double time, size_t contact);
+
 }  // namespace
 
 
 bool takesPart(const MessengerSessions& sessions, double time)
 {
     return time <= sessions.notAfter && isRepresentableTime(time);
+}
+
+bool takesPart(const MessengerSessions& sessions, const Change& change)
+{
+    return change.seconds <= sessions.notAfter && isRepresentableTime(change);
 }
 
 TimeRange knownSpan(const MessengerSessions& sessions)
@@ -84,10 +91,23 @@ double settledUntil(const SessionScan& scan)
 
 void scanChange(SessionScan& scan, double time, size_t contact)
 {
+    scan.sessions.notAfter = scan.rules.notAfter;
+    if (takesPart(scan.sessions, time))
+        scanTakingPart(scan, time, contact);
+}
+
+void scanChange(SessionScan& scan, const Change& change, size_t contact)
+{
+    scan.sessions.notAfter = scan.rules.notAfter;
+    if (takesPart(scan.sessions, change))
+        scanTakingPart(scan, change.seconds, contact);
+}
+
+namespace {
+
+void scanTakingPart(SessionScan& scan, double time, size_t contact)
+{
     MessengerSessions& sessions = scan.sessions;
-    sessions.notAfter = scan.rules.notAfter;
-    if (!takesPart(sessions, time))
-        return;
     const DurationRules& rules = scan.rules;
     if (!sessions.any) {
         sessions.any = true;
@@ -134,6 +154,8 @@ void scanChange(SessionScan& scan, double time, size_t contact)
         scan.anyBeforeWindow && scan.lastBeforeWindow < start ? scan.lastBeforeWindow : start;
     addUnknown(sessions.unknown, {from, sessions.last});
 }
+
+}  // namespace
 
 bool inLoginBurst(const MessengerSessions& sessions, double time)
 {

@@ -88,6 +88,8 @@ struct SessionScan {
 };
 
 void scanChange(SessionScan& scan, double time, size_t contact);
+// The same of a change as the reader gives it (isRepresentableTime of a change).
+void scanChange(SessionScan& scan, const Change& change, size_t contact);
 // The same for a contact named by any text.
 void scanChange(SessionScan& scan, double time, const std::string& contact);
 
@@ -100,6 +102,7 @@ double settledUntil(const SessionScan& scan);
 // Whether a change at `time` takes part in durations: representable by the
 // local calendar and not after the rules' latest moment.
 bool takesPart(const MessengerSessions& sessions, double time);
+bool takesPart(const MessengerSessions& sessions, const Change& change);
 
 // The span where the messenger is known to run, from the start of its first
 // known stretch to the end of its last: the archive's first to last change
@@ -176,6 +179,10 @@ struct ContactWalk {
 template <class Visit>
 bool walkChange(ContactWalk& walk, const MessengerSessions& sessions, const Period& period,
                 double time, int32_t statusCode, std::string_view description, Visit visit);
+// The same for a change known to take part.
+template <class Visit>
+void walkTakingPart(ContactWalk& walk, const MessengerSessions& sessions, const Period& period,
+                    double time, int32_t statusCode, std::string_view description, Visit visit);
 // The spans from the contact's last change (or the period's start, when
 // it had none) to the period's end; once, after its last change.
 template <class Visit>
@@ -290,11 +297,9 @@ void walkSpan(const MessengerSessions& sessions, const Period& period, double st
 }  // namespace walk_detail
 
 template <class Visit>
-bool walkChange(ContactWalk& walk, const MessengerSessions& sessions, const Period& period,
-                double time, int32_t statusCode, std::string_view description, Visit visit)
+void walkTakingPart(ContactWalk& walk, const MessengerSessions& sessions, const Period& period,
+                    double time, int32_t statusCode, std::string_view description, Visit visit)
 {
-    if (!takesPart(sessions, time))
-        return false;
     if (walk.started) {
         // A change recorded out of order counts from the one before it.
         time = std::max(time, walk.since);
@@ -312,6 +317,15 @@ bool walkChange(ContactWalk& walk, const MessengerSessions& sessions, const Peri
     }
     walk.started = true;
     walk.since = time;
+}
+
+template <class Visit>
+bool walkChange(ContactWalk& walk, const MessengerSessions& sessions, const Period& period,
+                double time, int32_t statusCode, std::string_view description, Visit visit)
+{
+    if (!takesPart(sessions, time))
+        return false;
+    walkTakingPart(walk, sessions, period, time, statusCode, description, visit);
     return true;
 }
 

@@ -21,7 +21,7 @@ FirstPass readSessions(const Database& database, const Snapshot& snapshot, const
         database, request,
         [&](const Change& change) {
             const size_t number = numbers.numberOf(change);
-            scanChange(scan, change.seconds, number);
+            scanChange(scan, change, number);
             if (summaries)
                 countChange(count, number, change);
         },
@@ -47,22 +47,22 @@ CountedTime countInOnePass(const Database& database, const Snapshot& snapshot,
     bool started = static_cast<bool>(question.since);
 
     // The changes that take part wait here until the scan has settled
-    // their time: a burst window's length, mostly.
+    // their time: a burst window's length, mostly. Their descriptions are
+    // not kept: a count of time is made of the spans' lengths and statuses
+    // alone.
     struct Waiting {
         size_t contact;
         double seconds;
         int32_t statusCode;
-        std::string description;
     };
-    // In [next, used); the places before and after keep their texts'
-    // storage for the changes to come.
+    // In [next, used).
     std::vector<Waiting> waiting;
     size_t next = 0, used = 0;
     const auto walk = [&](const Waiting& change) {
         ContactTime& time = times[change.contact];
-        if (walkChange(walks[change.contact], sessions, period, change.seconds, change.statusCode,
-                       change.description, [&](const StatusSpan& span) { countSpan(time, span); }))
-            noteChange(time, period, change.seconds, change.statusCode);
+        walkTakingPart(walks[change.contact], sessions, period, change.seconds, change.statusCode,
+                       {}, [&](const StatusSpan& span) { countSpan(time, span); });
+        noteChange(time, period, change.seconds, change.statusCode);
     };
     const auto walkSettled = [&] {
         const double settled = settledUntil(scan);
@@ -91,20 +91,16 @@ CountedTime countInOnePass(const Database& database, const Snapshot& snapshot,
         [&](const Change& change) {
             const size_t number = numbers.numberOf(change);
             countChange(count, number, change);
-            scanChange(scan, change.seconds, number);
+            scanChange(scan, change, number);
             if (number >= walks.size()) {
                 walks.resize(number + 1);
                 times.resize(number + 1);
             }
-            if (!takesPart(sessions, change.seconds))
+            if (!takesPart(sessions, change))
                 return;
             if (used == waiting.size())
                 waiting.emplace_back();
-            Waiting& place = waiting[used++];
-            place.contact = number;
-            place.seconds = change.seconds;
-            place.statusCode = change.statusCode;
-            place.description.assign(change.description);
+            waiting[used++] = {number, change.seconds, change.statusCode};
             walkSettled();
         },
         progress);

@@ -1,10 +1,13 @@
 // trail's core on its own: dates, the read-only URI, text matching, the
 // batched reader and the export formats.
 #include "trail/core/archive_reader.h"
+#include "trail/core/contacts.h"
 #include "trail/core/dates.h"
 #include "trail/core/filter.h"
 #include "trail/core/formats.h"
 #include "trail/core/text_match.h"
+#include "trail/report/calendar.h"
+#include "trail/report/durations.h"
 #include "trail/tests/trail_fixture.h"
 
 #include "common/archive_file.h"
@@ -17,6 +20,7 @@
 
 #include <algorithm>
 #include <sstream>
+#include <stdexcept>
 
 namespace {
 
@@ -161,6 +165,36 @@ TEST(TextMatch, IgnoresCaseAndDiacriticsPolishIncluded)
 // date order. Its hostile rows were recorded after the others, dated
 // before them (-1 and NULL, which reads as 0) and after (the year 5000 and
 // 1e300).
+// Contacts numbered in the order first met, the same number for the same
+// id, network and sid however many contacts come between, a new one for
+// any byte of difference (ids that begin alike, a network or sid apart).
+TEST(ContactNumbers, NumberEachContactOnceByItsIdNetworkAndSid)
+{
+    struct Key {
+        std::string id, network;
+        int32_t sid;
+    };
+    std::vector<Key> keys = {{"", "", 0},          {"a", "", 0},         {"", "a", 0},
+                             {"a", "GG", 1},       {"a", "GG", 2},       {"a", "GG", -1},
+                             {"a", "gg", 1},       {"ab", "GG", 1},      {"abcdefgh", "GG", 1},
+                             {"abcdefghi", "GG", 1}, {"abcdefgh", "iGG", 1},
+                             {"kontakt002@jabber.example.org", "XMPP", 3},
+                             {"kontakt003@jabber.example.org", "XMPP", 3},
+                             {"\xC5\x81\xC3\xB3" "d\xC5\xBA", "GG", 1}};
+    for (int i = 0; i < 500; ++i)   // past any table's first size
+        keys.push_back({std::to_string(4200000 + i * 131), i % 2 ? "GG" : "TLEN", i % 4});
+    ContactNumbers numbers;
+    for (int round = 0; round < 2; ++round) {
+        for (size_t i = 0; i < keys.size(); ++i) {
+            SCOPED_TRACE(keys[i].id + "/" + keys[i].network + "/" + std::to_string(keys[i].sid));
+            EXPECT_EQ(numbers.numberOf(keys[i].id, keys[i].network, keys[i].sid), i);
+        }
+    }
+    ASSERT_EQ(numbers.size(), keys.size());
+    for (size_t i = 0; i < keys.size(); ++i)
+        EXPECT_TRUE(numbers.key(i) == (ContactKey{keys[i].id, keys[i].network, keys[i].sid}));
+}
+
 TEST(ReadChanges, ReadsEveryRowInBatchesOfAnySize)
 {
     const auto profile = makeFixtureProfile(L"batches");
@@ -304,6 +338,39 @@ TEST(ReadChanges, ReadsHostileRowsAsThePageDoes)
     EXPECT_EQ(pageDateText(rows[12]), "");
 }
 
+// The reader's local offset of a change answers whether it takes part,
+// as the calendar does of its seconds: a negative fraction of a second
+// counts from the second before the one its time is cut to.
+TEST(ReadChanges, GiveALocalOffsetThatSaysWhetherAChangeTakesPartInDurations)
+{
+    const std::wstring archive = trail_testing::makeTempFolder(L"takes_part") + L"archive.sq3";
+    std::string sql = "CREATE TABLE wtw_desc (contact_id TEXT, contact_net TEXT, contact_net_sid "
+                      "INTEGER, status_code INTEGER, desc_text TEXT, change_date INTEGER);";
+    const char* const dates[] = {"0",  "0.25", "-0.5", "-1", "-1.5", "1765756800.75", "'1765756800'",
+                                 "32535215999", "32535215999.5", "32535216000", "1e300",
+                                 "-9.3e18", "NULL"};
+    for (const char* date : dates)
+        sql += std::string("INSERT INTO wtw_desc VALUES ('a', 'GG', 1, 2, '', ") + date + ");";
+    trail_testing::execSql(archive, sql);
+
+    Database database(archive);
+    ReadRequest request;
+    request.snapshot = takeSnapshot(database);
+    std::vector<Change> changes;
+    readChanges(database, request, [&](const Change& change) { changes.push_back(change); });
+    ASSERT_EQ(changes.size(), std::size(dates));
+    MessengerSessions sessions;
+    sessions.notAfter = 1765756800;
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.seconds);
+        EXPECT_EQ(isRepresentableTime(change), isRepresentableTime(change.seconds));
+        EXPECT_EQ(takesPart(sessions, change), takesPart(sessions, change.seconds));
+        if (change.seconds == 1765756800.75 || change.seconds == -1.5 || change.seconds == 1e300) {
+            EXPECT_EQ(isRepresentableTime(change), change.seconds > 0 && change.seconds < 1e300);
+        }
+    }
+}
+
 // Texts reach trail as the page's conversion leaves them: well-formed
 // UTF-8 as it is, anything else through Windows' conversion (U+FFFD).
 TEST(ReadChanges, ConvertsTextsAsWindowsDoes)
@@ -366,52 +433,60 @@ TEST(ReadChanges, ReadsInDateOrderWhateverTheClockDid)
          {6, 4, 5, 2, 3, 1}, 4},
     };
     int index = 0;
+    // Spread, the rowids lie a million apart: the light pass over the dates
+    // is read in parts at once (of 1,500,000 rowids or so), a part's first
+    // row starting a run or going on the run before.
     for (const auto& c : cases) {
-        const std::wstring path =
-            trail_testing::makeTempFolder(L"date-order-" + std::to_wstring(index++)) + L"database.sq3";
-        execSql(path, std::string(host_support::archiveTableSql) +
-                          ";INSERT INTO wtw_desc(contact_id,change_date) VALUES " + c.rows);
-        Database database(path);
-        std::vector<int64_t> ofA;
-        {
-            Statement rowids(database, "SELECT rowid FROM wtw_desc WHERE contact_id='a'");
-            while (rowids.step())
-                ofA.push_back(rowids.integer(0));
-        }
-        for (const MergeLimits limits : {MergeLimits{}, MergeLimits{0, 0}}) {
-            const Snapshot snapshot = takeSnapshot(database, limits);
-            const bool sorted = limits.runs == 0 && c.runs > 1;
-            SCOPED_TRACE(std::string(c.name) + (sorted ? ", keys sorted" : ""));
-            EXPECT_EQ(snapshot.rows, static_cast<int64_t>(c.byDate.size()));
-            if (c.runs == 1) {
-                EXPECT_EQ(snapshot.order, nullptr);
-            } else {
-                ASSERT_NE(snapshot.order, nullptr);
-                EXPECT_EQ(snapshot.order->runs.size(), sorted ? 0 : c.runs);
-                EXPECT_EQ(snapshot.order->sorted.size(), sorted ? c.byDate.size() : 0);
+        for (const int64_t spread : {1, 1000000}) {
+            const std::wstring path =
+                trail_testing::makeTempFolder(L"date-order-" + std::to_wstring(index++)) +
+                L"database.sq3";
+            execSql(path, std::string(host_support::archiveTableSql) +
+                              ";INSERT INTO wtw_desc(contact_id,change_date) VALUES " + c.rows +
+                              ";UPDATE wtw_desc SET rowid=rowid*" + std::to_string(spread));
+            Database database(path);
+            std::vector<int64_t> ofA;
+            {
+                Statement rowids(database, "SELECT rowid FROM wtw_desc WHERE contact_id='a'");
+                while (rowids.step())
+                    ofA.push_back(rowids.integer(0));
             }
-            for (const bool newestFirst : {false, true}) {
-                for (const bool onlyA : {false, true}) {
-                    for (const int batch : {1, 2, 4096}) {
-                        SCOPED_TRACE(std::string(newestFirst ? "newest first" : "by date") +
-                                     (onlyA ? ", contact a" : "") + ", batches of " +
-                                     std::to_string(batch));
-                        std::vector<int64_t> expected;
-                        for (const int64_t rowid : c.byDate)
-                            if (!onlyA || std::count(ofA.begin(), ofA.end(), rowid))
-                                expected.push_back(rowid);
-                        if (newestFirst)
-                            std::reverse(expected.begin(), expected.end());
-                        ReadRequest request;
-                        request.snapshot = snapshot;
-                        request.order = newestFirst ? ReadOrder::newestFirst : ReadOrder::byDate;
-                        request.batchRows = batch;
-                        if (onlyA)
-                            request.contactId = "a";
-                        std::vector<int64_t> rowids;
-                        readChanges(database, request,
-                                    [&](const Change& change) { rowids.push_back(change.rowid); });
-                        EXPECT_EQ(rowids, expected);
+            for (const MergeLimits limits : {MergeLimits{}, MergeLimits{0, 0}}) {
+                const Snapshot snapshot = takeSnapshot(database, limits);
+                const bool sorted = limits.runs == 0 && c.runs > 1;
+                SCOPED_TRACE(std::string(c.name) + (sorted ? ", keys sorted" : "") +
+                             (spread > 1 ? ", rowids spread" : ""));
+                EXPECT_EQ(snapshot.rows, static_cast<int64_t>(c.byDate.size()));
+                if (c.runs == 1) {
+                    EXPECT_EQ(snapshot.order, nullptr);
+                } else {
+                    ASSERT_NE(snapshot.order, nullptr);
+                    EXPECT_EQ(snapshot.order->runs.size(), sorted ? 0 : c.runs);
+                    EXPECT_EQ(snapshot.order->sorted.size(), sorted ? c.byDate.size() : 0);
+                }
+                for (const bool newestFirst : {false, true}) {
+                    for (const bool onlyA : {false, true}) {
+                        for (const int batch : {1, 2, 4096}) {
+                            SCOPED_TRACE(std::string(newestFirst ? "newest first" : "by date") +
+                                         (onlyA ? ", contact a" : "") + ", batches of " +
+                                         std::to_string(batch));
+                            std::vector<int64_t> expected;
+                            for (const int64_t row : c.byDate)
+                                if (!onlyA || std::count(ofA.begin(), ofA.end(), row * spread))
+                                    expected.push_back(row * spread);
+                            if (newestFirst)
+                                std::reverse(expected.begin(), expected.end());
+                            ReadRequest request;
+                            request.snapshot = snapshot;
+                            request.order = newestFirst ? ReadOrder::newestFirst : ReadOrder::byDate;
+                            request.batchRows = batch;
+                            if (onlyA)
+                                request.contactId = "a";
+                            std::vector<int64_t> rowids;
+                            readChanges(database, request,
+                                        [&](const Change& change) { rowids.push_back(change.rowid); });
+                            EXPECT_EQ(rowids, expected);
+                        }
                     }
                 }
             }
@@ -473,8 +548,9 @@ TEST(ReadChanges, ReadsALoneSurrogateOfAUtf16ArchiveAsAReplacementCharacter)
 }
 
 // The batch's statement has ended before its rows are handed on: the
-// messenger can insert while trail works on them, and what it inserts
-// after the snapshot is not read.
+// messenger can insert while trail works on them (a lock held across the
+// visits would keep the insert made inside one waiting until it gives
+// up), and what it inserts after the snapshot is not read.
 TEST(ReadChanges, HoldsNoLockWhileRowsAreHandledAndReadsItsSnapshotOnly)
 {
     const auto profile = makeFixtureProfile(L"snapshot");
@@ -485,11 +561,12 @@ TEST(ReadChanges, HoldsNoLockWhileRowsAreHandledAndReadsItsSnapshotOnly)
 
     sqlite3* writer = nullptr;
     ASSERT_EQ(sqlite3_open16(profile.database.c_str(), &writer), SQLITE_OK);
+    // Long enough for the next batch's statement, read meanwhile, to end.
+    sqlite3_busy_timeout(writer, 5000);
     int read = 0;
     int inserted = 0;
     readChanges(database, request, [&](const Change&) {
         ++read;
-        // No busy time-out: the insert must find the file unlocked.
         if (sqlite3_exec(writer, "INSERT INTO wtw_desc VALUES ('nowy','GG',1,1,'w trakcie',0)",
                          nullptr, nullptr, nullptr) == SQLITE_OK)
             ++inserted;
@@ -498,6 +575,59 @@ TEST(ReadChanges, HoldsNoLockWhileRowsAreHandledAndReadsItsSnapshotOnly)
     EXPECT_EQ(read, 13);
     EXPECT_EQ(inserted, 13);
     EXPECT_EQ(takeSnapshot(database).lastRowid, 26);
+}
+
+// The next batch is read while the visitor works: a visitor that fails
+// ends the read there, and a lock that outlasts the busy time-out reaches
+// the visitor's side as the archive's error, after the rows read before
+// it. Either way the connection serves the next read.
+TEST(ReadChanges, EndsAReadAheadWhereTheVisitorOrTheArchiveFails)
+{
+    const std::wstring path = trail_testing::makeTempFolder(L"read-ahead") + L"database.sq3";
+    std::string rows;
+    for (int i = 1; i <= 13; ++i)
+        rows += (i > 1 ? "," : "") + std::string("('a',") + std::to_string(1765781880 + i) + ")";
+    execSql(path, std::string(host_support::archiveTableSql) +
+                      ";INSERT INTO wtw_desc(contact_id,change_date) VALUES " + rows);
+    Database database(path);
+    ReadRequest request;
+    request.snapshot = takeSnapshot(database);
+    ASSERT_FALSE(request.snapshot.order) << "one run, read ahead";
+    request.batchRows = 2;
+
+    int visited = 0;
+    EXPECT_THROW(readChanges(database, request,
+                             [&](const Change&) {
+                                 if (++visited == 3)
+                                     throw std::runtime_error("the visitor's own failure");
+                             }),
+                 std::runtime_error);
+    EXPECT_EQ(visited, 3);
+
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open16(path.c_str(), &writer), SQLITE_OK);
+    // It waits for the statement that reads ahead, if one runs.
+    sqlite3_busy_timeout(writer, 5000);
+    visited = 0;
+    bool locked = false;
+    try {
+        readChanges(database, request, [&](const Change&) {
+            // From here on no statement of the reader can start.
+            if (++visited == 1) {
+                ASSERT_EQ(sqlite3_exec(writer, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr),
+                          SQLITE_OK);
+            }
+        });
+    } catch (const ArchiveError& error) {
+        locked = error.problem == ArchiveProblem::locked;
+    }
+    sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(writer);
+    EXPECT_TRUE(locked);
+    // The first batch and at most the one read ahead of the lock.
+    EXPECT_GE(visited, 2);
+    EXPECT_LE(visited, 4);
+    EXPECT_EQ(readEveryChange(database).size(), 13u);
 }
 
 TEST(Filter, KeepsTheChangesItNames)
