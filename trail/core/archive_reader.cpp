@@ -11,14 +11,15 @@
 #include <array>
 #include <chrono>
 #include <condition_variable>
-#include <deque>
-#include <exception>
 #include <cstring>
 #include <cwchar>
+#include <deque>
+#include <exception>
 #include <iterator>
 #include <mutex>
 #include <queue>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -358,6 +359,23 @@ double shareRead(const Reader& reader, const Snapshot& snapshot)
 {
     const long double all = static_cast<long double>(snapshot.lastRowid) - snapshot.firstRowid + 1;
     return static_cast<double>(std::min<long double>(1, reader.covered / all));
+}
+
+// The rows in rowid order, each batch read and then handed on.
+void readInTurn(const Database& database, const ReadRequest& request, int batch,
+                const std::function<void(const Change&)>& visit,
+                const std::function<void(double)>& progress)
+{
+    Reader reader(database, request);
+    std::vector<RawRow> rows;
+    Range range{request.snapshot.firstRowid, request.snapshot.lastRowid, false};
+    while (!range.done) {
+        const size_t count = nextBatch(reader, range, batch, rows);
+        for (size_t i = 0; i < count; ++i)
+            visit(readRow(rows[i]));
+        if (progress)
+            progress(shareRead(reader, request.snapshot));
+    }
 }
 
 // A batch of a read ahead: its rows as copied, and the share of the
@@ -720,27 +738,30 @@ DateRuns findDateRuns(const Database& database, int64_t first, int64_t last, siz
                                                  static_cast<long double>(parts));
     const auto partEnd = [&](size_t i) { return i + 1 < parts ? starts[i + 1] - 1 : last; };
     std::vector<DateRuns> found(parts);
-    std::vector<std::exception_ptr> failures(parts);
+    std::vector<unsigned char> failed(parts);   // a byte each: the threads write them at once
     {
         JoinedThreads readers;
-        for (size_t i = 1; i < parts; ++i)
-            readers.threads.emplace_back([&, i] {
-                try {
-                    const std::unique_ptr<Database> own = database.another();
-                    found[i] = readDateRuns(*own, starts[i], partEnd(i), mostRuns);
-                } catch (...) {
-                    failures[i] = std::current_exception();
-                }
-            });
-        try {
-            found[0] = readDateRuns(database, starts[0], partEnd(0), mostRuns);
-        } catch (...) {
-            failures[0] = std::current_exception();
+        for (size_t i = 1; i < parts; ++i) {
+            try {
+                readers.threads.emplace_back([&, i] {
+                    try {
+                        const std::unique_ptr<Database> own = database.another();
+                        found[i] = readDateRuns(*own, starts[i], partEnd(i), mostRuns);
+                    } catch (...) {
+                        failed[i] = 1;
+                    }
+                });
+            } catch (const std::system_error&) {
+                failed[i] = 1;   // no thread to be had
+            }
         }
+        found[0] = readDateRuns(database, starts[0], partEnd(0), mostRuns);
     }
-    for (const std::exception_ptr& failure : failures)
-        if (failure)
-            std::rethrow_exception(failure);
+    // A part that failed on its own (its connection, its thread) is read
+    // again on this one, where a failure is the command's.
+    for (size_t i = 1; i < parts; ++i)
+        if (failed[i])
+            found[i] = readDateRuns(database, starts[i], partEnd(i), mostRuns);
     DateRuns all;
     for (const DateRuns& part : found)
         joinDateRuns(all, part, mostRuns);
@@ -894,14 +915,21 @@ void readChanges(const Database& database, const ReadRequest& request,
     }
     // One run: the rows in rowid order, each batch handed on once its
     // statement has ended, so that however slow the visitor, it holds no
-    // lock; the next batch is read meanwhile.
-    ReadAhead ahead(database, request, batch);
-    while (AheadBatch* rows = ahead.next()) {
+    // lock; the next batch is read meanwhile, or, where no thread can be
+    // had, after it.
+    std::optional<ReadAhead> ahead;
+    try {
+        ahead.emplace(database, request, batch);
+    } catch (const std::system_error&) {
+        readInTurn(database, request, batch, visit, progress);
+        return;
+    }
+    while (AheadBatch* rows = ahead->next()) {
         for (size_t i = 0; i < rows->count; ++i)
             visit(readRow(rows->rows[i]));
         if (progress)
             progress(rows->share);
-        ahead.giveBack(rows);
+        ahead->giveBack(rows);
     }
 }
 
