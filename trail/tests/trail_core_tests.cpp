@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 
@@ -27,6 +28,24 @@ namespace {
 using namespace trail;
 using trail_testing::execSql;
 using trail_testing::makeFixtureProfile;
+
+// The rowids a read of the snapshot hands on, in its order: by date or
+// newest first, in batches of batch rows, of every contact or of "a".
+std::vector<int64_t> readRowids(Database& database, const Snapshot& snapshot, bool newestFirst,
+                                int batch, bool onlyA,
+                                const std::function<void(double)>& progress = {})
+{
+    ReadRequest request;
+    request.snapshot = snapshot;
+    request.order = newestFirst ? ReadOrder::newestFirst : ReadOrder::byDate;
+    request.batchRows = batch;
+    if (onlyA)
+        request.contactId = "a";
+    std::vector<int64_t> rowids;
+    readChanges(
+        database, request, [&](const Change& change) { rowids.push_back(change.rowid); }, progress);
+    return rowids;
+}
 
 // Every change of the archive as it stands, in rowid order.
 std::vector<Change> readEveryChange(Database& database)
@@ -276,18 +295,10 @@ TEST(ReadChanges, ReadsRowidsAtTheEndsOf64Bits)
                                      (limits.runs == 0 ? ", keys sorted" : "") + ", batch " +
                                      std::to_string(batch) + (newestFirst ? ", newest first" : "") +
                                      (onlyA ? ", one contact" : ""));
-                        ReadRequest request;
-                        request.snapshot = snapshot;
-                        request.order = newestFirst ? ReadOrder::newestFirst : ReadOrder::byDate;
-                        request.batchRows = batch;
-                        if (onlyA)
-                            request.contactId = "a";
-                        std::vector<int64_t> rowids;
                         double lastShare = -1;
-                        readChanges(
-                            database, request,
-                            [&](const Change& change) { rowids.push_back(change.rowid); },
-                            [&](double share) { lastShare = share; });
+                        const std::vector<int64_t> rowids =
+                            readRowids(database, snapshot, newestFirst, batch, onlyA,
+                                       [&](double share) { lastShare = share; });
                         std::vector<int64_t> expected = onlyA ? ofA : all;
                         if (newestFirst != falling)
                             std::reverse(expected.begin(), expected.end());
@@ -476,16 +487,8 @@ TEST(ReadChanges, ReadsInDateOrderWhateverTheClockDid)
                                     expected.push_back(row * spread);
                             if (newestFirst)
                                 std::reverse(expected.begin(), expected.end());
-                            ReadRequest request;
-                            request.snapshot = snapshot;
-                            request.order = newestFirst ? ReadOrder::newestFirst : ReadOrder::byDate;
-                            request.batchRows = batch;
-                            if (onlyA)
-                                request.contactId = "a";
-                            std::vector<int64_t> rowids;
-                            readChanges(database, request,
-                                        [&](const Change& change) { rowids.push_back(change.rowid); });
-                            EXPECT_EQ(rowids, expected);
+                            EXPECT_EQ(readRowids(database, snapshot, newestFirst, batch, onlyA),
+                                      expected);
                         }
                     }
                 }
