@@ -96,22 +96,6 @@ bool utcOffset(double seconds, double& offset)
     return true;
 }
 
-void dayAndHour(double seconds, double offset, int& weekday, int& hour)
-{
-    const double wall = seconds + offset;
-    const double days = std::floor(wall / 86400);
-    // 1970-01-01 was a Thursday: day 3 of a week that starts on Monday.
-    if (std::fabs(days) < 1e15) {
-        // Whole days: the remainder of integers, no fmod.
-        weekday = static_cast<int>((static_cast<int64_t>(days) + 3) % 7);
-    } else {
-        weekday = static_cast<int>(std::fmod(days + 3, 7.0));
-    }
-    if (weekday < 0)
-        weekday += 7;
-    hour = static_cast<int>((wall - days * 86400) / 3600);
-}
-
 const LocalDay& LocalCalendar::dayOf(double at)
 {
     if (recent_ && recent_->start <= at && at < recent_->end)

@@ -416,12 +416,6 @@ void keepChange(History& history, const Change& change, bool atLogin)
     history.bytes += rowBytes(*row);
 }
 
-size_t sectionBytes(const ContactSection& section)
-{
-    return sizeof(ContactSection) + section.timeline.bytes + section.history.bytes +
-           (section.week ? sizeof(WeekHours) : 0);
-}
-
 void sectionSpan(ContactSection& section, const TimelineFrame& frame, LocalCalendar& calendar,
                  const StatusSpan& span)
 {
