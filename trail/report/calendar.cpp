@@ -4,6 +4,7 @@
 #include "trail/core/dates.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <iterator>
@@ -93,17 +94,6 @@ bool utcOffset(double seconds, double& offset)
         return false;
     offset = static_cast<double>(*found);
     return true;
-}
-
-void dayAndHour(double seconds, double offset, int& weekday, int& hour)
-{
-    const double wall = seconds + offset;
-    const double days = std::floor(wall / 86400);
-    // 1970-01-01 was a Thursday: day 3 of a week that starts on Monday.
-    weekday = static_cast<int>(std::fmod(days + 3, 7.0));
-    if (weekday < 0)
-        weekday += 7;
-    hour = static_cast<int>((wall - days * 86400) / 3600);
 }
 
 const LocalDay& LocalCalendar::dayOf(double at)

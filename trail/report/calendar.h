@@ -7,6 +7,8 @@
 
 #include "trail/core/change.h"
 
+#include <cmath>
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -43,7 +45,21 @@ bool utcOffset(double seconds, double& offset);
 
 // The local calendar day and hour of a moment given the clock's offset
 // from UTC: arithmetic, no time zone rules.
-void dayAndHour(double seconds, double offset, int& weekday, int& hour);
+inline void dayAndHour(double seconds, double offset, int& weekday, int& hour)
+{
+    const double wall = seconds + offset;
+    const double days = std::floor(wall / 86400);
+    // 1970-01-01 was a Thursday: day 3 of a week that starts on Monday.
+    if (std::fabs(days) < 1e15) {
+        // Whole days: the remainder of integers, no fmod.
+        weekday = static_cast<int>((static_cast<int64_t>(days) + 3) % 7);
+    } else {
+        weekday = static_cast<int>(std::fmod(days + 3, 7.0));
+    }
+    if (weekday < 0)
+        weekday += 7;
+    hour = static_cast<int>((wall - days * 86400) / 3600);
+}
 
 // A local day, [start, end), with its date and the clock's offset from UTC
 // at its start; steady where the offset holds to its end (no clock change

@@ -357,6 +357,30 @@ size_t rowBytes(const HistoryRow& row)
            textBytes(change.description);
 }
 
+// What a history row shows and --collapse compares, into a kept row (whose
+// texts' memory is used again): the contact's id and network, the same for
+// every row of its section, stay out.
+void keepShown(Change& kept, const Change& change)
+{
+    kept.rowid = change.rowid;
+    kept.sid = change.sid;
+    kept.statusCode = change.statusCode;
+    kept.codeIsInteger = change.codeIsInteger;
+    kept.codeInteger = change.codeInteger;
+    kept.codeText = change.codeText;
+    kept.description = change.description;
+    kept.seconds = change.seconds;
+    kept.time = change.time;
+    kept.localOffset = change.localOffset;
+}
+
+// repeatsChange of two changes of one contact's section.
+bool repeatsInSection(const Change& shown, const Change& change)
+{
+    return sameStoredCode(shown, change) && shown.description == change.description &&
+           shown.sid == change.sid;
+}
+
 }  // namespace
 
 void keepChange(History& history, const Change& change, bool atLogin)
@@ -365,7 +389,7 @@ void keepChange(History& history, const Change& change, bool atLogin)
     const bool ring = history.limit > 0 && rows.size() == history.limit;
     if (history.collapse && !rows.empty()) {
         HistoryRow& newest = rows[ring ? (history.oldest + rows.size() - 1) % rows.size() : rows.size() - 1];
-        if (repeatsChange(newest.first, change)) {
+        if (repeatsInSection(newest.first, change)) {
             newest.lastSeconds = change.seconds;
             ++newest.reports;
             if (atLogin)
@@ -385,17 +409,11 @@ void keepChange(History& history, const Change& change, bool atLogin)
         row = &rows.emplace_back();
         history.bytes += (rows.capacity() - capacity) * sizeof(HistoryRow);
     }
-    row->first = change;
+    keepShown(row->first, change);
     row->lastSeconds = change.seconds;
     row->reports = 1;
     row->atLogin = atLogin ? 1 : 0;
     history.bytes += rowBytes(*row);
-}
-
-size_t sectionBytes(const ContactSection& section)
-{
-    return sizeof(ContactSection) + section.timeline.bytes + section.history.bytes +
-           (section.week ? sizeof(WeekHours) : 0);
 }
 
 void sectionSpan(ContactSection& section, const TimelineFrame& frame, LocalCalendar& calendar,

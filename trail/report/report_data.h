@@ -166,7 +166,11 @@ struct ContactSection {
     History history;
 };
 // The memory a section takes, about.
-size_t sectionBytes(const ContactSection& section);
+inline size_t sectionBytes(const ContactSection& section)
+{
+    return sizeof(ContactSection) + section.timeline.bytes + section.history.bytes +
+           (section.week ? sizeof(WeekHours) : 0);
+}
 // What the report says of itself.
 struct ReportHead {
     std::string archive;   // the archive's path, as the user knows it

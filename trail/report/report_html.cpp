@@ -97,6 +97,8 @@ void text(std::ostream& out, std::string_view value) { writeHtmlText(out, value)
 
 std::string twoDigits(int value)
 {
+    if (value >= 0 && value < 100)
+        return {static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "%02d", value);
     return buffer;
