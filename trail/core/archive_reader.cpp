@@ -235,12 +235,11 @@ private:
 
 // Steps statement to its end, copying its rows into rows (reused from
 // batch to batch), and resets it. While it runs it only copies bytes, so
-// its shared lock lasts as short as it can. With timed, it also ends once
-// it has read for longestStatement, and says so in stoppedEarly: its
-// rows after the last one copied are still to read. Returns the number of
-// rows.
+// its shared lock lasts as short as it can. Given stoppedEarly, it also
+// ends once it has read for longestStatement, and says so there: its rows
+// after the last one copied are still to read. Returns the number of rows.
 size_t copyRows(const Database& database, Statement& statement, bool utf16,
-                std::vector<RawRow>& rows, bool timed = false, bool* stoppedEarly = nullptr)
+                std::vector<RawRow>& rows, bool* stoppedEarly = nullptr)
 {
     const MappedPages mapped(database);
     const auto deadline = std::chrono::steady_clock::now() + longestStatement;
@@ -250,7 +249,8 @@ size_t copyRows(const Database& database, Statement& statement, bool utf16,
         if (count == rows.size())
             rows.emplace_back();
         copyRow(statement, utf16, rows[count++]);
-        if (timed && count % clockRows == 0 && std::chrono::steady_clock::now() >= deadline) {
+        if (stoppedEarly && count % clockRows == 0 &&
+            std::chrono::steady_clock::now() >= deadline) {
             early = true;
             break;
         }
@@ -326,13 +326,13 @@ size_t nextBatch(Reader& reader, Range& range, int batch, std::vector<RawRow>& r
             bindRange(range.low, reached, -1);
         }
         bool early = false;
-        count = copyRows(reader.database, read, reader.utf16, rows, true, &early);
+        count = copyRows(reader.database, read, reader.utf16, rows, &early);
         if (early)
             reached = rows[count - 1].key.rowid;
     } else {
         bindRange(range.low, range.high, batch);
         bool early = false;
-        count = copyRows(reader.database, read, reader.utf16, rows, true, &early);
+        count = copyRows(reader.database, read, reader.utf16, rows, &early);
         if (count < static_cast<size_t>(batch) && !early)
             reached = reader.newestFirst ? range.low : range.high;
         else
