@@ -56,13 +56,6 @@ void appendOneLine(std::string& line, std::string_view text)
         line[i] = onOneLine(line[i]);
 }
 
-void appendPadded(std::string& line, std::string_view text, size_t width)
-{
-    const size_t used = textWidth(text);
-    line.append(text);
-    line.append(used < width ? width - used : 1, ' ');
-}
-
 size_t columnWidth(std::initializer_list<std::string_view> texts)
 {
     size_t widest = 0;

@@ -23,9 +23,6 @@ std::string dateText(const Words& words, const Change& change);
 std::string oneLine(std::string text);
 // The same added to the end of line.
 void appendOneLine(std::string& line, std::string_view text);
-// text and the blanks that pad it to width (padded, formats.h) added to
-// the end of line: for lines built one after another in the same storage.
-void appendPadded(std::string& line, std::string_view text, size_t width);
 
 // The width of a column that holds each of these texts and two blanks after
 // the widest (a date, a status name, the column's heading).

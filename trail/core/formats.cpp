@@ -66,22 +66,6 @@ private:
 // The most digits (and a sign) of a 64-bit number.
 constexpr size_t integerRoom = 20;
 
-char* writeInteger(char* at, int64_t value)
-{
-    if (value < 0)
-        *at++ = '-';
-    uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-    char digits[integerRoom];
-    size_t count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude);
-    while (count)
-        *at++ = digits[--count];
-    return at;
-}
-
 char* writeUnsigned(char* at, uint64_t value)
 {
     char digits[integerRoom];
@@ -93,6 +77,14 @@ char* writeUnsigned(char* at, uint64_t value)
     while (count)
         *at++ = digits[--count];
     return at;
+}
+
+char* writeInteger(char* at, int64_t value)
+{
+    if (value < 0)
+        *at++ = '-';
+    return writeUnsigned(at, value < 0 ? 0 - static_cast<uint64_t>(value)
+                                       : static_cast<uint64_t>(value));
 }
 
 char* writeText(char* at, std::string_view text)
@@ -417,11 +409,17 @@ size_t textWidth(std::string_view text)
     }));
 }
 
-std::string padded(std::string_view text, size_t width)
+void appendPadded(std::string& line, std::string_view text, size_t width)
 {
     const size_t used = textWidth(text);
-    std::string out(text);
-    out.append(used < width ? width - used : 1, ' ');
+    line.append(text);
+    line.append(used < width ? width - used : 1, ' ');
+}
+
+std::string padded(std::string_view text, size_t width)
+{
+    std::string out;
+    appendPadded(out, text, width);
     return out;
 }
 

@@ -59,6 +59,9 @@ std::unique_ptr<ChangeWriter> makeNdjsonWriter(std::ostream& out, bool collapsed
 size_t textWidth(std::string_view text);
 // text followed by blanks up to width (at least one blank when it is wider).
 std::string padded(std::string_view text, size_t width);
+// The same added to the end of line: for lines built one after another in
+// the same storage.
+void appendPadded(std::string& line, std::string_view text, size_t width);
 
 // A table with aligned columns, its rows collected first: for the few rows
 // of a summary. The last column is never padded.
