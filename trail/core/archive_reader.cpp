@@ -879,6 +879,9 @@ Snapshot takeSnapshot(const Database& database, const MergeLimits& limits)
     DateRuns found = findDateRuns(database, snapshot.firstRowid, snapshot.lastRowid, limits.runs);
     snapshot.rows = found.rows;
     const bool tooMany = found.tooMany;
+    for (size_t i = 0; i < found.runs.size(); ++i)
+        if (i == 0 || found.runs[i].last.seconds > snapshot.latestSeconds)
+            snapshot.latestSeconds = found.runs[i].last.seconds;
     if (!tooMany && found.runs.size() <= 1)
         return snapshot;   // one run: rowid order is date order
     auto order = std::make_shared<DateOrder>();
@@ -892,6 +895,8 @@ Snapshot takeSnapshot(const Database& database, const MergeLimits& limits)
         readDateKeys(database, snapshot.firstRowid, snapshot.lastRowid,
                      [&](const RowKey& key) { order->sorted.push_back(key); });
         std::sort(order->sorted.begin(), order->sorted.end());
+        if (!order->sorted.empty())
+            snapshot.latestSeconds = order->sorted.back().seconds;
     }
     snapshot.order = std::move(order);
     return snapshot;

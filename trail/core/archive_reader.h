@@ -76,6 +76,7 @@ struct Snapshot {
     int64_t lastRowid = 0;
     int64_t rows = 0;
     bool utf16 = false;   // the database keeps its texts in UTF-16, as the messenger's does
+    double latestSeconds = 0;   // the date of the row last in date order
     std::shared_ptr<const DateOrder> order;   // null: rowid order is date order
 };
 Snapshot takeSnapshot(const Database& database, const MergeLimits& limits = {});

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
+#include <memory>
 #include <optional>
 
 namespace trail {
@@ -82,6 +84,215 @@ void giveUpSections(Batch& batch, size_t budget)
     }
 }
 
+// The first pass: the messenger's sessions, the contacts' summaries and
+// each contact's time (as countInOnePass counts them for stats), and from
+// the same walk every contact's section. A change waits until the sessions
+// are settled around it (a burst window's length, mostly; a burst that
+// could still begin at its moment too, for its history row's login mark),
+// then is walked and kept for its history, so the changes waiting stay
+// few. The timeline's frame hangs on the end of the span where the
+// messenger is known to run, which only the pass's end tells: the
+// sections are drawn in the frame of the archive's latest change, and
+// given up where the end turns out otherwise or their data outgrows the
+// budget; further passes make them then (walkPass).
+// Whether what the first pass drew in the frame of the archive's latest
+// change is what the frame the pass settled on draws: the same start and
+// the same days. Every span drawn ended before the settled end (a change is
+// walked only before the moment the sessions are settled until, which is
+// never after it), and that end is never after the latest change, so an
+// end that came out earlier (a login burst at the end, the messenger's
+// last stretch too short to know) only cuts what is still to be drawn.
+bool drawnAlike(const TimelineFrame& drawn, const TimelineFrame& settled)
+{
+    return drawn.period.start == settled.period.start &&
+           drawn.period.changesFrom == settled.period.changesFrom &&
+           drawn.period.changesUntil == settled.period.changesUntil &&
+           settled.period.end <= drawn.period.end && drawn.start == settled.start &&
+           settled.end <= drawn.end && drawn.daysStart == settled.daysStart;
+}
+
+struct FirstReportPass {
+    MessengerSessions sessions;
+    std::vector<ContactReport> contacts;   // in the report's order, their time counted
+    Batch batch;                           // every contact's section, or none
+};
+
+FirstReportPass countAndDraw(const Database& database, const Snapshot& snapshot,
+                       const std::vector<host_support::Contact>& known, const ReportRequest& request,
+                       LocalCalendar& calendar, const std::function<void(double)>& progress)
+{
+    const TimeQuestion& question = request.question;
+    SessionScan scan;
+    scan.rules = question.rules;
+    const MessengerSessions& sessions = scan.sessions;
+    SummaryCount count;
+    ContactNumbers numbers;
+    std::vector<ContactWalk> walks;
+    std::vector<ContactTime> times;
+    Filter inPeriod;
+    inPeriod.since = question.since;
+    inPeriod.until = question.until;
+
+    // The period while the pass goes on: its start once it is settled, its
+    // end beyond every change walked before the last (periodOf's end is
+    // never before one), as countInOnePass has it.
+    Period period = periodOf(question, sessions);
+    if (!question.until)
+        period.end = std::numeric_limits<double>::infinity();
+    bool started = static_cast<bool>(question.since);
+
+    // The sections by the contacts' numbers: none for a contact the report
+    // leaves out, none at all once drawing has been given up.
+    bool drawing = true;
+    TimelineFrame frame;   // the one drawn in, from the start on
+    bool framed = false;
+    std::vector<std::unique_ptr<ContactSection>> sections;
+    size_t bytes = 0;
+    const auto giveUpDrawing = [&] {
+        drawing = false;
+        std::vector<std::unique_ptr<ContactSection>>().swap(sections);
+        bytes = 0;
+    };
+
+    struct Waiting {
+        size_t contact;
+        Change change;
+    };
+    std::vector<Waiting> waiting;   // in [next, used)
+    size_t next = 0, used = 0;
+    const auto walk = [&](Waiting& waited) {
+        const size_t i = waited.contact;
+        Change& change = waited.change;
+        ContactTime& time = times[i];
+        ContactSection* section = drawing ? sections[i].get() : nullptr;
+        const size_t before = section ? sectionBytes(*section) : 0;
+        const bool walked = walkChange(
+            walks[i], sessions, period, change.seconds, change.statusCode, change.description,
+            [&](const StatusSpan& span) {
+                countSpan(time, span);
+                if (section)
+                    sectionSpan(*section, frame, calendar, span);
+            });
+        if (walked)
+            noteChange(time, period, change.seconds, change.statusCode);
+        if (!section)
+            return;
+        if (inPeriod.accepts(change))
+            takeChange(section->history, change,
+                       request.collapse && inLoginBurst(sessions, change.seconds));
+        bytes += sectionBytes(*section) - before;
+        if (bytes > request.sectionBudget)
+            giveUpDrawing();
+    };
+    const auto walkSettled = [&] {
+        const double settled = settledUntil(scan);
+        if (!started && sessions.any && settled > sessions.first) {
+            // knownSpan's start can no longer move.
+            period.start = periodOf(question, sessions).start;
+            started = true;
+        }
+        if (!started)
+            return;
+        if (!framed) {
+            TimeRange latest = knownSpan(sessions);
+            latest.end = std::max(latest.start, snapshot.latestSeconds);
+            frame = timelineFrame(periodOf(question, latest), latest, calendar);
+            framed = true;
+        }
+        // A change that takes no part is walked at once: no session holds it.
+        while (next < used && (waiting[next].change.seconds < settled ||
+                               !takesPart(sessions, waiting[next].change)))
+            walk(waiting[next++]);
+        if (next == used) {
+            next = used = 0;
+        } else if (next > 1024) {
+            std::rotate(waiting.begin(), waiting.begin() + static_cast<std::ptrdiff_t>(next),
+                        waiting.begin() + static_cast<std::ptrdiff_t>(used));
+            used -= next;
+            next = 0;
+        }
+    };
+    ReadRequest read;
+    read.snapshot = snapshot;
+    readChanges(
+        database, read,
+        [&](const Change& change) {
+            const size_t number = numbers.numberOf(change);
+            countChange(count, number, change);
+            scanChange(scan, change, number);
+            if (number >= walks.size()) {
+                walks.resize(number + 1);
+                times.resize(number + 1);
+                if (drawing) {
+                    sections.resize(number + 1);
+                    if (!question.contactId || change.contactId == *question.contactId) {
+                        auto section = std::make_unique<ContactSection>();
+                        section->history.limit = request.historyRows;
+                        section->history.collapse = request.collapse;
+                        // Given up at the end where the contact's changes are fewer than two.
+                        section->week = std::make_unique<WeekHours>();
+                        bytes += sectionBytes(*section);
+                        sections[number] = std::move(section);
+                        if (bytes > request.sectionBudget)
+                            giveUpDrawing();
+                    }
+                }
+            }
+            if (used == waiting.size())
+                waiting.emplace_back();
+            // What the walk and the history take: not the contact's id and
+            // network (nor does the period's filter look at them).
+            waiting[used].contact = number;
+            copyShown(waiting[used++].change, change);
+            walkSettled();
+        },
+        [&](double share) {
+            if (progress)
+                progress(share);
+        });
+
+    // The end: the changes still waiting walked in the period as it is,
+    // the sections kept only where they were drawn in its frame.
+    const Period counted = periodOf(question, sessions);
+    const TimelineFrame settledFrame = timelineFrame(counted, sessions, calendar);
+    if (framed && drawing && !drawnAlike(frame, settledFrame))
+        giveUpDrawing();
+    frame = settledFrame;
+    period = counted;
+    for (; next < used; ++next)
+        walk(waiting[next]);
+    for (size_t i = 0; i < walks.size(); ++i) {
+        ContactSection* section = drawing ? sections[i].get() : nullptr;
+        finishWalk(walks[i], sessions, period, [&](const StatusSpan& span) {
+            countSpan(times[i], span);
+            if (section)
+                sectionSpan(*section, frame, calendar, span);
+        });
+        if (section)
+            finishTrack(section->timeline, frame, calendar);
+    }
+
+    FirstReportPass first;
+    first.contacts = reportContacts(takeSummaries(count), known, question);
+    Batch& batch = first.batch;
+    for (size_t i = 0; i < first.contacts.size(); ++i) {
+        ContactReport& contact = first.contacts[i];
+        const ContactSummary& summary = contact.summary;
+        const size_t number = numbers.numberOf(summary.contactId, summary.network, summary.sid);
+        contact.time = times[number];
+        if (!drawing)
+            continue;
+        ContactSection& section = batch.sections.emplace_back(std::move(*sections[number]));
+        // One change is one status: no chart.
+        if (summary.changes < 2)
+            section.week.reset();
+        batch.bytes += sectionBytes(section);
+    }
+    batch.end = batch.sections.size();
+    first.sessions = std::move(scan.sessions);
+    return first;
+}
+
 // The state every pass that makes sections shares.
 struct SectionPass {
     const MessengerSessions& sessions;
@@ -92,59 +303,47 @@ struct SectionPass {
     size_t budget;
 };
 
-// A pass over the archive in date order: the walk of each contact of the
-// batch into its section, and with countTime of every contact into its
-// time as well.
+// A further pass over the archive in date order: the walk of each contact
+// of the batch into its section.
 void walkPass(const Database& database, const Snapshot& snapshot, const SectionPass& pass,
-              ContactNumbers& numbers, std::vector<ContactReport>& contacts, bool countTime,
-              Batch& batch, const std::function<void(double)>& progress)
+              ContactNumbers& numbers, const std::vector<ContactReport>& contacts, Batch& batch,
+              const std::function<void(double)>& progress)
 {
     const Period& period = pass.frame.period;
-    std::vector<ContactWalk> walks(countTime ? contacts.size() : batch.end - batch.first);
-    const size_t walkBase = countTime ? 0 : batch.first;
+    std::vector<ContactWalk> walks(batch.end - batch.first);
     const auto spans = [&](size_t i) {
-        ContactTime* time = countTime ? &contacts[i].time : nullptr;
         ContactSection* section =
             i >= batch.first && i < batch.end ? &batch.sections[i - batch.first] : nullptr;
         return [=, &pass](const StatusSpan& span) {
-            if (time)
-                countSpan(*time, span);
             if (section)
                 sectionSpan(*section, pass.frame, pass.calendar, span);
         };
     };
     ReadRequest read;
     read.snapshot = snapshot;
-    if (!countTime && batch.end - batch.first == 1)
+    if (batch.end - batch.first == 1)
         read.contactId = readingId(contacts[batch.first].summary);
     readChanges(
         database, read,
         [&](const Change& change) {
             // A contact's number is its place; one not in the report is numbered after them.
             const size_t i = numbers.numberOf(change);
-            if (i >= contacts.size())
+            if (i < batch.first || i >= batch.end)
                 return;
-            const bool inBatch = i >= batch.first && i < batch.end;
-            if (!countTime && !inBatch)
-                return;
-            ContactSection* section = inBatch ? &batch.sections[i - batch.first] : nullptr;
-            const size_t before = section ? sectionBytes(*section) : 0;
-            const bool walked = walkChange(walks[i - walkBase], pass.sessions, period, change.seconds,
-                                           change.statusCode, change.description, spans(i));
-            if (walked && countTime)
-                noteChange(contacts[i].time, period, change.seconds, change.statusCode);
-            if (!section)
-                return;
+            ContactSection& section = batch.sections[i - batch.first];
+            const size_t before = sectionBytes(section);
+            walkChange(walks[i - batch.first], pass.sessions, period, change.seconds,
+                       change.statusCode, change.description, spans(i));
             if (!(batch.streamed && i == batch.first) && pass.shown.accepts(change))
-                keepChange(section->history, change,
+                keepChange(section.history, change,
                            pass.collapse && inLoginBurst(pass.sessions, change.seconds));
-            batch.bytes += sectionBytes(*section) - before;
+            batch.bytes += sectionBytes(section) - before;
             if (batch.bytes > pass.budget)
                 giveUpSections(batch, pass.budget);
         },
         progress);
     for (size_t w = 0; w < walks.size(); ++w)
-        finishWalk(walks[w], pass.sessions, period, spans(w + walkBase));
+        finishWalk(walks[w], pass.sessions, period, spans(w + batch.first));
     for (ContactSection& section : batch.sections)
         finishTrack(section.timeline, pass.frame, pass.calendar);
 }
@@ -244,8 +443,8 @@ void makeReport(const Database& database, const Snapshot& snapshot,
                 const ReportParts& parts, const std::function<void(double)>& progress)
 {
     const TimeQuestion& question = request.question;
-    // The progress: a quarter for each of the first two passes, the rest for
-    // the sections, by contacts (with the passes beyond those two).
+    // The progress: half for the first pass, the rest for the sections, by
+    // contacts (with the passes beyond the first).
     double shown = 0;
     const auto report = [&](double share) {
         shown = std::max(shown, share);
@@ -253,30 +452,23 @@ void makeReport(const Database& database, const Snapshot& snapshot,
             progress(shown);
     };
 
-    FirstPass first = readSessions(database, snapshot, question.rules, true,
-                                   [&](double share) { report(share / 4); });
-    const MessengerSessions& sessions = first.sessions;
-    const Period period = periodOf(question, sessions);
-    std::vector<ContactReport> contacts = reportContacts(std::move(first.summaries), known, question);
     LocalCalendar calendar;
+    FirstReportPass first = countAndDraw(database, snapshot, known, request, calendar,
+                                   [&](double share) { report(share / 2); });
+    const MessengerSessions& sessions = first.sessions;
+    const std::vector<ContactReport>& contacts = first.contacts;
+    const Period period = periodOf(question, sessions);
     const TimelineFrame frame = timelineFrame(period, sessions, calendar);
     Filter inPeriod;
     inPeriod.since = question.since;
     inPeriod.until = question.until;
     const SectionPass sectionPass{sessions, frame, calendar, inPeriod, request.collapse,
                                   request.sectionBudget};
-    ContactNumbers numbers = numbersOf(contacts);
     const auto handed = [&](size_t contact, double share) {
         if (!contacts.empty())
             report(0.5 + 0.5 * (static_cast<double>(contact) + share) /
                              static_cast<double>(contacts.size()));
     };
-
-    // The pass that counts every contact's time makes the sections too, as
-    // many as the budget holds.
-    Batch batch = batchFrom(0, contacts, nullptr, request);
-    walkPass(database, snapshot, sectionPass, numbers, contacts, true, batch,
-             [&](double share) { report(0.25 + share / 4); });
 
     ReportHead head;
     head.archive = request.archiveName;
@@ -294,15 +486,19 @@ void makeReport(const Database& database, const Snapshot& snapshot,
     }
     parts.start(head, contacts, sectioned);
 
-    for (size_t next = 0; next < contacts.size();) {
-        if (next > 0) {
-            // The contacts whose sections the last pass gave up, read again.
+    // The first pass's sections, then those it could not make, a batch a pass.
+    Batch batch = std::move(first.batch);
+    std::optional<ContactNumbers> numbers;
+    for (size_t next = 0; next < contacts.size(); next = batch.end) {
+        if (next == batch.end) {
             while (next < contacts.size() && !sectioned[next])
                 ++next;
             if (next == contacts.size())
                 break;
+            if (!numbers)
+                numbers = numbersOf(contacts);
             batch = batchFrom(next, contacts, &sectioned, request);
-            walkPass(database, snapshot, sectionPass, numbers, contacts, false, batch,
+            walkPass(database, snapshot, sectionPass, *numbers, contacts, batch,
                      [&](double share) { handed(next, share * static_cast<double>(batch.end - next)); });
         }
         for (size_t i = batch.first; i < batch.end; ++i) {
@@ -321,7 +517,6 @@ void makeReport(const Database& database, const Snapshot& snapshot,
                           });
             section = ContactSection{};
         }
-        next = batch.end;
     }
     report(1);
     parts.end();

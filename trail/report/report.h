@@ -1,17 +1,21 @@
 // `trail report`: the whole HTML report of an archive, streamed.
 //
-// Passes over the archive, each in short statements: the messenger's
-// sessions with the contacts' summaries; then one in date order that walks
-// every contact's time (its statistics) and makes the contacts' sections'
-// data (report_data.h: timeline, hours of the week, newest history rows);
-// then the head, the table of every contact and the sections. The data of
-// a section is bounded by the period and the history's limit, whatever the
-// changes, and a pass keeps it within `sectionBudget`: where the sections
-// outgrow it, the last contacts' are given up and made by a further pass
-// (a few hundred contacts fit in one many times over; 100,000 contacts of a
-// change each about once). Only with the history's limit lifted can one
-// contact's data outgrow the budget alone: then its history is read,
-// newest first, as it is written.
+// One pass over the archive in date order, in short statements: the
+// messenger's sessions, the contacts' summaries, every contact's time (its
+// statistics) and the contacts' sections' data (report_data.h: timeline,
+// hours of the week, newest history rows), each change walked once the
+// sessions around it are settled; then the head, the table of every
+// contact and the sections. The data of a section is bounded by the period
+// and the history's limit, whatever the changes, and a pass keeps it
+// within `sectionBudget`. Further passes make the sections the first could
+// not: where they outgrow the budget (a few hundred contacts fit in one
+// many times over; 100,000 contacts of a change each about once), a pass
+// for as many contacts as fit; where the timeline's days turn out other
+// than those of the archive's latest change, in whose frame the first pass
+// draws (the messenger's last stretch too short to know, a change dated
+// ahead), the same. Only with the history's limit lifted can one contact's
+// data outgrow the budget alone: then its history is read, newest first,
+// as it is written.
 //
 // Memory stays within the budget and the per-contact totals however large
 // the archive.

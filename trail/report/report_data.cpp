@@ -229,9 +229,13 @@ void closeBand(TimelineTrack& track, LocalCalendar& calendar)
 TimelineFrame timelineFrame(const Period& period, const MessengerSessions& sessions,
                             LocalCalendar& calendar)
 {
+    return timelineFrame(period, knownSpan(sessions), calendar);
+}
+
+TimelineFrame timelineFrame(const Period& period, const TimeRange& known, LocalCalendar& calendar)
+{
     TimelineFrame frame;
     frame.period = period;
-    const TimeRange known = knownSpan(sessions);
     const double start = std::max(period.start, known.start);
     const double end = std::min(period.end, known.end);
     if (!(start < end) || !isRepresentableTime(start) || !isRepresentableTime(justBefore(end)))
@@ -357,23 +361,6 @@ size_t rowBytes(const HistoryRow& row)
            textBytes(change.description);
 }
 
-// What a history row shows and --collapse compares, into a kept row (whose
-// texts' memory is used again): the contact's id and network, the same for
-// every row of its section, stay out.
-void keepShown(Change& kept, const Change& change)
-{
-    kept.rowid = change.rowid;
-    kept.sid = change.sid;
-    kept.statusCode = change.statusCode;
-    kept.codeIsInteger = change.codeIsInteger;
-    kept.codeInteger = change.codeInteger;
-    kept.codeText = change.codeText;
-    kept.description = change.description;
-    kept.seconds = change.seconds;
-    kept.time = change.time;
-    kept.localOffset = change.localOffset;
-}
-
 // repeatsChange of two changes of one contact's section.
 bool repeatsInSection(const Change& shown, const Change& change)
 {
@@ -381,9 +368,10 @@ bool repeatsInSection(const Change& shown, const Change& change)
            shown.sid == change.sid;
 }
 
-}  // namespace
-
-void keepChange(History& history, const Change& change, bool atLogin)
+// A change of the period into the history; shown(kept) gives a row what
+// the change shows.
+template <class Shown>
+void keepRow(History& history, const Change& change, bool atLogin, Shown shown)
 {
     std::vector<HistoryRow>& rows = history.rows;
     const bool ring = history.limit > 0 && rows.size() == history.limit;
@@ -409,11 +397,46 @@ void keepChange(History& history, const Change& change, bool atLogin)
         row = &rows.emplace_back();
         history.bytes += (rows.capacity() - capacity) * sizeof(HistoryRow);
     }
-    keepShown(row->first, change);
+    shown(row->first);
     row->lastSeconds = change.seconds;
     row->reports = 1;
     row->atLogin = atLogin ? 1 : 0;
     history.bytes += rowBytes(*row);
+}
+
+}  // namespace
+
+void copyShownValues(Change& kept, const Change& change)
+{
+    kept.rowid = change.rowid;
+    kept.sid = change.sid;
+    kept.statusCode = change.statusCode;
+    kept.codeIsInteger = change.codeIsInteger;
+    kept.codeInteger = change.codeInteger;
+    kept.seconds = change.seconds;
+    kept.time = change.time;
+    kept.localOffset = change.localOffset;
+}
+
+void copyShown(Change& kept, const Change& change)
+{
+    copyShownValues(kept, change);
+    kept.codeText = change.codeText;
+    kept.description = change.description;
+}
+
+void keepChange(History& history, const Change& change, bool atLogin)
+{
+    keepRow(history, change, atLogin, [&](Change& kept) { copyShown(kept, change); });
+}
+
+void takeChange(History& history, Change& change, bool atLogin)
+{
+    keepRow(history, change, atLogin, [&](Change& kept) {
+        copyShownValues(kept, change);
+        kept.codeText.swap(change.codeText);
+        kept.description.swap(change.description);
+    });
 }
 
 void sectionSpan(ContactSection& section, const TimelineFrame& frame, LocalCalendar& calendar,

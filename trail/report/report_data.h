@@ -64,6 +64,8 @@ struct TimelineFrame {
 };
 TimelineFrame timelineFrame(const Period& period, const MessengerSessions& sessions,
                             LocalCalendar& calendar);
+// The same where the messenger is known to run over `known`.
+TimelineFrame timelineFrame(const Period& period, const TimeRange& known, LocalCalendar& calendar);
 
 inline constexpr int shades = statusGroups + 2;
 
@@ -150,6 +152,16 @@ struct History {
 };
 // A change of the period, in date order: the newest rows stay.
 void keepChange(History& history, const Change& change, bool atLogin);
+// The same, taking the change's texts: it keeps those of the row it
+// replaces (or none) in exchange.
+void takeChange(History& history, Change& change, bool atLogin);
+
+// What a history row shows and --collapse compares, copied into `kept`
+// (whose texts' memory is used again): not the contact's id and network,
+// which every row of its section shares. copyShownValues leaves out the
+// texts as well.
+void copyShown(Change& kept, const Change& change);
+void copyShownValues(Change& kept, const Change& change);
 // The rows kept, newest first.
 template <class Visit>
 void forEachNewestFirst(const History& history, Visit visit)

@@ -131,7 +131,11 @@ CountedTime countInOnePass(const Database& database, const Snapshot& snapshot,
 
 Period periodOf(const TimeQuestion& question, const MessengerSessions& sessions)
 {
-    const TimeRange known = knownSpan(sessions);
+    return periodOf(question, knownSpan(sessions));
+}
+
+Period periodOf(const TimeQuestion& question, const TimeRange& known)
+{
     Period period;
     period.start = question.since ? static_cast<double>(*question.since) : known.start;
     period.end = question.until ? static_cast<double>(*question.until) : known.end;

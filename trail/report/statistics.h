@@ -58,6 +58,8 @@ CountedTime countInOnePass(const Database& database, const Snapshot& snapshot,
 // The period asked for; by default where the messenger is known to run
 // (knownSpan).
 Period periodOf(const TimeQuestion& question, const MessengerSessions& sessions);
+// The same where the messenger is known to run over `known`.
+Period periodOf(const TimeQuestion& question, const TimeRange& known);
 
 // The contacts of the summaries (or the asked one), to be counted: those
 // with a display name first, each group by the name shown as the page

@@ -433,15 +433,18 @@ TEST(ReadChanges, ReadsInDateOrderWhateverTheClockDid)
         const char* rows;   // (contact_id, change_date) in rowid order
         std::vector<int64_t> byDate;
         size_t runs;        // of dates that never decrease, in rowid order
+        double latest;      // the date of the last row by date
     } cases[] = {
-        {"a clock never set back", "('a',1),('b',2),('a',2),('a',9)", {1, 2, 3, 4}, 1},
-        {"the clock set back", "('a',36000),('a',28800),('b',32400),('a',39600)", {2, 3, 1, 4}, 2},
-        {"equal dates in rowid order", "('a',5),('b',5),('a',3),('b',5)", {3, 1, 2, 4}, 2},
+        {"a clock never set back", "('a',1),('b',2),('a',2),('a',9)", {1, 2, 3, 4}, 1, 9},
+        {"the clock set back", "('a',36000),('a',28800),('b',32400),('a',39600)", {2, 3, 1, 4}, 2,
+         39600},
+        {"equal dates in rowid order", "('a',5),('b',5),('a',3),('b',5)", {3, 1, 2, 4}, 2, 5},
         {"set back twice, the runs overlapping",
-         "('a',10),('b',20),('a',30),('b',15),('a',25),('b',5),('a',35)", {6, 1, 4, 2, 5, 3, 7}, 3},
+         "('a',10),('b',20),('a',30),('b',15),('a',25),('b',5),('a',35)", {6, 1, 4, 2, 5, 3, 7}, 3,
+         35},
         // Not SQLite's order (NULL, -1, 11, 11.5, then the texts).
         {"dates as the page reads them", "('a','12 s'),('b',11),('a',11.5),('b',NULL),('a','x'),('b','-1')",
-         {6, 4, 5, 2, 3, 1}, 4},
+         {6, 4, 5, 2, 3, 1}, 4, 12},
     };
     int index = 0;
     // Spread, the rowids lie a million apart: the light pass over the dates
@@ -468,6 +471,7 @@ TEST(ReadChanges, ReadsInDateOrderWhateverTheClockDid)
                 SCOPED_TRACE(std::string(c.name) + (sorted ? ", keys sorted" : "") +
                              (spread > 1 ? ", rowids spread" : ""));
                 EXPECT_EQ(snapshot.rows, static_cast<int64_t>(c.byDate.size()));
+                EXPECT_EQ(snapshot.latestSeconds, c.latest);
                 if (c.runs == 1) {
                     EXPECT_EQ(snapshot.order, nullptr);
                 } else {

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <map>
 #include <regex>
 #include <set>
@@ -436,6 +437,52 @@ trail_testing::FixtureProfile makeTenWeeksProfile(const std::wstring& name)
                                                                "bolek   GG  1  Bolek Lis\n"
                                                                "celina  GG  1  Celina Wrona\n");
     return profile;
+}
+
+// The report drawn while the archive is read (every section in one pass,
+// in the frame of the archive's latest change) is the one drawn by passes
+// of their own once the archive is known (a budget of one byte), however
+// the archive ends: where the messenger is known to run ends before its
+// latest change after a login burst, after a lone change days later, or
+// before a change dated years ahead, which takes no part.
+TEST(TrailReportInOnePass, DrawsWhatLaterPassesDrawHoweverTheArchiveEnds)
+{
+    constexpr int64_t day = 86400;
+    const int64_t last = tenWeeksStart + 70 * day;   // after the fixture's last change
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::string, int64_t>> rows;   // contact, date
+    } endings[] = {
+        {"as it is", {}},
+        // The fixture's last change is on a Sunday: the burst falls in the
+        // next week, then in the same week as the last ordinary changes.
+        {"a login burst the next week",
+         {{"b1", last + 20 * 3600}, {"b2", last + 20 * 3600 + 2}, {"b3", last + 20 * 3600 + 3},
+          {"b4", last + 20 * 3600 + 5}, {"b5", last + 20 * 3600 + 8}, {"ala", last + 20 * 3600 + 9}}},
+        {"a login burst the same week",
+         {{"ala", last + 3600}, {"celina", last + 4 * 3600}, {"b1", last + 20 * 3600},
+          {"b2", last + 20 * 3600 + 2}, {"b3", last + 20 * 3600 + 3}, {"b4", last + 20 * 3600 + 5},
+          {"b5", last + 20 * 3600 + 8}, {"ala", last + 20 * 3600 + 9}}},
+        {"a lone change", {{"zenon", last + 9 * day}}},
+        {"a change dated years ahead", {{"zenon", std::time(nullptr) + 5 * 365 * day}}},
+    };
+    int case_ = 0;
+    for (const auto& ending : endings) {
+        SCOPED_TRACE(ending.name);
+        const trail_testing::FixtureProfile profile =
+            makeTenWeeksProfile(L"trail-report-ending-" + std::to_wstring(case_++));
+        std::string sql = "BEGIN;";
+        for (const auto& [contact, at] : ending.rows)
+            sql += "INSERT INTO wtw_desc VALUES ('" + contact + "','GG',1,2,'koniec'," +
+                   std::to_string(at) + ");";
+        trail_testing::execSql(profile.database, sql + "COMMIT;");
+        const std::string inOnePass = reportWith(profile, size_t{32} << 20);
+        const std::string later = reportWith(profile, 1);
+        const auto differs = std::mismatch(inOnePass.begin(), inOnePass.end(), later.begin(), later.end());
+        const size_t at = static_cast<size_t>(differs.first - inOnePass.begin());
+        EXPECT_EQ(inOnePass.size(), later.size());
+        EXPECT_EQ(inOnePass.substr(at, 200), later.substr(at, 200)) << "from byte " << at;
+    }
 }
 
 // What the report's data says of each contact with a section, by its id:

@@ -164,13 +164,27 @@ TEST(TrailWords, NumbersAsEachLanguageWritesThem)
         {-12.5, 1, "-12,5", "-12.5"},
         {7, 0, "7", "7"},
         {2.75, 12, "2,750000000", "2.750000000"},  // at most nine decimals
+        // Halves rounded as the binary value is: exact ones to even, the
+        // others by what they hold (2.675 is 2.67499999...).
+        {0.125, 2, "0,12", "0.12"},
+        {2.5, 0, "2", "2"},
+        {3.5, 0, "4", "4"},
+        {-0.5, 0, "0", "0"},
+        {2.675, 2, "2,67", "2.67"},
+        {1.0e20, 1, "100000000000000000000,0", "100000000000000000000.0"},
+        {std::numeric_limits<double>::max(), 0,
+         "179769313486231570814527423731704356798070567525844996598917476803157260780028538760589"
+         "558632766878171540458953514382464234321326889464182768467546703537516986049910576551282"
+         "076245490090389328944075868508455133942304583236903222948165808559332123348274797826204"
+         "144723168738177180919299881250404026184124858368",
+         nullptr},
         {std::nan(""), 1, "-", "-"},
         {std::numeric_limits<double>::infinity(), 1, "-", "-"},
     };
     for (const auto& c : decimals) {
         SCOPED_TRACE(c.value);
         EXPECT_EQ(polish.decimal(c.value, c.decimals), c.polish);
-        EXPECT_EQ(english.decimal(c.value, c.decimals), c.english);
+        EXPECT_EQ(english.decimal(c.value, c.decimals), c.english ? c.english : c.polish);
     }
     for (const Words* words : {&polish, &english}) {
         EXPECT_EQ(words->integer(0), "0");

@@ -3,9 +3,7 @@
 #include "trail/words/placeholders.h"
 
 #include <cmath>
-#include <ios>
-#include <locale>
-#include <sstream>
+#include <cstdio>
 
 namespace trail {
 
@@ -26,12 +24,12 @@ std::string decimalText(double value, int decimals, Language language)
     if (!std::isfinite(value))
         return "-";
     decimals = decimals < 0 ? 0 : decimals > 9 ? 9 : decimals;
-    std::ostringstream out;
-    out.imbue(std::locale::classic());
-    out << std::fixed;
-    out.precision(decimals);
-    out << value;
-    std::string text = out.str();
+    // MinGW's own printf (the one C++ streams format through, rounding the
+    // binary value exactly: 0.125 to "0.12"), not the C runtime's; the
+    // longest text, of the largest double, is 309 digits and 10 more.
+    char buffer[400];
+    const int length = __mingw_snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+    std::string text(buffer, length > 0 ? static_cast<size_t>(length) : 0);
     // A value that rounds to zero has no sign.
     if (text[0] == '-' && text.find_first_not_of("-0.") == std::string::npos)
         text.erase(0, 1);
