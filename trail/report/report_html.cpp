@@ -455,18 +455,19 @@ void writeWeekBand(std::ostream& out, const TimelineRow& row, const Words& words
     out << "\"><b>";
     text(out, daysText(words, row, false));
     out << "</b><i style=\"background:";
-    std::vector<int> groups;   // in the legend's order: 1 to 7, then 0
+    int groups[statusGroups];   // in the legend's order: 1 to 7, then 0
+    size_t count = 0;
     for (int step = 1; step <= statusGroups; ++step)
         if (row.groupSeconds[step % statusGroups] > 0)
-            groups.push_back(step % statusGroups);
-    if (groups.size() == 1) {
-        out << statusColours[groups.front()];
+            groups[count++] = step % statusGroups;
+    if (count == 1) {
+        out << statusColours[groups[0]];
     } else {
         out << "linear-gradient(90deg";
         double reached = 0;
-        for (size_t i = 0; i < groups.size(); ++i) {
+        for (size_t i = 0; i < count; ++i) {
             out << ',' << statusColours[groups[i]] << " 0";
-            if (i + 1 < groups.size()) {
+            if (i + 1 < count) {
                 reached += row.groupSeconds[groups[i]];
                 out << ' ' << std::lround(100 * reached / row.knownSeconds) << '%';
             }

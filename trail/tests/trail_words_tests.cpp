@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <set>
 #include <sstream>
@@ -170,6 +171,12 @@ TEST(TrailWords, NumbersAsEachLanguageWritesThem)
         {2.5, 0, "2", "2"},
         {3.5, 0, "4", "4"},
         {-0.5, 0, "0", "0"},
+        {-2.5, 0, "-2", "-2"},
+        {-3.7, 0, "-4", "-4"},
+        {0.49999999999999994, 0, "0", "0"},
+        {999999999999999.5, 0, "1000000000000000", nullptr},
+        {1e15 + 0.5, 0, "1000000000000000", nullptr},   // printf's own above 1e15
+        {4503599627370497.0, 0, "4503599627370497", nullptr},
         {2.675, 2, "2,67", "2.67"},
         {1.0e20, 1, "100000000000000000000,0", "100000000000000000000.0"},
         {std::numeric_limits<double>::max(), 0,
@@ -185,6 +192,21 @@ TEST(TrailWords, NumbersAsEachLanguageWritesThem)
         SCOPED_TRACE(c.value);
         EXPECT_EQ(polish.decimal(c.value, c.decimals), c.polish);
         EXPECT_EQ(english.decimal(c.value, c.decimals), c.english ? c.english : c.polish);
+    }
+    // Whole numbers are written without printf: as it writes them, halves
+    // and quarters around zero and far from it, negative and positive.
+    for (const double base : {0.0, 1e6, 1e12, 999999999999990.0}) {
+        for (int quarters = -40; quarters <= 40; ++quarters) {
+            for (const double sign : {1.0, -1.0}) {
+                const double value = sign * (base + quarters / 4.0);
+                char expected[64];
+                std::snprintf(expected, sizeof expected, "%.0f", value);
+                std::string written = expected;
+                if (written == "-0")
+                    written = "0";
+                EXPECT_EQ(english.decimal(value, 0), written) << value;
+            }
+        }
     }
     for (const Words* words : {&polish, &english}) {
         EXPECT_EQ(words->integer(0), "0");

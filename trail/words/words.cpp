@@ -24,6 +24,12 @@ std::string decimalText(double value, int decimals, Language language)
     if (!std::isfinite(value))
         return "-";
     decimals = decimals < 0 ? 0 : decimals > 9 ? 9 : decimals;
+    if (decimals == 0 && std::fabs(value) < 1e15) {
+        // A whole number as printf rounds one: to the nearest, a half to
+        // the even one (below 2^53 a double's halves are exact).
+        const double whole = std::nearbyint(value);
+        return integerText(whole < 0, static_cast<uint64_t>(std::fabs(whole)));
+    }
     // MinGW's own printf (the one C++ streams format through, rounding the
     // binary value exactly: 0.125 to "0.12"), not the C runtime's; the
     // longest text, of the largest double, is 309 digits and 10 more.
