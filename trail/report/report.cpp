@@ -4,6 +4,7 @@
 #include "trail/report/collapse.h"
 #include "trail/report/report_data.h"
 #include "trail/report/report_html.h"
+#include "trail/report/texts_ahead.h"
 #include "trail/words/words.h"
 
 #include <algorithm>
@@ -11,10 +12,41 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <streambuf>
+#include <thread>
 
 namespace trail {
 
 namespace {
+
+// An output stream that appends to a string.
+class StringOut {
+    class Buffer : public std::streambuf {
+    public:
+        explicit Buffer(std::string& text) : text_(text) {}
+
+    protected:
+        int_type overflow(int_type c) override
+        {
+            if (!traits_type::eq_int_type(c, traits_type::eof()))
+                text_.push_back(traits_type::to_char_type(c));
+            return traits_type::not_eof(c);
+        }
+        std::streamsize xsputn(const char* data, std::streamsize size) override
+        {
+            text_.append(data, static_cast<size_t>(size));
+            return size;
+        }
+
+    private:
+        std::string& text_;
+    };
+    Buffer buffer_;   // before the stream that writes into it
+
+public:
+    explicit StringOut(std::string& text) : buffer_(text) {}
+    std::ostream stream{&buffer_};
+};
 
 bool sameContact(const ContactSummary& contact, const Change& change)
 {
@@ -393,6 +425,68 @@ uint64_t streamHistory(const Database& database, const Snapshot& snapshot,
     return leftOut;
 }
 
+// The sections of a batch handed on in order, each given up once it is:
+// written ahead on threads where the parts can (and the history has its
+// limit, so that a section's text stays small), else one by one.
+void handOnSections(const Database& database, const Snapshot& snapshot,
+                    const std::vector<ContactReport>& contacts, const std::vector<bool>& sectioned,
+                    const SectionPass& pass, const ReportRequest& request, const ReportParts& parts,
+                    Batch& batch, const std::function<void(size_t)>& handing)
+{
+    const auto kept = [&](size_t i) {
+        const ContactSection& section = batch.sections[i - batch.first];
+        return [&section](const std::function<void(const HistoryRow&)>& visit) -> uint64_t {
+            forEachNewestFirst(section.history, visit);
+            return section.history.leftOut;
+        };
+    };
+    const auto streamed = [&](size_t i) {
+        return [&, i](const std::function<void(const HistoryRow&)>& visit) -> uint64_t {
+            return streamHistory(database, snapshot, contacts[i].summary, pass, request.historyRows,
+                                 visit);
+        };
+    };
+    // The first contact of a batch may be streamed; the rest never are.
+    size_t i = batch.first;
+    if (batch.streamed && i < batch.end) {
+        handing(i);
+        if (sectioned[i])
+            parts.section(i, contacts[i], batch.sections[0], streamed(i));
+        batch.sections[0] = ContactSection{};
+        ++i;
+    }
+    const size_t from = i;
+    if (!parts.sectionText || request.historyRows == 0) {
+        for (; i < batch.end; ++i) {
+            handing(i);
+            if (sectioned[i])
+                parts.section(i, contacts[i], batch.sections[i - batch.first], kept(i));
+            batch.sections[i - batch.first] = ContactSection{};
+        }
+        return;
+    }
+    // A few sections ahead of the one placed, on as many threads as the
+    // machine has to spare, up to four.
+    const unsigned cores = std::thread::hardware_concurrency();
+    const unsigned threads = std::min(4u, cores > 1 ? cores - 1 : 0u);
+    TextsAhead texts(batch.end - from, 4 * std::max(threads, 1u), threads,
+                     [&](size_t index, std::string& text) {
+                         const size_t contact = from + index;
+                         if (sectioned[contact])
+                             parts.sectionText(contact, contacts[contact],
+                                               batch.sections[contact - batch.first],
+                                               kept(contact), text);
+                     });
+    for (; i < batch.end; ++i) {
+        handing(i);
+        const std::string& text = texts.take(i - from);
+        if (sectioned[i])
+            parts.placeText(i, text);
+        // Its text made, no thread reads the section any more.
+        batch.sections[i - batch.first] = ContactSection{};
+    }
+}
+
 // A command-line word, quoted where a console would split or change it.
 std::string shellWord(const std::string& word)
 {
@@ -501,22 +595,8 @@ void makeReport(const Database& database, const Snapshot& snapshot,
             walkPass(database, snapshot, sectionPass, *numbers, contacts, batch,
                      [&](double share) { handed(next, share * static_cast<double>(batch.end - next)); });
         }
-        for (size_t i = batch.first; i < batch.end; ++i) {
-            handed(i, 0);
-            if (!sectioned[i])
-                continue;
-            ContactSection& section = batch.sections[i - batch.first];
-            const bool streamed = batch.streamed && i == batch.first;
-            parts.section(i, contacts[i], section,
-                          [&](const std::function<void(const HistoryRow&)>& visit) -> uint64_t {
-                              if (streamed)
-                                  return streamHistory(database, snapshot, contacts[i].summary,
-                                                       sectionPass, request.historyRows, visit);
-                              forEachNewestFirst(section.history, visit);
-                              return section.history.leftOut;
-                          });
-            section = ContactSection{};
-        }
+        handOnSections(database, snapshot, contacts, sectioned, sectionPass, request, parts, batch,
+                       [&](size_t i) { handed(i, 0); });
     }
     report(1);
     parts.end();
@@ -536,22 +616,40 @@ void writeReport(std::ostream& out, const Database& database, const Snapshot& sn
         writeReportStart(out, head, words);
         writeOverview(out, contacts, sectioned, period, words);
     };
-    parts.section = [&](size_t index, const ContactReport& contact, const ContactSection& section,
-                        const HistoryRows& history) {
+    const auto writeSection = [&](std::ostream& to, size_t index, const ContactReport& contact,
+                                  const ContactSection& section, const HistoryRows& history) {
+        writeContactStart(to, index, contact, period, words);
+        writeTimeline(to, section.timeline.rows, words);
+        writeWeekChart(to, section.week.get(), contact.time, words);
+        beginHistory(to, request.collapse, words);
+        const uint64_t leftOut = history(
+            [&](const HistoryRow& row) { writeHistoryRow(to, row, request.collapse, words); });
+        endHistory(to, leftOut, historyCommand(contact.summary, request), words);
+        writeContactEnd(to);
+    };
+    // Sections in groups the browser lays out as they come in sight.
+    const auto nextSection = [&] {
         if (sections % sectionsPerGroup == 0) {
             if (sections > 0)
                 endSectionGroup(out);
             beginSectionGroup(out);
         }
         ++sections;
-        writeContactStart(out, index, contact, period, words);
-        writeTimeline(out, section.timeline.rows, words);
-        writeWeekChart(out, section.week.get(), contact.time, words);
-        beginHistory(out, request.collapse, words);
-        const uint64_t leftOut = history(
-            [&](const HistoryRow& row) { writeHistoryRow(out, row, request.collapse, words); });
-        endHistory(out, leftOut, historyCommand(contact.summary, request), words);
-        writeContactEnd(out);
+    };
+    parts.section = [&](size_t index, const ContactReport& contact, const ContactSection& section,
+                        const HistoryRows& history) {
+        nextSection();
+        writeSection(out, index, contact, section, history);
+    };
+    parts.sectionText = [&](size_t index, const ContactReport& contact,
+                            const ContactSection& section, const HistoryRows& history,
+                            std::string& text) {
+        StringOut to(text);
+        writeSection(to.stream, index, contact, section, history);
+    };
+    parts.placeText = [&](size_t, const std::string& text) {
+        nextSection();
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
     };
     parts.end = [&] {
         if (sections > 0)

@@ -60,6 +60,16 @@ struct ReportParts {
                        const HistoryRows& history)>
         section;
     std::function<void()> end;
+    // Where given (and each history has its limit), the sections are
+    // written ahead, a few at once, each on a thread of its own:
+    // sectionText writes one into a string and may run on any thread,
+    // beside others; placeText then takes the texts in order, on the
+    // caller's thread. A section whose history is read as it is written
+    // (streamed) goes through `section`.
+    std::function<void(size_t index, const ContactReport& contact, const ContactSection& section,
+                       const HistoryRows& history, std::string& text)>
+        sectionText;
+    std::function<void(size_t index, const std::string& text)> placeText;
 };
 
 // progress, when given, is called with the share of the work done (0 to 1,

@@ -479,15 +479,18 @@ void writeWeekBand(std::ostream& out, const TimelineRow& row, const Words& words
     out << "</s></div>\n";
 }
 
-std::string pieceTitle(const TimelinePiece& piece, const Words& words)
+// A piece's title, into `title`.
+void pieceTitle(std::string& title, const TimelinePiece& piece, const Words& words)
 {
     const std::string from = clockText(piece.fromMinute);
     const std::string to = clockText(piece.toMinute);
+    title.clear();
     if (piece.shade == unknownShade)
-        return words(Text::reportPieceUnknown, {from, to});
-    if (piece.shade == outsideShade)
-        return words(Text::reportPieceOutside, {from, to});
-    return words(Text::reportPiece, {from, to, statusLabel(piece.shade)});
+        words.append(title, Text::reportPieceUnknown, {from, to});
+    else if (piece.shade == outsideShade)
+        words.append(title, Text::reportPieceOutside, {from, to});
+    else
+        words.append(title, Text::reportPiece, {from, to, statusLabel(piece.shade)});
 }
 
 // A day band: a piece per stretch of quarter hours, as long as its day (23
@@ -504,6 +507,7 @@ void writeDayBand(std::ostream& out, const TimelineRow& row, const Words& words)
     if (std::fabs(hours - 24) > 0.01)
         out << " style=flex-basis:" << std::lround(dayWidth * hours / 24) << "px";
     out << '>';
+    std::string title;
     for (const TimelinePiece& piece : row.pieces) {
         const long quarters =
             std::max(1L, std::min(static_cast<long>(mostQuarters),
@@ -516,7 +520,8 @@ void writeDayBand(std::ostream& out, const TimelineRow& row, const Words& words)
         else
             out << 's' << piece.shade;
         out << " f" << quarters << "\" title=\"";
-        text(out, pieceTitle(piece, words));
+        pieceTitle(title, piece, words);
+        text(out, title);
         out << "\"></i>";
     }
     out << "</i></div>\n";
@@ -587,6 +592,7 @@ void writeWeekChart(std::ostream& out, const WeekHours* week, const ContactTime&
     out << "<table class=wk><tr><th>";
     for (int hour = 0; hour < 24; hour += 3)
         out << "<th colspan=3>" << twoDigits(hour);
+    std::string title;
     for (int day = 0; day < 7; ++day) {
         const std::string weekday(words.weekdayShort(day));
         out << "\n<tr><th>";
@@ -595,17 +601,19 @@ void writeWeekChart(std::ostream& out, const WeekHours* week, const ContactTime&
             const double hourKnown = week->known[day][hour];
             const double online = week->available[day][hour];
             const std::string from = twoDigits(hour), to = twoDigits(hour + 1);
+            title.clear();
             if (hourKnown > 0) {
                 const int shade = static_cast<int>(
                     std::lround(std::clamp(online / hourKnown, 0.0, 1.0) * (weekShades - 1)));
                 out << "<td class=q" << shade << " title=\"";
-                text(out, words(Text::reportWeekCell, {weekday, from, to,
-                                                       words.percent(online, hourKnown, 0),
-                                                       hoursText(words, hourKnown)}));
+                words.append(title, Text::reportWeekCell,
+                             {weekday, from, to, words.percent(online, hourKnown, 0),
+                              hoursText(words, hourKnown)});
             } else {
                 out << "<td class=u title=\"";
-                text(out, words(Text::reportWeekCellUnknown, {weekday, from, to}));
+                words.append(title, Text::reportWeekCellUnknown, {weekday, from, to});
             }
+            text(out, title);
             out << "\">";
         }
     }

@@ -11,6 +11,7 @@
 #include "trail/core/dates.h"
 #include "trail/report/html_text.h"
 #include "trail/report/report.h"
+#include "trail/report/texts_ahead.h"
 
 #include "common/archive_file.h"
 #include "common/contacts_file.h"
@@ -24,12 +25,16 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <ctime>
 #include <map>
 #include <regex>
 #include <set>
 #include <sstream>
+#include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -68,6 +73,67 @@ trail_testing::FixtureProfile makeReportProfile(const std::wstring& name)
                                            "marek.wrobel             TLEN  2  Marek Wróbel\n"
                                            "zosia.c                  TLEN  2  Zofia Ćwiklińska\n");
     return profile;
+}
+
+// The report's sections are written ahead on threads and taken in order.
+TEST(TextsAhead, HandsTextsOnInOrderWithinTheirWindow)
+{
+    for (const unsigned threads : {0u, 1u, 4u}) {
+        for (const size_t window : {1, 3}) {
+            for (const size_t count : {0, 1, 40}) {
+                SCOPED_TRACE(std::to_string(threads) + " threads, window " + std::to_string(window) +
+                             ", " + std::to_string(count) + " texts");
+                std::atomic<size_t> taken{0};
+                std::atomic<size_t> farthest{0};   // the most a text was made ahead
+                {
+                    trail::TextsAhead texts(count, window, threads, [&](size_t i, std::string& text) {
+                        const size_t ahead = i - taken.load();
+                        size_t known = farthest.load();
+                        while (ahead > known && !farthest.compare_exchange_weak(known, ahead)) {
+                        }
+                        if (i % 7 == 0)
+                            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                        text += "text " + std::to_string(i);
+                    });
+                    for (size_t i = 0; i < count; ++i) {
+                        taken = i;
+                        EXPECT_EQ(texts.take(i), "text " + std::to_string(i));
+                    }
+                }
+                EXPECT_LT(farthest.load(), window);
+            }
+        }
+    }
+}
+
+TEST(TextsAhead, ThrowsATextsFailureAndStopsWhenLeftEarly)
+{
+    for (const unsigned threads : {0u, 1u, 4u}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        trail::TextsAhead texts(20, 4, threads, [](size_t i, std::string& text) {
+            if (i == 7)
+                throw std::runtime_error("seven");
+            text = std::to_string(i);
+        });
+        size_t failedAt = 20;
+        for (size_t i = 0; i < 20 && failedAt == 20; ++i) {
+            try {
+                EXPECT_EQ(texts.take(i), std::to_string(i));
+            } catch (const std::runtime_error& error) {
+                EXPECT_STREQ(error.what(), "seven");
+                failedAt = i;
+            }
+        }
+        // Made on threads, the failure may come before its turn, never after.
+        EXPECT_LE(failedAt, 7u);
+        if (threads == 0) {
+            EXPECT_EQ(failedAt, 7u);
+        }
+    }
+    // Left after two of a hundred texts, the threads stop.
+    trail::TextsAhead texts(100, 8, 4, [](size_t i, std::string& text) { text = std::to_string(i); });
+    EXPECT_EQ(texts.take(0), "0");
+    EXPECT_EQ(texts.take(1), "1");
 }
 
 TEST(HtmlText, EscapesWhatCouldEndATextOrAnAttribute)

@@ -11,12 +11,16 @@ namespace {
 
 std::string integerText(bool negative, uint64_t magnitude)
 {
-    std::string digits;
+    char digits[20];
+    char* const end = digits + sizeof digits;
+    char* first = end;
     do {
-        digits.insert(digits.begin(), static_cast<char>('0' + magnitude % 10));
+        *--first = static_cast<char>('0' + magnitude % 10);
         magnitude /= 10;
     } while (magnitude > 0);
-    return negative ? "-" + digits : digits;
+    std::string text(negative ? "-" : "");
+    text.append(first, end);
+    return text;
 }
 
 std::string decimalText(double value, int decimals, Language language)
@@ -110,8 +114,15 @@ Argument Argument::decimal(double value, int decimals)
 std::string fillText(std::string_view text, Language language,
                      std::initializer_list<Argument> arguments)
 {
+    // A short text stays in the string itself: no memory asked for ahead.
     std::string filled;
-    filled.reserve(text.size() + 16 * arguments.size());
+    appendFilled(filled, text, language, arguments);
+    return filled;
+}
+
+void appendFilled(std::string& filled, std::string_view text, Language language,
+                  std::initializer_list<Argument> arguments)
+{
     size_t i = 0;
     while (i < text.size()) {
         const size_t brace = text.find('{', i);
@@ -149,7 +160,6 @@ std::string fillText(std::string_view text, Language language,
         }
         i = placeholder.end;
     }
-    return filled;
 }
 
 std::string Words::integer(int64_t value) const

@@ -41,7 +41,7 @@ public:
     static Argument decimal(double value, int decimals);
 
 private:
-    friend std::string fillText(std::string_view, Language, std::initializer_list<Argument>);
+    friend void appendFilled(std::string&, std::string_view, Language, std::initializer_list<Argument>);
     enum class Kind { text, integer, decimal };
     Kind kind_;
     std::string text_;
@@ -56,6 +56,9 @@ private:
 // stays as written; arguments beyond the text's are left out.
 std::string fillText(std::string_view text, Language language,
                      std::initializer_list<Argument> arguments = {});
+// The same, appended to `filled` (whose memory is used again).
+void appendFilled(std::string& filled, std::string_view text, Language language,
+                  std::initializer_list<Argument> arguments = {});
 
 // A moment of the local calendar, as trail shows it.
 struct CivilTime {
@@ -76,6 +79,12 @@ public:
     std::string operator()(Text text, std::initializer_list<Argument> arguments = {}) const
     {
         return fillText(catalogueText(text, language_), language_, arguments);
+    }
+    // The same, appended to `to`: a text made again and again (a title of
+    // every piece of a chart) reuses one string's memory.
+    void append(std::string& to, Text text, std::initializer_list<Argument> arguments = {}) const
+    {
+        appendFilled(to, catalogueText(text, language_), language_, arguments);
     }
 
     std::string integer(int64_t value) const;
