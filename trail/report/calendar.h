@@ -45,10 +45,21 @@ bool utcOffset(double seconds, double& offset);
 
 // The local calendar day and hour of a moment given the clock's offset
 // from UTC: arithmetic, no time zone rules.
+// std::floor without a call into the C runtime, for the hours and days of
+// every span: within 2^52 a whole number's cast and a step down below zero
+// are exact (zero comes out without its sign).
+inline double wholeBelow(double value)
+{
+    if (!(std::fabs(value) < 4503599627370496.0))
+        return std::floor(value);
+    const double cut = static_cast<double>(static_cast<int64_t>(value));
+    return cut > value ? cut - 1 : cut;
+}
+
 inline void dayAndHour(double seconds, double offset, int& weekday, int& hour)
 {
     const double wall = seconds + offset;
-    const double days = std::floor(wall / 86400);
+    const double days = wholeBelow(wall / 86400);
     // 1970-01-01 was a Thursday: day 3 of a week that starts on Monday.
     if (std::fabs(days) < 1e15) {
         // Whole days: the remainder of integers, no fmod.

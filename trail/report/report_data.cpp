@@ -330,7 +330,7 @@ void countWeekHours(WeekHours& week, LocalCalendar& calendar, const StatusSpan& 
             if (!day.steady && !utcOffset(at, offset))
                 return;
             const double wall = at + offset;
-            const double next = std::min(to, at + (std::floor(wall / 3600) + 1) * 3600 - wall);
+            const double next = std::min(to, at + (wholeBelow(wall / 3600) + 1) * 3600 - wall);
             if (!(next > at))
                 return;
             int weekday = 0, hour = 0;
@@ -353,12 +353,12 @@ namespace {
 // heap's own share.
 size_t textBytes(const std::string& text) { return text.capacity() > 15 ? text.capacity() + 33 : 0; }
 
-// A row's texts; the rows themselves count by the vector's capacity.
+// A row's texts (a kept row has no contact id or network: copyShown); the
+// rows themselves count by the vector's capacity.
 size_t rowBytes(const HistoryRow& row)
 {
     const Change& change = row.first;
-    return textBytes(change.contactId) + textBytes(change.network) + textBytes(change.codeText) +
-           textBytes(change.description);
+    return textBytes(change.codeText) + textBytes(change.description);
 }
 
 // repeatsChange of two changes of one contact's section.
@@ -376,7 +376,7 @@ void keepRow(History& history, const Change& change, bool atLogin, Shown shown)
     std::vector<HistoryRow>& rows = history.rows;
     const bool ring = history.limit > 0 && rows.size() == history.limit;
     if (history.collapse && !rows.empty()) {
-        HistoryRow& newest = rows[ring ? (history.oldest + rows.size() - 1) % rows.size() : rows.size() - 1];
+        HistoryRow& newest = rows[ring && history.oldest > 0 ? history.oldest - 1 : rows.size() - 1];
         if (repeatsInSection(newest.first, change)) {
             newest.lastSeconds = change.seconds;
             ++newest.reports;
@@ -389,7 +389,8 @@ void keepRow(History& history, const Change& change, bool atLogin, Shown shown)
     if (ring) {
         // The oldest row gives its place (and its texts' memory) to the new one.
         row = &rows[history.oldest];
-        history.oldest = (history.oldest + 1) % rows.size();
+        if (++history.oldest == rows.size())
+            history.oldest = 0;
         history.bytes -= rowBytes(*row);
         ++history.leftOut;
     } else {

@@ -370,5 +370,23 @@ TEST(Calendar, FindsTheLocalDayAndHour)
     EXPECT_DOUBLE_EQ(nextLocalDay(monday + 23 * hour), monday + 47 * hour);
 }
 
+// The hours of the week round down without the C runtime's floor: the same
+// whole number for fractions on either side of zero, whole numbers, the
+// edge of exact casts and beyond it.
+TEST(Calendar, RoundsDownAsFloorDoes)
+{
+    for (const double value :
+         {0.0, 0.25, -0.25, 1.0, -1.0, 2.5, -2.5, 480000.9999, -480000.0001, 4503599627370495.5,
+          -4503599627370495.5, 4503599627370496.0, -4503599627370497.0, 1e300, -1e300}) {
+        SCOPED_TRACE(value);
+        EXPECT_EQ(trail::wholeBelow(value), std::floor(value));
+    }
+    EXPECT_TRUE(std::isnan(trail::wholeBelow(std::nan(""))));
+    int weekday = -1, hour = -1;
+    trail::dayAndHour(-0.5, 0, weekday, hour);   // 1969-12-31 23:59:59.5, a Wednesday
+    EXPECT_EQ(weekday, 2);
+    EXPECT_EQ(hour, 23);
+}
+
 }  // namespace
 
