@@ -131,14 +131,14 @@ bool copyText(const Statement& row, int index, bool utf16, std::string& out, boo
         wellFormed = true;   // the conversion makes nothing else
         return text != nullptr;
     }
-    const char* text = row.text(index);
-    if (!text) {
+    const std::string_view text = row.textView(index);
+    if (!text.data()) {
         out.clear();
         wellFormed = true;
         return false;
     }
-    const host_support::ZeroCut cut = host_support::cutAtZero({text, row.textBytes(index)});
-    out.assign(text, cut.length);
+    const host_support::ZeroCut cut = host_support::cutAtZero(text);
+    out.assign(text.data(), cut.length);
     wellFormed = cut.wellFormed;
     return true;
 }

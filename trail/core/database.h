@@ -103,6 +103,10 @@ public:
     // The length in bytes of the text that text(column) gave, which may
     // hold zero bytes.
     size_t textBytes(int column) const;
+    // The bytes text(column) gives, without the zero that SQLite ends them
+    // with by copying a text or blob stored in the file: they are read
+    // where they lie. A null data() for NULL. Valid as text(column) is.
+    std::string_view textView(int column) const;
     // The same as zero-terminated UTF-16 in the machine's order, as a
     // UTF-16 database keeps it; null for NULL.
     const wchar_t* text16(int column) const;
