@@ -131,7 +131,9 @@ bool copyText(const Statement& row, int index, bool utf16, std::string& out, boo
         wellFormed = true;   // the conversion makes nothing else
         return text != nullptr;
     }
-    const std::string_view text = row.textView(index);
+    // A UTF-8 database's text as it lies in the file (a UTF-16 one's
+    // integers alone come here, as text).
+    const std::string_view text = row.storedBytes(index);
     if (!text.data()) {
         out.clear();
         wellFormed = true;

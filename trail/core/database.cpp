@@ -249,15 +249,14 @@ size_t Statement::textBytes(int column) const
     return static_cast<size_t>(sqlite3_column_bytes(stmt_, column));
 }
 
-std::string_view Statement::textView(int column) const
+std::string_view Statement::storedBytes(int column) const
 {
     switch (sqlite3_column_type(stmt_, column)) {
     case SQLITE_NULL:
         return {};
     case SQLITE_TEXT:
     case SQLITE_BLOB: {
-        // A blob's bytes are the text's own (in the database's encoding);
-        // an empty one has no pointer.
+        // A blob's bytes are a text's own; an empty one has no pointer.
         const void* bytes = sqlite3_column_blob(stmt_, column);
         const size_t size = textBytes(column);
         return bytes ? std::string_view(static_cast<const char*>(bytes), size) : std::string_view("", 0);

@@ -103,10 +103,12 @@ public:
     // The length in bytes of the text that text(column) gave, which may
     // hold zero bytes.
     size_t textBytes(int column) const;
-    // The bytes text(column) gives, without the zero that SQLite ends them
-    // with by copying a text or blob stored in the file: they are read
-    // where they lie. A null data() for NULL. Valid as text(column) is.
-    std::string_view textView(int column) const;
+    // The value's bytes as the file keeps them, without the zero that
+    // SQLite ends a text with by copying it: a text or blob where it lies
+    // (a text in the database's encoding: in a UTF-8 database what
+    // text(column) gives), a number as text(column) writes it; a null
+    // data() for NULL. Valid as text(column) is.
+    std::string_view storedBytes(int column) const;
     // The same as zero-terminated UTF-16 in the machine's order, as a
     // UTF-16 database keeps it; null for NULL.
     const wchar_t* text16(int column) const;

@@ -144,6 +144,27 @@ TEST(ReadOnlyUri, OpensAnArchiveWhosePathHoldsUriCharacters)
     sqlite3_free(error);
 }
 
+// In a UTF-8 database a value's bytes where they lie are those of its
+// text, zero bytes and all; NULL alone has no pointer.
+TEST(Statement, GivesEachValuesStoredBytesAsItsText)
+{
+    const std::wstring path = trail_testing::makeTempFolder(L"stored-bytes") + L"values.sq3";
+    execSql(path, "PRAGMA encoding='UTF-8';CREATE TABLE t(v);INSERT INTO t VALUES (NULL),(''),('Żółw'),(x''),(x'00ff41'),"
+                  "(42),(-1.5),(CAST('a' || char(0) || 'b' AS TEXT))");
+    Database database(path);
+    Statement values(database, "SELECT v, typeof(v) FROM t ORDER BY rowid");
+    const std::vector<std::pair<bool, std::string>> expected = {
+        {false, ""}, {true, ""}, {true, "Żółw"}, {true, ""}, {true, std::string("\0\xff" "A", 3)},
+        {true, "42"}, {true, "-1.5"}, {true, std::string("a\0b", 3)}};
+    for (const auto& [present, bytes] : expected) {
+        ASSERT_TRUE(values.step());
+        SCOPED_TRACE(values.text(1));
+        const std::string_view view = values.storedBytes(0);
+        EXPECT_EQ(view.data() != nullptr, present);
+        EXPECT_EQ(std::string(view), bytes);
+    }
+}
+
 TEST(TextMatch, IgnoresCaseAndDiacriticsPolishIncluded)
 {
     const struct {
