@@ -127,6 +127,44 @@ void giveUpSections(Batch& batch, size_t budget)
 // sections are drawn in the frame of the archive's latest change, and
 // given up where the end turns out otherwise or their data outgrows the
 // budget; further passes make them then (walkPass).
+// Changes waiting in date order, in [next, used) of entries used again.
+template <class Entry>
+struct WaitingQueue {
+    std::vector<Entry> entries;
+    size_t next = 0;
+    size_t used = 0;
+
+    Entry& push()
+    {
+        if (used == entries.size())
+            entries.emplace_back();
+        return entries[used++];
+    }
+    bool empty() const { return next == used; }
+    size_t size() const { return used - next; }
+    Entry& front() { return entries[next]; }
+    void pop() { ++next; }
+    // After a run of pops, the entries left move to the front.
+    void compact()
+    {
+        if (next == used) {
+            next = used = 0;
+        } else if (next > 1024) {
+            std::rotate(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(next),
+                        entries.begin() + static_cast<std::ptrdiff_t>(used));
+            used -= next;
+            next = 0;
+        }
+    }
+};
+
+// The most whole changes the first pass keeps waiting while it draws: an
+// eighth of the most it keeps waiting at all (ReportRequest::mostWaiting).
+size_t mostWaitingDrawn(const ReportRequest& request)
+{
+    return std::max<size_t>(request.mostWaiting / 8, 1);
+}
+
 // Whether what the first pass drew in the frame of the archive's latest
 // change is what the frame the pass settled on draws: the same start and
 // the same days. Every span drawn ended before the settled end (a change is
@@ -145,7 +183,8 @@ bool drawnAlike(const TimelineFrame& drawn, const TimelineFrame& settled)
 
 struct FirstReportPass {
     MessengerSessions sessions;
-    std::vector<ContactReport> contacts;   // in the report's order, their time counted
+    std::vector<ContactReport> contacts;   // in the report's order
+    bool timesCounted = true;              // their time counted (else by a further pass)
     Batch batch;                           // every contact's section, or none
 };
 
@@ -186,13 +225,23 @@ FirstReportPass countAndDraw(const Database& database, const Snapshot& snapshot,
         bytes = 0;
     };
 
-    struct Waiting {
+    // The changes waiting for the sessions around them, in date order:
+    // while drawing, each whole (its history row shows it); else, or once
+    // they are too many (an archive whose changes come so close together
+    // that its sessions are long in settling), what their time takes.
+    struct Drawn {
         size_t contact;
         Change change;
     };
-    std::vector<Waiting> waiting;   // in [next, used)
-    size_t next = 0, used = 0;
-    const auto walk = [&](Waiting& waited) {
+    struct Counted {
+        size_t contact;
+        double seconds;
+        int32_t statusCode;
+        bool atOnce;   // takes no part: walked as soon as its turn comes
+    };
+    WaitingQueue<Drawn> drawn;
+    WaitingQueue<Counted> counted;
+    const auto walk = [&](Drawn& waited) {
         const size_t i = waited.contact;
         Change& change = waited.change;
         ContactTime& time = times[i];
@@ -216,6 +265,35 @@ FirstReportPass countAndDraw(const Database& database, const Snapshot& snapshot,
         if (bytes > request.sectionBudget)
             giveUpDrawing();
     };
+    // A walk of a change's time alone: its description names no status.
+    const auto walkTime = [&](const Counted& waited) {
+        const size_t i = waited.contact;
+        if (walkChange(walks[i], sessions, period, waited.seconds, waited.statusCode, {},
+                       [&](const StatusSpan& span) { countSpan(times[i], span); }))
+            noteChange(times[i], period, waited.seconds, waited.statusCode);
+    };
+    // Where the sessions take too long to settle, nothing is walked: a
+    // further pass walks every contact in the sessions the pass found.
+    bool walking = true;
+    const auto giveUpWalking = [&] {
+        giveUpDrawing();
+        walking = false;
+        drawn = WaitingQueue<Drawn>{};
+        counted = WaitingQueue<Counted>{};
+        std::vector<ContactWalk>().swap(walks);
+    };
+    // Once drawing is given up, the whole changes still waiting keep only
+    // what their time takes.
+    const auto countOnly = [&] {
+        if (drawn.entries.empty())
+            return;
+        for (; !drawn.empty(); drawn.pop()) {
+            const Drawn& waited = drawn.front();
+            counted.push() = {waited.contact, waited.change.seconds, waited.change.statusCode,
+                              !takesPart(sessions, waited.change)};
+        }
+        drawn = WaitingQueue<Drawn>{};
+    };
     const auto walkSettled = [&] {
         const double settled = settledUntil(scan);
         if (!started && sessions.any && settled > sessions.first) {
@@ -232,17 +310,19 @@ FirstReportPass countAndDraw(const Database& database, const Snapshot& snapshot,
             framed = true;
         }
         // A change that takes no part is walked at once: no session holds it.
-        while (next < used && (waiting[next].change.seconds < settled ||
-                               !takesPart(sessions, waiting[next].change)))
-            walk(waiting[next++]);
-        if (next == used) {
-            next = used = 0;
-        } else if (next > 1024) {
-            std::rotate(waiting.begin(), waiting.begin() + static_cast<std::ptrdiff_t>(next),
-                        waiting.begin() + static_cast<std::ptrdiff_t>(used));
-            used -= next;
-            next = 0;
+        while (drawing && !drawn.empty() &&
+               (drawn.front().change.seconds < settled || !takesPart(sessions, drawn.front().change))) {
+            walk(drawn.front());
+            drawn.pop();
         }
+        if (!drawing)
+            countOnly();
+        while (!counted.empty() && (counted.front().seconds < settled || counted.front().atOnce)) {
+            walkTime(counted.front());
+            counted.pop();
+        }
+        drawn.compact();
+        counted.compact();
     };
     ReadRequest read;
     read.snapshot = snapshot;
@@ -252,7 +332,7 @@ FirstReportPass countAndDraw(const Database& database, const Snapshot& snapshot,
             const size_t number = numbers.numberOf(change);
             countChange(count, number, change);
             scanChange(scan, change, number);
-            if (number >= walks.size()) {
+            if (walking && number >= walks.size()) {
                 walks.resize(number + 1);
                 times.resize(number + 1);
                 if (drawing) {
@@ -270,12 +350,25 @@ FirstReportPass countAndDraw(const Database& database, const Snapshot& snapshot,
                     }
                 }
             }
-            if (used == waiting.size())
-                waiting.emplace_back();
-            // What the walk and the history take: not the contact's id and
-            // network (nor does the period's filter look at them).
-            waiting[used].contact = number;
-            copyShown(waiting[used++].change, change);
+            if (!walking)
+                return;
+            if (drawing && drawn.size() >= mostWaitingDrawn(request))
+                giveUpDrawing();
+            if (counted.size() >= request.mostWaiting) {
+                giveUpWalking();
+                return;
+            }
+            if (!drawing)
+                countOnly();   // those waiting whole go first
+            if (drawing) {
+                // What the walk and the history take: not the contact's id
+                // and network (nor does the period's filter look at them).
+                Drawn& waiting = drawn.push();
+                waiting.contact = number;
+                copyShown(waiting.change, change);
+            } else {
+                counted.push() = {number, change.seconds, change.statusCode, !takesPart(sessions, change)};
+            }
             walkSettled();
         },
         [&](double share) {
@@ -285,14 +378,17 @@ FirstReportPass countAndDraw(const Database& database, const Snapshot& snapshot,
 
     // The end: the changes still waiting walked in the period as it is,
     // the sections kept only where they were drawn in its frame.
-    const Period counted = periodOf(question, sessions);
-    const TimelineFrame settledFrame = timelineFrame(counted, sessions, calendar);
+    const Period settledPeriod = periodOf(question, sessions);
+    const TimelineFrame settledFrame = timelineFrame(settledPeriod, sessions, calendar);
     if (framed && drawing && !drawnAlike(frame, settledFrame))
         giveUpDrawing();
     frame = settledFrame;
-    period = counted;
-    for (; next < used; ++next)
-        walk(waiting[next]);
+    period = settledPeriod;
+    for (; drawing && !drawn.empty(); drawn.pop())
+        walk(drawn.front());
+    countOnly();
+    for (; !counted.empty(); counted.pop())
+        walkTime(counted.front());
     for (size_t i = 0; i < walks.size(); ++i) {
         ContactSection* section = drawing ? sections[i].get() : nullptr;
         finishWalk(walks[i], sessions, period, [&](const StatusSpan& span) {
@@ -306,10 +402,13 @@ FirstReportPass countAndDraw(const Database& database, const Snapshot& snapshot,
 
     FirstReportPass first;
     first.contacts = reportContacts(takeSummaries(count), known, question);
+    first.timesCounted = walking;
     Batch& batch = first.batch;
     for (size_t i = 0; i < first.contacts.size(); ++i) {
         ContactReport& contact = first.contacts[i];
         const ContactSummary& summary = contact.summary;
+        if (!walking)
+            continue;
         const size_t number = numbers.numberOf(summary.contactId, summary.network, summary.sid);
         contact.time = times[number];
         if (!drawing)
@@ -336,46 +435,58 @@ struct SectionPass {
 };
 
 // A further pass over the archive in date order: the walk of each contact
-// of the batch into its section.
+// of the batch into its section, and with countTime of every contact into
+// its time as well (where the first pass could not walk them).
 void walkPass(const Database& database, const Snapshot& snapshot, const SectionPass& pass,
-              ContactNumbers& numbers, const std::vector<ContactReport>& contacts, Batch& batch,
-              const std::function<void(double)>& progress)
+              ContactNumbers& numbers, std::vector<ContactReport>& contacts, bool countTime,
+              Batch& batch, const std::function<void(double)>& progress)
 {
     const Period& period = pass.frame.period;
-    std::vector<ContactWalk> walks(batch.end - batch.first);
+    std::vector<ContactWalk> walks(countTime ? contacts.size() : batch.end - batch.first);
+    const size_t walkBase = countTime ? 0 : batch.first;
     const auto spans = [&](size_t i) {
+        ContactTime* time = countTime ? &contacts[i].time : nullptr;
         ContactSection* section =
             i >= batch.first && i < batch.end ? &batch.sections[i - batch.first] : nullptr;
         return [=, &pass](const StatusSpan& span) {
+            if (time)
+                countSpan(*time, span);
             if (section)
                 sectionSpan(*section, pass.frame, pass.calendar, span);
         };
     };
     ReadRequest read;
     read.snapshot = snapshot;
-    if (batch.end - batch.first == 1)
+    if (!countTime && batch.end - batch.first == 1)
         read.contactId = readingId(contacts[batch.first].summary);
     readChanges(
         database, read,
         [&](const Change& change) {
             // A contact's number is its place; one not in the report is numbered after them.
             const size_t i = numbers.numberOf(change);
-            if (i < batch.first || i >= batch.end)
+            if (i >= contacts.size())
                 return;
-            ContactSection& section = batch.sections[i - batch.first];
-            const size_t before = sectionBytes(section);
-            walkChange(walks[i - batch.first], pass.sessions, period, change.seconds,
-                       change.statusCode, change.description, spans(i));
+            const bool inBatch = i >= batch.first && i < batch.end;
+            if (!countTime && !inBatch)
+                return;
+            ContactSection* section = inBatch ? &batch.sections[i - batch.first] : nullptr;
+            const size_t before = section ? sectionBytes(*section) : 0;
+            const bool walked = walkChange(walks[i - walkBase], pass.sessions, period, change.seconds,
+                                           change.statusCode, change.description, spans(i));
+            if (walked && countTime)
+                noteChange(contacts[i].time, period, change.seconds, change.statusCode);
+            if (!section)
+                return;
             if (!(batch.streamed && i == batch.first) && pass.shown.accepts(change))
-                keepChange(section.history, change,
+                keepChange(section->history, change,
                            pass.collapse && inLoginBurst(pass.sessions, change.seconds));
-            batch.bytes += sectionBytes(section) - before;
+            batch.bytes += sectionBytes(*section) - before;
             if (batch.bytes > pass.budget)
                 giveUpSections(batch, pass.budget);
         },
         progress);
     for (size_t w = 0; w < walks.size(); ++w)
-        finishWalk(walks[w], pass.sessions, period, spans(w + batch.first));
+        finishWalk(walks[w], pass.sessions, period, spans(w + walkBase));
     for (ContactSection& section : batch.sections)
         finishTrack(section.timeline, pass.frame, pass.calendar);
 }
@@ -550,7 +661,7 @@ void makeReport(const Database& database, const Snapshot& snapshot,
     FirstReportPass first = countAndDraw(database, snapshot, known, request, calendar,
                                    [&](double share) { report(share / 2); });
     const MessengerSessions& sessions = first.sessions;
-    const std::vector<ContactReport>& contacts = first.contacts;
+    std::vector<ContactReport>& contacts = first.contacts;
     const Period period = periodOf(question, sessions);
     const TimelineFrame frame = timelineFrame(period, sessions, calendar);
     Filter inPeriod;
@@ -563,6 +674,16 @@ void makeReport(const Database& database, const Snapshot& snapshot,
             report(0.5 + 0.5 * (static_cast<double>(contact) + share) /
                              static_cast<double>(contacts.size()));
     };
+
+    // Where the first pass could not walk the contacts' time, a pass in the
+    // sessions it found walks every contact, the first sections with it.
+    Batch batch = std::move(first.batch);
+    std::optional<ContactNumbers> numbers;
+    if (!first.timesCounted) {
+        numbers = numbersOf(contacts);
+        batch = batchFrom(0, contacts, nullptr, request);
+        walkPass(database, snapshot, sectionPass, *numbers, contacts, true, batch, {});
+    }
 
     ReportHead head;
     head.archive = request.archiveName;
@@ -581,8 +702,6 @@ void makeReport(const Database& database, const Snapshot& snapshot,
     parts.start(head, contacts, sectioned);
 
     // The first pass's sections, then those it could not make, a batch a pass.
-    Batch batch = std::move(first.batch);
-    std::optional<ContactNumbers> numbers;
     for (size_t next = 0; next < contacts.size(); next = batch.end) {
         if (next == batch.end) {
             while (next < contacts.size() && !sectioned[next])
@@ -592,7 +711,7 @@ void makeReport(const Database& database, const Snapshot& snapshot,
             if (!numbers)
                 numbers = numbersOf(contacts);
             batch = batchFrom(next, contacts, &sectioned, request);
-            walkPass(database, snapshot, sectionPass, *numbers, contacts, batch,
+            walkPass(database, snapshot, sectionPass, *numbers, contacts, false, batch,
                      [&](double share) { handed(next, share * static_cast<double>(batch.end - next)); });
         }
         handOnSections(database, snapshot, contacts, sectioned, sectionPass, request, parts, batch,

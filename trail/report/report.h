@@ -44,6 +44,13 @@ struct ReportRequest {
     size_t historyRows = defaultHistoryRows;   // 0: every row
     Language language = Language::english;
     size_t sectionBudget = size_t{64} << 20;   // bytes of sections' data a pass may keep
+    // The most changes the first pass keeps waiting for the sessions around
+    // them to settle (3 MB of them, 4 MB while an eighth as many wait whole
+    // for the sections): a login burst keeps a change of each contact
+    // waiting, an ordinary stretch a burst window's. Beyond (an archive of
+    // changes so close that it is one burst from end to end), the sections
+    // and then the contacts' time are left to further passes.
+    size_t mostWaiting = size_t{1} << 17;
 };
 
 // A section's history rows, newest first, handed to visit; returns how

@@ -412,8 +412,10 @@ TEST_F(TrailReport, ExplainEveryColourOfTheTimelineAndKeepThemApart)
     }
 }
 
-// The report as one string, written with a budget for the sections' data.
-std::string reportWith(const trail_testing::FixtureProfile& profile, size_t budget)
+// The report as one string, written with a budget for the sections' data
+// and the most changes the first pass keeps waiting.
+std::string reportWith(const trail_testing::FixtureProfile& profile, size_t budget,
+                       size_t mostWaiting = trail::ReportRequest{}.mostWaiting)
 {
     trail::Database database(profile.database);
     const trail::Snapshot snapshot = trail::takeSnapshot(database);
@@ -423,6 +425,7 @@ std::string reportWith(const trail_testing::FixtureProfile& profile, size_t budg
     request.archiveName = "the fixture";
     request.collapse = true;
     request.sectionBudget = budget;
+    request.mostWaiting = mostWaiting;
     std::ostringstream out;
     trail::writeReport(out, database, snapshot, known.contacts, request, {});
     return out.str();
@@ -548,6 +551,33 @@ TEST(TrailReportInOnePass, DrawsWhatLaterPassesDrawHoweverTheArchiveEnds)
         const size_t at = static_cast<size_t>(differs.first - inOnePass.begin());
         EXPECT_EQ(inOnePass.size(), later.size());
         EXPECT_EQ(inOnePass.substr(at, 200), later.substr(at, 200)) << "from byte " << at;
+    }
+}
+
+// An archive whose changes come so close together that its sessions are
+// long in settling (two hours of one login burst: ten contacts changing
+// every three seconds): where the first pass cannot keep every change
+// waiting, whole for the sections or for their time, further passes make
+// the same report.
+TEST(TrailReportInOnePass, LeavesToFurtherPassesWhatItCannotKeepWaiting)
+{
+    const trail_testing::FixtureProfile profile = makeTenWeeksProfile(L"trail-report-burst");
+    const int64_t burst = tenWeeksStart + 40 * 86400 + 12 * 3600;
+    std::string sql = "BEGIN;";
+    for (int i = 0; i < 2400; ++i)
+        sql += "INSERT INTO wtw_desc VALUES ('k" + std::to_string(i % 10) + "','GG',1," +
+               std::to_string(1 + i % 7) + ",'tłum'," + std::to_string(burst + 3 * i) + ");";
+    trail_testing::execSql(profile.database, sql + "COMMIT;");
+    const std::string kept = reportWith(profile, size_t{32} << 20);
+    // 4000: the sections given up at 500 whole changes waiting, the time
+    // counted in the pass; 64: both given up.
+    for (const size_t mostWaiting : {4000, 64}) {
+        SCOPED_TRACE(mostWaiting);
+        const std::string report = reportWith(profile, size_t{32} << 20, mostWaiting);
+        const auto differs = std::mismatch(report.begin(), report.end(), kept.begin(), kept.end());
+        const size_t at = static_cast<size_t>(differs.first - report.begin());
+        EXPECT_EQ(report.size(), kept.size());
+        EXPECT_EQ(report.substr(at, 200), kept.substr(at, 200)) << "from byte " << at;
     }
 }
 
