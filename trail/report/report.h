@@ -50,7 +50,7 @@ struct ReportRequest {
     // waiting, an ordinary stretch a burst window's. Beyond (an archive of
     // changes so close that it is one burst from end to end), the sections
     // and then the contacts' time are left to further passes.
-    size_t mostWaiting = size_t{1} << 17;
+    size_t mostWaiting = mostChangesWaiting;
 };
 
 // A section's history rows, newest first, handed to visit; returns how

@@ -30,7 +30,8 @@ FirstPass readSessions(const Database& database, const Snapshot& snapshot, const
 }
 
 CountedTime countInOnePass(const Database& database, const Snapshot& snapshot,
-                           const TimeQuestion& question, const std::function<void(double)>& progress)
+                           const TimeQuestion& question, const std::function<void(double)>& progress,
+                           size_t mostWaiting)
 {
     SessionScan scan;
     scan.rules = question.rules;
@@ -84,6 +85,10 @@ CountedTime countInOnePass(const Database& database, const Snapshot& snapshot,
             next = 0;
         }
     };
+    // Where the sessions take too long to settle (an archive of changes so
+    // close together that it is one login burst from end to end), nothing
+    // is walked: a second pass walks every change in the sessions found.
+    bool walking = true;
     ReadRequest request;
     request.snapshot = snapshot;
     readChanges(
@@ -96,8 +101,14 @@ CountedTime countInOnePass(const Database& database, const Snapshot& snapshot,
                 walks.resize(number + 1);
                 times.resize(number + 1);
             }
-            if (!takesPart(sessions, change))
+            if (!walking || !takesPart(sessions, change))
                 return;
+            if (used - next >= mostWaiting) {
+                walking = false;
+                std::vector<Waiting>().swap(waiting);
+                next = used = 0;
+                return;
+            }
             if (used == waiting.size())
                 waiting.emplace_back();
             waiting[used++] = {number, change.seconds, change.statusCode};
@@ -109,8 +120,17 @@ CountedTime countInOnePass(const Database& database, const Snapshot& snapshot,
     counted.period = periodOf(question, sessions);
     period.start = counted.period.start;
     period.end = counted.period.end;
-    for (; next < used; ++next)
-        walk(waiting[next]);
+    if (walking) {
+        for (; next < used; ++next)
+            walk(waiting[next]);
+    } else {
+        walks.assign(walks.size(), ContactWalk{});
+        times.assign(times.size(), ContactTime{});
+        readChanges(database, request, [&](const Change& change) {
+            if (takesPart(sessions, change))
+                walk({numbers.numberOf(change), change.seconds, change.statusCode});
+        });
+    }
     for (size_t i = 0; i < walks.size(); ++i)
         finishWalk(walks[i], sessions, period,
                    [&](const StatusSpan& span) { countSpan(times[i], span); });

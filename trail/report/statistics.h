@@ -52,8 +52,16 @@ struct CountedTime {
     std::vector<ContactSummary> summaries;   // ordered by ContactKey
     std::vector<ContactTime> times;          // the summaries' own
 };
+//
+// The changes waiting are at most mostWaiting (3 MB of them by default): a
+// login burst keeps a change of each contact waiting, an ordinary stretch
+// a burst window's. Beyond (an archive of changes so close that it is one
+// burst from end to end), a second pass walks every change in the
+// sessions the first one found.
+inline constexpr size_t mostChangesWaiting = size_t{1} << 17;
 CountedTime countInOnePass(const Database& database, const Snapshot& snapshot,
-                           const TimeQuestion& question, const std::function<void(double)>& progress);
+                           const TimeQuestion& question, const std::function<void(double)>& progress,
+                           size_t mostWaiting = mostChangesWaiting);
 
 // The period asked for; by default where the messenger is known to run
 // (knownSpan).

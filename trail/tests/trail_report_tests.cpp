@@ -579,6 +579,23 @@ TEST(TrailReportInOnePass, LeavesToFurtherPassesWhatItCannotKeepWaiting)
         EXPECT_EQ(report.size(), kept.size());
         EXPECT_EQ(report.substr(at, 200), kept.substr(at, 200)) << "from byte " << at;
     }
+    // stats' count, the same: with 64 changes waiting at most, the second
+    // pass walks them.
+    trail::Database database(profile.database);
+    const trail::Snapshot snapshot = trail::takeSnapshot(database);
+    const trail::CountedTime whole = trail::countInOnePass(database, snapshot, {}, {});
+    const trail::CountedTime again = trail::countInOnePass(database, snapshot, {}, {}, 64);
+    ASSERT_EQ(again.times.size(), whole.times.size());
+    for (size_t i = 0; i < whole.times.size(); ++i) {
+        SCOPED_TRACE(whole.summaries[i].contactId);
+        const trail::ContactTime& a = whole.times[i];
+        const trail::ContactTime& b = again.times[i];
+        EXPECT_TRUE(std::equal(std::begin(a.seconds), std::end(a.seconds), std::begin(b.seconds)));
+        EXPECT_EQ(a.unknownSeconds, b.unknownSeconds);
+        EXPECT_EQ(a.changes, b.changes);
+        EXPECT_EQ(a.availableSeen, b.availableSeen);
+        EXPECT_EQ(a.lastAvailable, b.lastAvailable);
+    }
 }
 
 // What the report's data says of each contact with a section, by its id:
