@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <streambuf>
@@ -127,37 +126,6 @@ void giveUpSections(Batch& batch, size_t budget)
 // sections are drawn in the frame of the archive's latest change, and
 // given up where the end turns out otherwise or their data outgrows the
 // budget; further passes make them then (walkPass).
-// Changes waiting in date order, in [next, used) of entries used again.
-template <class Entry>
-struct WaitingQueue {
-    std::vector<Entry> entries;
-    size_t next = 0;
-    size_t used = 0;
-
-    Entry& push()
-    {
-        if (used == entries.size())
-            entries.emplace_back();
-        return entries[used++];
-    }
-    bool empty() const { return next == used; }
-    size_t size() const { return used - next; }
-    Entry& front() { return entries[next]; }
-    void pop() { ++next; }
-    // After a run of pops, the entries left move to the front.
-    void compact()
-    {
-        if (next == used) {
-            next = used = 0;
-        } else if (next > 1024) {
-            std::rotate(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(next),
-                        entries.begin() + static_cast<std::ptrdiff_t>(used));
-            used -= next;
-            next = 0;
-        }
-    }
-};
-
 // The most whole changes the first pass keeps waiting while it draws: an
 // eighth of the most it keeps waiting at all (ReportRequest::mostWaiting).
 size_t mostWaitingDrawn(const ReportRequest& request)
@@ -204,13 +172,8 @@ FirstReportPass countAndDraw(const Database& database, const Snapshot& snapshot,
     inPeriod.since = question.since;
     inPeriod.until = question.until;
 
-    // The period while the pass goes on: its start once it is settled, its
-    // end beyond every change walked before the last (periodOf's end is
-    // never before one), as countInOnePass has it.
-    Period period = periodOf(question, sessions);
-    if (!question.until)
-        period.end = std::numeric_limits<double>::infinity();
-    bool started = static_cast<bool>(question.since);
+    ReadingPeriod reading = readingPeriod(question, sessions);
+    Period& period = reading.period;
 
     // The sections by the contacts' numbers: none for a contact the report
     // leaves out, none at all once drawing has been given up.
@@ -296,12 +259,7 @@ FirstReportPass countAndDraw(const Database& database, const Snapshot& snapshot,
     };
     const auto walkSettled = [&] {
         const double settled = settledUntil(scan);
-        if (!started && sessions.any && settled > sessions.first) {
-            // knownSpan's start can no longer move.
-            period.start = periodOf(question, sessions).start;
-            started = true;
-        }
-        if (!started)
+        if (!settleStart(reading, question, sessions, settled))
             return;
         if (!framed) {
             TimeRange latest = knownSpan(sessions);

@@ -40,12 +40,8 @@ CountedTime countInOnePass(const Database& database, const Snapshot& snapshot,
     ContactNumbers numbers;
     std::vector<ContactWalk> walks;
     std::vector<ContactTime> times;
-    // The period while the pass goes on: its start once it is settled, its
-    // end beyond every change walked (periodOf's end is never before one).
-    Period period = periodOf(question, sessions);
-    if (!question.until)
-        period.end = std::numeric_limits<double>::infinity();
-    bool started = static_cast<bool>(question.since);
+    ReadingPeriod reading = readingPeriod(question, sessions);
+    Period& period = reading.period;
 
     // The changes that take part wait here until the scan has settled
     // their time: a burst window's length, mostly. Their descriptions are
@@ -56,9 +52,7 @@ CountedTime countInOnePass(const Database& database, const Snapshot& snapshot,
         double seconds;
         int32_t statusCode;
     };
-    // In [next, used).
-    std::vector<Waiting> waiting;
-    size_t next = 0, used = 0;
+    WaitingQueue<Waiting> waiting;
     const auto walk = [&](const Waiting& change) {
         ContactTime& time = times[change.contact];
         walkTakingPart(walks[change.contact], sessions, period, change.seconds, change.statusCode,
@@ -67,23 +61,11 @@ CountedTime countInOnePass(const Database& database, const Snapshot& snapshot,
     };
     const auto walkSettled = [&] {
         const double settled = settledUntil(scan);
-        if (!started && sessions.any && settled > sessions.first) {
-            // knownSpan's start can no longer move.
-            period.start = periodOf(question, sessions).start;
-            started = true;
-        }
-        if (!started)
+        if (!settleStart(reading, question, sessions, settled))
             return;
-        while (next < used && waiting[next].seconds <= settled)
-            walk(waiting[next++]);
-        if (next == used) {
-            next = used = 0;
-        } else if (next > 1024) {
-            std::rotate(waiting.begin(), waiting.begin() + static_cast<std::ptrdiff_t>(next),
-                        waiting.begin() + static_cast<std::ptrdiff_t>(used));
-            used -= next;
-            next = 0;
-        }
+        for (; !waiting.empty() && waiting.front().seconds <= settled; waiting.pop())
+            walk(waiting.front());
+        waiting.compact();
     };
     // Where the sessions take too long to settle (an archive of changes so
     // close together that it is one login burst from end to end), nothing
@@ -103,15 +85,12 @@ CountedTime countInOnePass(const Database& database, const Snapshot& snapshot,
             }
             if (!walking || !takesPart(sessions, change))
                 return;
-            if (used - next >= mostWaiting) {
+            if (waiting.size() >= mostWaiting) {
                 walking = false;
-                std::vector<Waiting>().swap(waiting);
-                next = used = 0;
+                waiting = WaitingQueue<Waiting>{};
                 return;
             }
-            if (used == waiting.size())
-                waiting.emplace_back();
-            waiting[used++] = {number, change.seconds, change.statusCode};
+            waiting.push() = {number, change.seconds, change.statusCode};
             walkSettled();
         },
         progress);
@@ -121,8 +100,8 @@ CountedTime countInOnePass(const Database& database, const Snapshot& snapshot,
     period.start = counted.period.start;
     period.end = counted.period.end;
     if (walking) {
-        for (; next < used; ++next)
-            walk(waiting[next]);
+        for (; !waiting.empty(); waiting.pop())
+            walk(waiting.front());
     } else {
         walks.assign(walks.size(), ContactWalk{});
         times.assign(times.size(), ContactTime{});
@@ -147,6 +126,27 @@ CountedTime countInOnePass(const Database& database, const Snapshot& snapshot,
         counted.times.push_back(times[number]);
     counted.sessions = scan.sessions;
     return counted;
+}
+
+ReadingPeriod readingPeriod(const TimeQuestion& question, const MessengerSessions& sessions)
+{
+    ReadingPeriod reading;
+    reading.period = periodOf(question, sessions);
+    if (!question.until)
+        reading.period.end = std::numeric_limits<double>::infinity();
+    reading.started = static_cast<bool>(question.since);
+    return reading;
+}
+
+bool settleStart(ReadingPeriod& reading, const TimeQuestion& question,
+                 const MessengerSessions& sessions, double settled)
+{
+    if (!reading.started && sessions.any && settled > sessions.first) {
+        // knownSpan's start can no longer move.
+        reading.period.start = periodOf(question, sessions).start;
+        reading.started = true;
+    }
+    return reading.started;
 }
 
 Period periodOf(const TimeQuestion& question, const MessengerSessions& sessions)

@@ -9,6 +9,8 @@
 
 #include "common/contacts_file.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -41,6 +43,51 @@ struct FirstPass {
 };
 FirstPass readSessions(const Database& database, const Snapshot& snapshot, const DurationRules& rules,
                        bool summaries, const std::function<void(double)>& progress);
+
+// The period of a pass that walks changes while it reads them: its start
+// once knownSpan's can no longer move, its end beyond every change walked
+// (periodOf's end is never before one); periodOf's at the pass's end.
+struct ReadingPeriod {
+    Period period;
+    bool started = false;   // the start is settled: changes may be walked
+};
+ReadingPeriod readingPeriod(const TimeQuestion& question, const MessengerSessions& sessions);
+// The start settled where the sessions are settled until `settled`
+// (settledUntil); whether it is.
+bool settleStart(ReadingPeriod& reading, const TimeQuestion& question,
+                 const MessengerSessions& sessions, double settled);
+
+// Changes waiting for the sessions around them to settle, in date order:
+// [next, used) of entries used again.
+template <class Entry>
+struct WaitingQueue {
+    std::vector<Entry> entries;
+    size_t next = 0;
+    size_t used = 0;
+
+    Entry& push()
+    {
+        if (used == entries.size())
+            entries.emplace_back();
+        return entries[used++];
+    }
+    bool empty() const { return next == used; }
+    size_t size() const { return used - next; }
+    Entry& front() { return entries[next]; }
+    void pop() { ++next; }
+    // After a run of pops, the entries left move to the front.
+    void compact()
+    {
+        if (next == used) {
+            next = used = 0;
+        } else if (next > 1024) {
+            std::rotate(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(next),
+                        entries.begin() + static_cast<std::ptrdiff_t>(used));
+            used -= next;
+            next = 0;
+        }
+    }
+};
 
 // The summaries and each contact's time over the period, in one pass: a
 // change is walked as soon as the sessions can no longer change around it
