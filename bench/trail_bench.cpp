@@ -933,6 +933,8 @@ void benchCommands(const Sizes& sizes, const CommandOptions& options)
             : options.rows;
     const bool before = !options.before.empty();
     std::map<std::pair<std::string, int>, size_t> peaks;   // by command and rows
+    std::printf("commands each round runs each command's floor, then the command: a command's "
+                "ratio is the median of its rounds' ratios\n");
     for (const int rows : rowCounts) {
         const std::wstring& path = archive(rows, sizes.contacts);
         const std::wstring trailOutput = workFolder() + L"command-output";
@@ -952,20 +954,30 @@ void benchCommands(const Sizes& sizes, const CommandOptions& options)
         std::fflush(stdout);
         std::map<Floor, std::vector<double>> floors;
         std::vector<std::vector<double>> trail(commands.size()), old(commands.size());
+        // Each command's run against a run of its floor just before it: the
+        // machine's load moves less between the two than between rounds.
+        std::vector<std::vector<double>> paired(commands.size()), oldPaired(commands.size());
         std::vector<double> shell;
         const int rounds = std::max(1, options.rounds);
+        const auto runFloor = [&](Floor floor) {
+            const double ms =
+                floorRun(floorName(floor), path, floor == Floor::scan ? L"" : floorOutput).ms;
+            floors[floor].push_back(ms);
+            return ms;
+        };
         for (int round = 0; round < rounds; ++round) {
-            for (const Floor floor : {Floor::scan, Floor::csv, Floor::json})
-                floors[floor].push_back(
-                    floorRun(floorName(floor), path, floor == Floor::scan ? L"" : floorOutput).ms);
             for (size_t i = 0; i < commands.size(); ++i) {
+                const double floorMs = runFloor(commands[i].floor);
                 const ChildRun run = trailCommand(trailProgram(), commands[i], path, trailOutput);
                 trail[i].push_back(run.ms);
+                paired[i].push_back(run.ms / floorMs);
                 size_t& peak = peaks[{commands[i].name, rows}];
                 peak = std::max(peak, run.peakWorkingSet);
-                if (before)
+                if (before) {
                     old[i].push_back(
                         trailCommand(options.before, commands[i], path, trailOutput).ms);
+                    oldPaired[i].push_back(old[i].back() / floorMs);
+                }
             }
             // An outside reference, slow: three runs are enough, and none
             // when only some commands are timed.
@@ -975,20 +987,28 @@ void benchCommands(const Sizes& sizes, const CommandOptions& options)
         DeleteFileW(trailOutput.c_str());
         DeleteFileW(floorOutput.c_str());
         const std::string load = loadAverage();
-        std::printf("floors   %s rows (of %d): (a) the scan %s, (e) the CSV %s, (j) the JSON %s; "
-                    "spread of the rounds %.0f %%, %.0f %%, %.0f %%%s%s\n",
-                    grouped(rows).c_str(), rounds, timeText(floors[Floor::scan]).c_str(),
-                    timeText(floors[Floor::csv]).c_str(), timeText(floors[Floor::json]).c_str(),
-                    100 * spread(floors[Floor::scan]), 100 * spread(floors[Floor::csv]),
-                    100 * spread(floors[Floor::json]), load.empty() ? "" : "; load average ",
-                    load.c_str());
+        // Each floor that ran: its median, fastest and slowest of its runs
+        // (one before each of its commands in each round), and their spread.
+        std::string ran;
+        for (const Floor floor : {Floor::scan, Floor::csv, Floor::json}) {
+            const std::vector<double>& runs = floors[floor];
+            if (runs.empty())
+                continue;
+            char text[160];
+            std::snprintf(text, sizeof text, "%s%s %s of %zu, spread %.0f %%", ran.empty() ? "" : "; ",
+                          floorLabel(floor), timeText(runs).c_str(), runs.size(),
+                          100 * spread(runs));
+            ran += text;
+        }
+        std::printf("floors   %s rows (%d rounds): %s%s%s\n", grouped(rows).c_str(), rounds,
+                    ran.c_str(), load.empty() ? "" : "; load average ", load.c_str());
         if (!shell.empty())
             std::printf("shell    %s rows: the sqlite3 shell's CSV of the same columns %s "
                         "(an outside reference, no goal)\n",
                         grouped(rows).c_str(), timeText(shell).c_str());
         for (size_t i = 0; i < commands.size(); ++i) {
             const CommandCase& command = commands[i];
-            const double ratio = median(trail[i]) / median(floors[command.floor]);
+            const double ratio = median(paired[i]);
             char goal[96];
             if (rows >= command.goalFromRows)
                 std::snprintf(goal, sizeof goal, "ratio %.2f (goal <= %.1f): %s", ratio,
@@ -1002,8 +1022,7 @@ void benchCommands(const Sizes& sizes, const CommandOptions& options)
             if (before)
                 std::printf("         %-13s %9s        before %-27s ratio %.2f, now %.2f times "
                             "as fast\n",
-                            "", "", timeText(old[i]).c_str(),
-                            median(old[i]) / median(floors[command.floor]),
+                            "", "", timeText(old[i]).c_str(), median(oldPaired[i]),
                             median(old[i]) / median(trail[i]));
         }
         std::fflush(stdout);
