@@ -115,17 +115,6 @@ void giveUpSections(Batch& batch, size_t budget)
     }
 }
 
-// The first pass: the messenger's sessions, the contacts' summaries and
-// each contact's time (as countInOnePass counts them for stats), and from
-// the same walk every contact's section. A change waits until the sessions
-// are settled around it (a burst window's length, mostly; a burst that
-// could still begin at its moment too, for its history row's login mark),
-// then is walked and kept for its history, so the changes waiting stay
-// few. The timeline's frame hangs on the end of the span where the
-// messenger is known to run, which only the pass's end tells: the
-// sections are drawn in the frame of the archive's latest change, and
-// given up where the end turns out otherwise or their data outgrows the
-// budget; further passes make them then (walkPass).
 // The most whole changes the first pass keeps waiting while it draws: an
 // eighth of the most it keeps waiting at all (ReportRequest::mostWaiting).
 size_t mostWaitingDrawn(const ReportRequest& request)
@@ -149,6 +138,19 @@ bool drawnAlike(const TimelineFrame& drawn, const TimelineFrame& settled)
            settled.end <= drawn.end && drawn.daysStart == settled.daysStart;
 }
 
+// The first pass: the messenger's sessions, the contacts' summaries and
+// each contact's time (as countInOnePass counts them for stats), and from
+// the same walk every contact's section. A change waits until the sessions
+// are settled around it (a burst window's length, mostly; a burst that
+// could still begin at its moment too, for its history row's login mark),
+// then is walked and kept for its history, so the changes waiting stay
+// few. The timeline's frame hangs on the end of the span where the
+// messenger is known to run, which only the pass's end tells: the
+// sections are drawn in the frame of the archive's latest change, and
+// given up where the end turns out otherwise, their data outgrows the
+// budget or too many changes wait; further passes make them then
+// (walkPass), and where even what the time of the changes waiting takes
+// is too much, their walk too.
 struct FirstReportPass {
     MessengerSessions sessions;
     std::vector<ContactReport> contacts;   // in the report's order
