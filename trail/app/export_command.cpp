@@ -86,7 +86,7 @@ void runExportCommand(const ExportOptions& options, Context& context)
         // their first reports. Each contact has one run open at a time.
         MessengerSessions sessions;
         if (collapse)
-            sessions = readSessions(*database, snapshot, rules, false, {}).sessions;
+            sessions = readSessions(*database, snapshot, rules);
         using Key = std::tuple<std::string, std::string, int32_t>;
         std::map<Key, Collapser> open;
         const auto writeRun = [&](const RepeatGroup& run) {

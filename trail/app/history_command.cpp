@@ -56,7 +56,7 @@ void runHistoryCommand(const HistoryOptions& options, Context& context)
     // Login bursts are the whole archive's: a first pass finds them.
     MessengerSessions sessions;
     if (collapse)
-        sessions = readSessions(*database, request.snapshot, rules, false, {}).sessions;
+        sessions = readSessions(*database, request.snapshot, rules);
 
     const std::string date = words(Text::columnDate);
     const std::string lastReport = words(Text::columnLastReport);

@@ -43,8 +43,6 @@ double nextLocalDay(double dayStart);
 // CET); false when the moment is not representable.
 bool utcOffset(double seconds, double& offset);
 
-// The local calendar day and hour of a moment given the clock's offset
-// from UTC: arithmetic, no time zone rules.
 // std::floor without a call into the C runtime, for the hours and days of
 // every span: within 2^52 a whole number's cast and a step down below zero
 // are exact (zero comes out without its sign).
@@ -56,6 +54,8 @@ inline double wholeBelow(double value)
     return cut > value ? cut - 1 : cut;
 }
 
+// The local calendar day and hour of a moment given the clock's offset
+// from UTC: arithmetic, no time zone rules.
 inline void dayAndHour(double seconds, double offset, int& weekday, int& hour)
 {
     const double wall = seconds + offset;

@@ -364,11 +364,9 @@ FirstReportPass countAndDraw(const Database& database, const Snapshot& snapshot,
     first.contacts = reportContacts(takeSummaries(count), known, question);
     first.timesCounted = walking;
     Batch& batch = first.batch;
-    for (size_t i = 0; i < first.contacts.size(); ++i) {
+    for (size_t i = 0; walking && i < first.contacts.size(); ++i) {
         ContactReport& contact = first.contacts[i];
         const ContactSummary& summary = contact.summary;
-        if (!walking)
-            continue;
         const size_t number = numbers.numberOf(summary.contactId, summary.network, summary.sid);
         contact.time = times[number];
         if (!drawing)

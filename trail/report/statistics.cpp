@@ -8,25 +8,17 @@
 
 namespace trail {
 
-FirstPass readSessions(const Database& database, const Snapshot& snapshot, const DurationRules& rules,
-                       bool summaries, const std::function<void(double)>& progress)
+MessengerSessions readSessions(const Database& database, const Snapshot& snapshot,
+                               const DurationRules& rules)
 {
     SessionScan scan;
     scan.rules = rules;
-    SummaryCount count;
     ContactNumbers numbers;
     ReadRequest request;
     request.snapshot = snapshot;
-    readChanges(
-        database, request,
-        [&](const Change& change) {
-            const size_t number = numbers.numberOf(change);
-            scanChange(scan, change, number);
-            if (summaries)
-                countChange(count, number, change);
-        },
-        progress);
-    return {std::move(scan.sessions), takeSummaries(count)};
+    readChanges(database, request,
+                [&](const Change& change) { scanChange(scan, change, numbers.numberOf(change)); });
+    return std::move(scan.sessions);
 }
 
 CountedTime countInOnePass(const Database& database, const Snapshot& snapshot,

@@ -35,14 +35,11 @@ struct TimeQuestion {
     DurationRules rules;
 };
 
-// The first pass: the messenger's sessions from every change, and the
-// contacts' summaries.
-struct FirstPass {
-    MessengerSessions sessions;
-    std::vector<ContactSummary> summaries;
-};
-FirstPass readSessions(const Database& database, const Snapshot& snapshot, const DurationRules& rules,
-                       bool summaries, const std::function<void(double)>& progress);
+// The messenger's sessions from every change: a pass of their own, for a
+// command that needs them before it reads (history and export with
+// --collapse, for the login bursts).
+MessengerSessions readSessions(const Database& database, const Snapshot& snapshot,
+                               const DurationRules& rules);
 
 // The period of a pass that walks changes while it reads them: its start
 // once knownSpan's can no longer move, its end beyond every change walked
