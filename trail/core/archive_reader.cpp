@@ -191,7 +191,7 @@ int32_t clampedSid(int64_t integer)
 }
 
 // Makes the row's change of the values copied, as the page reads them.
-Change& readRow(RawRow& row)
+Change& readRow(RawRow& row, LocalOffsets& offsets)
 {
     Change& change = row.change;
     change.rowid = row.key.rowid;
@@ -219,7 +219,7 @@ Change& readRow(RawRow& row)
     else
         change.time.reset();
     // The page's date is the local time of the seconds cut toward zero.
-    change.localOffset = change.time ? localOffset(*change.time) : std::nullopt;
+    change.localOffset = change.time ? offsets.of(*change.time) : std::nullopt;
     return change;
 }
 
@@ -293,6 +293,7 @@ struct Reader {
     bool utf16;
     Statement read;
     std::optional<Statement> end;   // when only one contact's rows are read
+    LocalOffsets offsets;           // of the rows handed on
     long double covered = 0;        // rowids of the snapshot read so far
 };
 
@@ -374,7 +375,7 @@ void readInTurn(const Database& database, const ReadRequest& request, int batch,
     while (!range.done) {
         const size_t count = nextBatch(reader, range, batch, rows);
         for (size_t i = 0; i < count; ++i)
-            visit(readRow(rows[i]));
+            visit(readRow(rows[i], reader.offsets));
         if (progress)
             progress(shareRead(reader, request.snapshot));
     }
@@ -557,7 +558,7 @@ void mergeRuns(Reader& reader, const ReadRequest& request, const DateOrder& orde
                 heads.push({cursor.rows[0].key, index});
             continue;
         }
-        visit(readRow(cursor.rows[cursor.next++]));
+        visit(readRow(cursor.rows[cursor.next++], reader.offsets));
         if (cursor.next == cursor.count && !refill(cursor))
             continue;
         heads.push({cursor.rows[cursor.next].key, index});
@@ -608,7 +609,7 @@ void readSorted(Reader& reader, const Database& database, const ReadRequest& req
         for (RawRow* each : placed) {
             if (!each)
                 continue;   // of another contact, or gone since the snapshot
-            visit(readRow(*each));
+            visit(readRow(*each, reader.offsets));
         }
         done += count;
         if (progress)
@@ -931,9 +932,10 @@ void readChanges(const Database& database, const ReadRequest& request,
         readInTurn(database, request, batch, visit, progress);
         return;
     }
+    LocalOffsets offsets;
     while (AheadBatch* rows = ahead->next()) {
         for (size_t i = 0; i < rows->count; ++i)
-            visit(readRow(rows->rows[i]));
+            visit(readRow(rows->rows[i], offsets));
         if (progress)
             progress(rows->share);
         ahead->giveBack(rows);

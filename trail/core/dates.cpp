@@ -190,6 +190,20 @@ std::optional<int64_t> localOffset(int64_t time)
            time;
 }
 
+std::optional<int64_t> LocalOffsets::of(int64_t time)
+{
+    if (time >= from && time <= to)
+        return offset;
+    const std::optional<int64_t> found = localOffset(time);
+    constexpr int64_t hour = 3599;
+    if (found && time <= std::numeric_limits<int64_t>::max() - hour && localOffset(time + hour) == found) {
+        from = time;
+        to = time + hour;
+        offset = *found;
+    }
+    return found;
+}
+
 size_t writeLocalText(int64_t time, int64_t offset, char* out)
 {
     // Local time as the C runtime gives it is within the years 1970 to 3000.

@@ -24,6 +24,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,37 @@ TEST(LocalDates, ShowWarsawTimeOnThePageAndInTrail)
 // 29.03.2026 02:00 local does not exist (the clock jumps to 03:00, at 01:00
 // UTC); 25.10.2026 02:00 to 03:00 local comes twice (from 00:00 and from
 // 01:00 UTC).
+// The offsets of times read in order, or back and forth, are the C
+// runtime's own at every second around both clock changes, and at the
+// edges of what local time represents.
+TEST(LocalDates, OffsetsOfTimesInAnyOrderAreTheRuntimesOwn)
+{
+    const int64_t spring = 1743296400;   // 30.03.2025 01:00 UTC: 02:00 CET becomes 03:00 CEST
+    const int64_t autumn = 1761440400;   // 26.10.2025 01:00 UTC: 03:00 CEST becomes 02:00 CET
+    const auto check = [](LocalOffsets& offsets, int64_t time) {
+        ASSERT_EQ(offsets.of(time), localOffset(time)) << time;
+    };
+    for (const int64_t change : {spring, autumn}) {
+        LocalOffsets ascending;
+        for (int64_t time = change - 2 * 3600; time <= change + 2 * 3600; ++time)
+            check(ascending, time);
+        LocalOffsets descending;
+        for (int64_t time = change + 2 * 3600; time >= change - 2 * 3600; --time)
+            check(descending, time);
+        // An hour on each side, by turns.
+        LocalOffsets byTurns;
+        for (int64_t step = 0; step <= 3600; step += 7) {
+            check(byTurns, change - step);
+            check(byTurns, change + step);
+        }
+    }
+    LocalOffsets edges;
+    for (const int64_t time : {int64_t{-1}, int64_t{0}, int64_t{3599}, int64_t{32535215999},
+                               int64_t{32535215999} - 3599, int64_t{32535216000},
+                               std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::min()})
+        check(edges, time);
+}
+
 TEST(DateOption, NamesTheMomentsOfTimesTheClockSkipsOrShowsTwice)
 {
     const struct {
