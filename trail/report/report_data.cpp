@@ -124,14 +124,14 @@ void feedQuarters(TimelineTrack& track, double from, double to, int shade)
             closeQuarter(track);
         if (!track.inQuarter) {
             const double start =
-                band.start + std::floor((from - band.start) / quarterHour) * quarterHour;
+                band.start + wholeBelow((from - band.start) / quarterHour) * quarterHour;
             const double end = std::min(start + quarterHour, band.end);
             if (from == start && to >= end) {
                 // Whole quarters of one colour go on as one piece.
                 const double whole =
                     to >= band.end
                         ? band.end
-                        : band.start + std::floor((to - band.start) / quarterHour) * quarterHour;
+                        : band.start + wholeBelow((to - band.start) / quarterHour) * quarterHour;
                 appendPiece(band, start, whole, shade);
                 from = whole;
                 continue;
@@ -426,6 +426,13 @@ void copyShown(Change& kept, const Change& change)
     kept.description = change.description;
 }
 
+void takeShown(Change& kept, Change& change)
+{
+    copyShownValues(kept, change);
+    kept.codeText.swap(change.codeText);
+    kept.description.swap(change.description);
+}
+
 void keepChange(History& history, const Change& change, bool atLogin)
 {
     keepRow(history, change, atLogin, [&](Change& kept) { copyShown(kept, change); });
@@ -433,11 +440,7 @@ void keepChange(History& history, const Change& change, bool atLogin)
 
 void takeChange(History& history, Change& change, bool atLogin)
 {
-    keepRow(history, change, atLogin, [&](Change& kept) {
-        copyShownValues(kept, change);
-        kept.codeText.swap(change.codeText);
-        kept.description.swap(change.description);
-    });
+    keepRow(history, change, atLogin, [&](Change& kept) { takeShown(kept, change); });
 }
 
 void sectionSpan(ContactSection& section, const TimelineFrame& frame, LocalCalendar& calendar,

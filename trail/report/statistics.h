@@ -15,6 +15,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <tuple>
 #include <vector>
 
@@ -72,14 +73,16 @@ struct WaitingQueue {
     size_t size() const { return used - next; }
     Entry& front() { return entries[next]; }
     void pop() { ++next; }
-    // After a run of pops, the entries left move to the front.
+    // After a run of pops, the entries left move to the front, each
+    // exchanged with one popped (whose memory they use again then): as
+    // many exchanges as entries left.
     void compact()
     {
         if (next == used) {
             next = used = 0;
         } else if (next > 1024) {
-            std::rotate(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(next),
-                        entries.begin() + static_cast<std::ptrdiff_t>(used));
+            for (size_t from = next, to = 0; from < used; ++from, ++to)
+                std::swap(entries[to], entries[from]);
             used -= next;
             next = 0;
         }
