@@ -10,6 +10,7 @@
 #include "trail/report/durations.h"
 #include "trail/tests/trail_fixture.h"
 
+#include "archive/utf16_text.h"
 #include "common/archive_file.h"
 #include "common/text.h"
 
@@ -571,6 +572,54 @@ TEST(ReadChanges, ReadsALoneSurrogateOfAUtf16ArchiveAsAReplacementCharacter)
             EXPECT_EQ(rows[i].codeText, cases[i].utf8);
             EXPECT_EQ(rows[i].sid, 7);
             EXPECT_EQ(rows[i].time, 1765781880);
+        }
+    }
+}
+
+// Every value of a UTF-16 archive, in either byte order, reads as the
+// UTF-16 that SQLite hands over for it, converted: a text or blob up to its
+// first zero unit (an odd byte at the end a unit of its own), a real as
+// its text.
+TEST(ReadChanges, ReadsAUtf16ArchivesValuesAsSqliteHandsThemOver)
+{
+    const char* const values[] = {
+        "'Żółw i kot'", "''", "NULL", "x''", "x'4100'", "x'410042'", "x'41000000420043'",
+        "x'3dd800de2100'", "x'00d8'", "x'41'", "char(65, 0, 66)", "char(128512, 55296)",
+        "1.5", "-0.0", "CAST(x'4100420043' AS TEXT)",
+    };
+    int index = 0;
+    for (const char* encoding : {"UTF-16le", "UTF-16be"}) {
+        const std::wstring path =
+            trail_testing::makeTempFolder(L"utf16-values-" + std::to_wstring(index++)) + L"database.sq3";
+        std::string sql = std::string("PRAGMA encoding='") + encoding + "';" + host_support::archiveTableSql + ";";
+        for (const char* value : values)
+            sql += std::string("INSERT INTO wtw_desc VALUES ('a','GG',1,1,") + value + ",1765781880);";
+        execSql(path, sql);
+
+        // What SQLite hands over: the UTF-16 of each value, converted.
+        std::vector<std::string> expected;
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open16(path.c_str(), &db), SQLITE_OK);
+        sqlite3_stmt* select = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT desc_text FROM wtw_desc ORDER BY rowid", -1,
+                                     &select, nullptr),
+                  SQLITE_OK);
+        while (sqlite3_step(select) == SQLITE_ROW) {
+            expected.emplace_back();
+            utf8FromUtf16(static_cast<const wchar_t*>(sqlite3_column_text16(select, 0)),
+                          expected.back());
+        }
+        sqlite3_finalize(select);
+        sqlite3_close(db);
+
+        Database database(path);
+        EXPECT_TRUE(takeSnapshot(database).utf16);
+        const std::vector<Change> rows = readEveryChange(database);
+        ASSERT_EQ(rows.size(), std::size(values));
+        for (size_t i = 0; i < rows.size(); ++i) {
+            SCOPED_TRACE(std::string(encoding) + ", " + values[i]);
+            EXPECT_EQ(rows[i].description, expected[i]);
+            EXPECT_EQ(rows[i].contactId, "a");
         }
     }
 }
