@@ -16,6 +16,8 @@
 #include <deque>
 #include <exception>
 #include <iterator>
+#include <limits>
+#include <memory>
 #include <mutex>
 #include <queue>
 #include <string_view>
@@ -239,18 +241,19 @@ private:
 // batch to batch), and resets it. While it runs it only copies bytes, so
 // its shared lock lasts as short as it can. Given stoppedEarly, it also
 // ends once it has read for longestStatement, and says so there: its rows
-// after the last one copied are still to read. Returns the number of rows.
+// after the last one copied are still to read. The rows go from rows[from]
+// on. Returns the number of rows.
 size_t copyRows(const Database& database, Statement& statement, bool utf16,
-                std::vector<RawRow>& rows, bool* stoppedEarly = nullptr)
+                std::vector<RawRow>& rows, bool* stoppedEarly = nullptr, size_t from = 0)
 {
     const MappedPages mapped(database);
     const auto deadline = std::chrono::steady_clock::now() + longestStatement;
     size_t count = 0;
     bool early = false;
     while (statement.step()) {
-        if (count == rows.size())
+        if (from + count == rows.size())
             rows.emplace_back();
-        copyRow(statement, utf16, rows[count++]);
+        copyRow(statement, utf16, rows[from + count++]);
         if (stoppedEarly && count % clockRows == 0 &&
             std::chrono::steady_clock::now() >= deadline) {
             early = true;
@@ -277,14 +280,17 @@ int64_t batchEnd(Statement& statement, int64_t low, int64_t high, int offset, in
 
 // The statements of one read, prepared once.
 struct Reader {
-    Reader(const Database& database, const ReadRequest& request)
+    // batchEnds: one contact's batches end after as many rows of the table
+    // as a batch (else each range read is a batch's length at most).
+    Reader(const Database& database, const ReadRequest& request, bool batchEnds = true)
         : database(database), newestFirst(request.order == ReadOrder::newestFirst),
           utf16(request.snapshot.utf16),
           read(database, newestFirst ? readDescending : readAscending)
     {
         if (request.contactId) {
             read.bind(4, *request.contactId);
-            end.emplace(database, newestFirst ? batchEndDescending : batchEndAscending);
+            if (batchEnds)
+                end.emplace(database, newestFirst ? batchEndDescending : batchEndAscending);
         }
     }
 
@@ -308,8 +314,8 @@ struct Range {
 // Copies the next batch of range into rows: `batch` rows of the table, or
 // of them the contact's when one is asked for (then perhaps none while the
 // range goes on), or fewer once the statement has read for its longest.
-// Returns the number of rows copied.
-size_t nextBatch(Reader& reader, Range& range, int batch, std::vector<RawRow>& rows)
+// The rows go from rows[from] on. Returns the number of rows copied.
+size_t nextBatch(Reader& reader, Range& range, int batch, std::vector<RawRow>& rows, size_t from = 0)
 {
     int64_t reached = 0;
     size_t count = 0;
@@ -329,17 +335,17 @@ size_t nextBatch(Reader& reader, Range& range, int batch, std::vector<RawRow>& r
             bindRange(range.low, reached, -1);
         }
         bool early = false;
-        count = copyRows(reader.database, read, reader.utf16, rows, &early);
+        count = copyRows(reader.database, read, reader.utf16, rows, &early, from);
         if (early)
-            reached = rows[count - 1].key.rowid;
+            reached = rows[from + count - 1].key.rowid;
     } else {
         bindRange(range.low, range.high, batch);
         bool early = false;
-        count = copyRows(reader.database, read, reader.utf16, rows, &early);
+        count = copyRows(reader.database, read, reader.utf16, rows, &early, from);
         if (count < static_cast<size_t>(batch) && !early)
             reached = reader.newestFirst ? range.low : range.high;
         else
-            reached = rows[count - 1].key.rowid;
+            reached = rows[from + count - 1].key.rowid;
     }
     if (reader.newestFirst) {
         reader.covered += static_cast<long double>(range.high) - reached + 1;
@@ -389,19 +395,49 @@ struct AheadBatch {
     double share = 0;
 };
 
-// The batches of a read in rowid order, read a batch ahead of the visitor
-// on a thread of their own: while the visitor works on one batch, the
-// next one's statement runs and copies its rows. The thread is the
-// connection's only user from its start to its end; its statements are
-// made, run and finalized on it. Whatever it fails with is thrown to the
-// visitor's thread in the place of the batch that failed.
+// The batches of a read in rowid order, read ahead of the visitor on
+// threads of their own while it works on the one before. Where the rows
+// fill at least half of the snapshot's rowids (an archive only ever
+// appended to), the rowids are cut into chunks of a batch's length, read by
+// two threads at once, the second on a connection of its own (opened as
+// the first one was), and handed on in order; else one thread reads batch
+// after batch from where the one before ended. Each thread is its
+// connection's only user from its start to its end: its statements are
+// made, run and finalized on it. Whatever a thread fails with is thrown to
+// the visitor's thread in the place of the batch that failed; a second
+// connection that cannot be had leaves the reading to the first.
 class ReadAhead {
 public:
     ReadAhead(const Database& database, const ReadRequest& request, int batch)
-        : thread_([this, &database, &request, batch] { run(database, request, batch); })
+        : request_(request), batch_(batch)
     {
+        const Snapshot& snapshot = request.snapshot;
+        const long double rowids = static_cast<long double>(snapshot.lastRowid) - snapshot.firstRowid + 1;
+        chunked_ = rowids <= 2.0L * static_cast<long double>(snapshot.rows) + batch;
+        if (chunked_) {
+            chunks_ = static_cast<int64_t>((rowids + batch - 1) / batch);
+            total_ = chunks_;
+        }
+        range_ = {snapshot.firstRowid, snapshot.lastRowid, false};
+        threads_.reserve(2);
+        threads_.emplace_back([this, &database] { read(database); });
+        if (!chunked_ || chunks_ < 2)
+            return;
+        try {
+            threads_.emplace_back([this, &database] {
+                std::unique_ptr<Database> own;
+                try {
+                    own = database.another();
+                } catch (...) {
+                    return;   // the first connection reads on alone
+                }
+                read(*own);
+            });
+        } catch (...) {
+            // no second thread to be had: the first reads on alone
+        }
     }
-    // Stops the thread, after its statement, and waits for it.
+    // Stops the threads, after their statements, and waits for them.
     ~ReadAhead()
     {
         {
@@ -409,7 +445,8 @@ public:
             stopped_ = true;
         }
         changed_.notify_all();
-        thread_.join();
+        for (std::thread& thread : threads_)
+            thread.join();
     }
     ReadAhead(const ReadAhead&) = delete;
     ReadAhead& operator=(const ReadAhead&) = delete;
@@ -418,82 +455,118 @@ public:
     AheadBatch* next()
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [this] { return !ready_.empty() || ended_; });
-        if (!ready_.empty()) {
-            AheadBatch* batch = ready_.front();
-            ready_.pop_front();
-            return batch;
-        }
+        Slot& slot = slotOf(handed_);
+        changed_.wait(lock, [&] { return handed_ >= total_ || slot.ready; });
+        if (handed_ < total_)
+            return &slot.batch;
         if (failure_)
             std::rethrow_exception(failure_);
         return nullptr;
     }
 
-    void giveBack(AheadBatch* batch)
+    void giveBack(AheadBatch*)
     {
         {
             const std::lock_guard<std::mutex> lock(mutex_);
-            free_.push_back(batch);
+            slotOf(handed_).ready = false;
+            ++handed_;
         }
         changed_.notify_all();
     }
 
 private:
-    void run(const Database& database, const ReadRequest& request, int batch)
+    struct Slot {
+        AheadBatch batch;
+        bool ready = false;
+    };
+    // Batch i goes in slot i % slots, free once batch i - slots is given back.
+    static constexpr int64_t slots = 3;
+    Slot& slotOf(int64_t index) { return slots_[static_cast<size_t>(index % slots)]; }
+
+    // A thread's work: the next batch not taken, as long as its slot is free.
+    void read(const Database& database)
     {
+        int64_t index = -1;
         try {
-            Reader reader(database, request);
-            const Snapshot& snapshot = request.snapshot;
-            Range range{snapshot.firstRowid, snapshot.lastRowid, false};
-            while (!range.done) {
-                AheadBatch* filling = takeFree();
-                if (!filling)
-                    break;
-                filling->count = nextBatch(reader, range, batch, filling->rows);
-                filling->share = shareRead(reader, snapshot);
-                publish(filling);
+            Reader reader(database, request_, !chunked_);
+            for (;;) {
+                {
+                    std::unique_lock<std::mutex> lock(mutex_);
+                    changed_.wait(lock, [&] {
+                        return stopped_ || taken_ >= total_ || taken_ < handed_ + slots;
+                    });
+                    if (stopped_ || taken_ >= total_)
+                        return;
+                    index = taken_++;
+                }
+                AheadBatch& filling = slotOf(index).batch;
+                const bool last = chunked_ ? readChunk(reader, index, filling) : readNext(reader, filling);
+                {
+                    const std::lock_guard<std::mutex> lock(mutex_);
+                    slotOf(index).ready = true;
+                    if (last)
+                        total_ = index + 1;
+                }
+                index = -1;
+                changed_.notify_all();
             }
         } catch (...) {
-            const std::lock_guard<std::mutex> lock(mutex_);
-            failure_ = std::current_exception();
+            {
+                const std::lock_guard<std::mutex> lock(mutex_);
+                // The batches before the one that failed are handed on first.
+                const int64_t failed = index >= 0 ? index : taken_;
+                if (failed < total_) {
+                    total_ = failed;
+                    failure_ = std::current_exception();
+                }
+            }
+            changed_.notify_all();
         }
-        {
-            const std::lock_guard<std::mutex> lock(mutex_);
-            ended_ = true;
-        }
-        changed_.notify_all();
     }
 
-    AheadBatch* takeFree()
+    // Chunk `index` of the rowids, whole (in more than one statement where
+    // one reads for its longest); true for the last chunk.
+    bool readChunk(Reader& reader, int64_t index, AheadBatch& filling) const
     {
-        std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [this] { return stopped_ || !free_.empty(); });
-        if (stopped_)
-            return nullptr;
-        AheadBatch* batch = free_.front();
-        free_.pop_front();
-        return batch;
-    }
-
-    void publish(AheadBatch* batch)
-    {
-        {
-            const std::lock_guard<std::mutex> lock(mutex_);
-            ready_.push_back(batch);
+        const Snapshot& snapshot = request_.snapshot;
+        const int64_t offset = index * batch_;
+        Range range;
+        if (reader.newestFirst) {
+            range.high = snapshot.lastRowid - offset;
+            range.low = std::max(snapshot.firstRowid, range.high - (batch_ - 1));
+        } else {
+            range.low = snapshot.firstRowid + offset;
+            range.high = std::min(snapshot.lastRowid, range.low + (batch_ - 1));
         }
-        changed_.notify_all();
+        filling.count = 0;
+        while (!range.done)
+            filling.count += nextBatch(reader, range, batch_, filling.rows, filling.count);
+        filling.share = std::min(1.0, static_cast<double>(index + 1) / static_cast<double>(chunks_));
+        return index + 1 == chunks_;
     }
 
-    // One batch visited while the other is read.
-    std::array<AheadBatch, 2> batches_;
+    // The next batch from where the one before ended; true at the end.
+    bool readNext(Reader& reader, AheadBatch& filling)
+    {
+        filling.count = nextBatch(reader, range_, batch_, filling.rows);
+        filling.share = shareRead(reader, request_.snapshot);
+        return range_.done;
+    }
+
+    const ReadRequest& request_;
+    const int batch_;
+    bool chunked_ = false;
+    int64_t chunks_ = 0;
+    Range range_;   // unchunked: what is still to read, by its one thread
+    std::array<Slot, slots> slots_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<AheadBatch*> free_{&batches_[0], &batches_[1]};
-    std::deque<AheadBatch*> ready_;
-    bool stopped_ = false;     // by the visitor's side
-    bool ended_ = false;       // by the thread
+    int64_t total_ = std::numeric_limits<int64_t>::max();   // the batches, once known
+    int64_t taken_ = 0;    // batches taken by a thread
+    int64_t handed_ = 0;   // batches given back by the visitor
+    bool stopped_ = false;   // by the visitor's side
     std::exception_ptr failure_;
-    std::thread thread_;   // last: it starts once everything above is made
+    std::vector<std::thread> threads_;   // last: they start once everything above is made
 };
 
 // One run of a merge: its rows still to read and the batch being handed on.

@@ -289,6 +289,52 @@ TEST(ReadChanges, ReadsEveryRowInBatchesOfAnySize)
     }
 }
 
+// An archive in date order is read ahead in chunks of a batch's rowids, by
+// two connections at once: with rows removed here and there (chunks of
+// fewer rows, or none) and at the end, every row comes once and in order,
+// of every contact or of one, by date or newest first, and the progress
+// climbs to the whole.
+TEST(ReadChanges, ReadsAheadInChunksOfRowidsWhateverRowsAreGone)
+{
+    const std::wstring path = trail_testing::makeTempFolder(L"chunks") + L"database.sq3";
+    std::string sql = std::string(host_support::archiveTableSql) + ";";
+    for (int i = 1; i <= 40; ++i)
+        sql += "INSERT INTO wtw_desc(contact_id,change_date) VALUES ('" + std::string(i % 2 ? "a" : "b") +
+               "'," + std::to_string(1765781880 + i) + ");";
+    sql += "DELETE FROM wtw_desc WHERE rowid BETWEEN 5 AND 9 OR rowid IN (20, 21) OR rowid > 36;";
+    execSql(path, sql);
+    std::vector<int64_t> every, ofA;
+    for (int64_t i = 1; i <= 36; ++i) {
+        if ((i >= 5 && i <= 9) || i == 20 || i == 21)
+            continue;
+        every.push_back(i);
+        if (i % 2)
+            ofA.push_back(i);
+    }
+    Database database(path);
+    const Snapshot snapshot = takeSnapshot(database);
+    ASSERT_FALSE(snapshot.order) << "one run, read ahead";
+    for (const int batch : {1, 2, 3, 5, 7, 100}) {
+        for (const bool newestFirst : {false, true}) {
+            for (const bool onlyA : {false, true}) {
+                SCOPED_TRACE("batches of " + std::to_string(batch) + (newestFirst ? ", newest first" : "") +
+                             (onlyA ? ", of a" : ""));
+                std::vector<int64_t> expected = onlyA ? ofA : every;
+                if (newestFirst)
+                    std::reverse(expected.begin(), expected.end());
+                double lastShare = -1;
+                EXPECT_EQ(readRowids(database, snapshot, newestFirst, batch, onlyA,
+                                     [&](double share) {
+                                         EXPECT_GE(share, lastShare);
+                                         lastShare = share;
+                                     }),
+                          expected);
+                EXPECT_DOUBLE_EQ(lastShare, 1.0);
+            }
+        }
+    }
+}
+
 // Rowids at both ends of 64 bits and far apart (a table edited by hand),
 // in one run or in five (the dates falling): no batch bound overflows, no
 // gap is walked, and the progress ends at the whole.
@@ -701,9 +747,9 @@ TEST(ReadChanges, EndsAReadAheadWhereTheVisitorOrTheArchiveFails)
     sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(writer);
     EXPECT_TRUE(locked);
-    // The first batch and at most the one read ahead of the lock.
+    // The first batch and at most the two read ahead of the lock.
     EXPECT_GE(visited, 2);
-    EXPECT_LE(visited, 4);
+    EXPECT_LE(visited, 6);
     EXPECT_EQ(readEveryChange(database).size(), 13u);
 }
 
