@@ -372,7 +372,7 @@ double shareRead(const Reader& reader, const Snapshot& snapshot)
 
 // The rows in rowid order, each batch read and then handed on.
 void readInTurn(const Database& database, const ReadRequest& request, int batch,
-                const std::function<void(Change&)>& visit,
+                const std::function<void(const Change&)>& visit,
                 const std::function<void(double)>& progress)
 {
     Reader reader(database, request);
@@ -583,7 +583,7 @@ struct RunCursor {
 // when the merge reaches its first date to its last, so no more runs hold
 // a batch at a time than overlap at one moment.
 void mergeRuns(Reader& reader, const ReadRequest& request, const DateOrder& order, int batch,
-               const std::function<void(Change&)>& visit,
+               const std::function<void(const Change&)>& visit,
                const std::function<void(double)>& progress)
 {
     const bool newestFirst = reader.newestFirst;
@@ -641,7 +641,7 @@ void mergeRuns(Reader& reader, const ReadRequest& request, const DateOrder& orde
 // Reads the rows of order's sorted keys, a batch of keys at a time.
 void readSorted(Reader& reader, const Database& database, const ReadRequest& request,
                 const std::vector<RowKey>& keys, int batch,
-                const std::function<void(Change&)>& visit,
+                const std::function<void(const Change&)>& visit,
                 const std::function<void(double)>& progress)
 {
     Statement listed(database, readListed);
@@ -979,7 +979,7 @@ Snapshot takeSnapshot(const Database& database, const MergeLimits& limits)
 }
 
 void readChanges(const Database& database, const ReadRequest& request,
-                 const std::function<void(Change&)>& visit,
+                 const std::function<void(const Change&)>& visit,
                  const std::function<void(double)>& progress)
 {
     const Snapshot& snapshot = request.snapshot;

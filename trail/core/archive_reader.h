@@ -88,18 +88,15 @@ struct ReadRequest {
     ReadOrder order = ReadOrder::byDate;
     // Only this contact's rows (the page's selection: by contact_id alone).
     std::optional<std::string> contactId;
-    int batchRows = 16384;   // the most rows a statement reads
+    int batchRows = 8192;   // the most rows a statement reads
 };
 
 // Calls visit for every row of the request, in its order. progress, when
 // given, is called after each batch with the share of the snapshot read
 // (0 to 1). Throws ArchiveError when a statement fails (for instance a lock
-// that outlasts the busy time-out); no row's values make it fail. The
-// change is the reader's own: visit may take its texts (swap them with
-// strings of its own, whose memory the reader uses again), as every row's
-// values are written anew.
+// that outlasts the busy time-out); no row's values make it fail.
 void readChanges(const Database& database, const ReadRequest& request,
-                 const std::function<void(Change&)>& visit,
+                 const std::function<void(const Change&)>& visit,
                  const std::function<void(double)>& progress = {});
 
 }  // namespace trail

@@ -288,7 +288,7 @@ FirstReportPass countAndDraw(const Database& database, const Snapshot& snapshot,
     read.snapshot = snapshot;
     readChanges(
         database, read,
-        [&](Change& change) {
+        [&](const Change& change) {
             const size_t number = numbers.numberOf(change);
             countChange(count, number, change);
             scanChange(scan, change, number);
@@ -321,12 +321,13 @@ FirstReportPass countAndDraw(const Database& database, const Snapshot& snapshot,
             if (!drawing)
                 countOnly();   // those waiting whole go first
             if (drawing) {
-                // What the walk and the history take, the texts taken from
-                // the reader: not the contact's id and network (nor does the
-                // period's filter look at them).
+                // What the walk and the history take: not the contact's id
+                // and network (nor does the period's filter look at them).
+                // Copied, not taken: texts swapped between the reader's
+                // batches and the queue would each grow to the longest.
                 Drawn& waiting = drawn.push();
                 waiting.contact = number;
-                takeShown(waiting.change, change);
+                copyShown(waiting.change, change);
             } else {
                 counted.push() = {number, change.seconds, change.statusCode, !takesPart(sessions, change)};
             }
