@@ -195,10 +195,17 @@ std::optional<int64_t> LocalOffsets::of(int64_t time)
     if (time >= from && time <= to)
         return offset;
     const std::optional<int64_t> found = localOffset(time);
+    if (!found)
+        return found;   // beyond local time: nothing near it is known either
+    // The hour on the side the times are going: later, or earlier for a
+    // read newest first. A time local time represents is far from the
+    // ends of 64 bits.
     constexpr int64_t hour = 3599;
-    if (found && time <= std::numeric_limits<int64_t>::max() - hour && localOffset(time + hour) == found) {
-        from = time;
-        to = time + hour;
+    const bool earlier = time < from;
+    const int64_t other = earlier ? time - hour : time + hour;
+    if (localOffset(other) == found) {
+        from = earlier ? other : time;
+        to = earlier ? time : other;
         offset = *found;
     }
     return found;

@@ -30,9 +30,9 @@ std::optional<TimeSpan> parseDateOption(std::string_view text);
 // The local clock's distance from UTC at the moment, in seconds (3600 in
 // CET); nothing where the C runtime's local time cannot represent it.
 std::optional<int64_t> localOffset(int64_t time);
-// The same for times that mostly come in order, asked of the C runtime
-// about twice an hour of them: an offset found at a moment and again at
-// the end of the hour from it holds between the two, as no two clock
+// The same for times that mostly come in order (or in reverse order),
+// asked of the C runtime about twice an hour of them: an offset found at a
+// moment and again an hour from it holds between the two, as no two clock
 // changes come within an hour (nor, as local times are found, within a day).
 struct LocalOffsets {
     int64_t from = 1;   // [from, to]: the moments known to have `offset`
