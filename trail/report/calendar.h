@@ -30,6 +30,18 @@ struct LocalMoment {
     int weekday = 0;                    // 0 Monday ... 6 Sunday
 };
 
+// The date of a moment, as a timeline's rows keep it (a few bytes each).
+struct LocalDate {
+    int year = 0;
+    signed char month = 0, day = 0;   // month 1-12, day 1-31
+    signed char weekday = 0;          // 0 Monday ... 6 Sunday
+};
+inline LocalDate dateOf(const LocalMoment& moment)
+{
+    return {moment.year, static_cast<signed char>(moment.month), static_cast<signed char>(moment.day),
+            static_cast<signed char>(moment.weekday)};
+}
+
 // False when the moment is not representable.
 bool localMoment(double seconds, LocalMoment& moment);
 

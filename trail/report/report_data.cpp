@@ -205,8 +205,8 @@ void openBand(TimelineTrack& track, const TimelineFrame& frame, LocalCalendar& c
         if (at > day.start)
             fillDay(track, frame, day.start, at);
     }
-    band.firstDay = calendar.dayOf(band.start).date;
-    band.lastDay = calendar.dayOf(justBefore(band.end)).date;
+    band.firstDay = dateOf(calendar.dayOf(band.start).date);
+    band.lastDay = dateOf(calendar.dayOf(justBefore(band.end)).date);
 }
 
 void closeBand(TimelineTrack& track, LocalCalendar& calendar)
@@ -219,6 +219,8 @@ void closeBand(TimelineTrack& track, LocalCalendar& calendar)
             piece.fromMinute = clockMinute(day, piece.start);
             piece.toMinute = piece.end >= band.end ? 24 * 60 : clockMinute(day, piece.end);
         }
+        // Kept to the end of the pass: no room beyond its pieces.
+        band.pieces.shrink_to_fit();
     }
     track.open = false;
     addRow(track, std::move(band));
@@ -273,8 +275,8 @@ void trackSpan(TimelineTrack& track, const TimelineFrame& frame, LocalCalendar& 
                 weeks.kind = TimelineRow::Kind::week;
                 weeks.start = from;
                 weeks.end = weeksEnd;
-                weeks.firstDay = calendar.dayOf(from).date;
-                weeks.lastDay = calendar.dayOf(justBefore(weeksEnd)).date;
+                weeks.firstDay = dateOf(calendar.dayOf(from).date);
+                weeks.lastDay = dateOf(calendar.dayOf(justBefore(weeksEnd)).date);
                 weeks.unknownSeconds = weeksEnd - from;
                 weeks.bands = static_cast<int>(std::lround((weeksEnd - from) / (7 * 86400.0)));
                 addRow(track, std::move(weeks));

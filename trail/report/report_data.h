@@ -89,8 +89,8 @@ struct TimelineRow {
     Kind kind = Kind::unknown;
     double start = 0;   // its days, [start, end)
     double end = 0;
-    LocalMoment firstDay;   // the dates of its first and last day
-    LocalMoment lastDay;
+    LocalDate firstDay;   // the dates of its first and last day
+    LocalDate lastDay;
     double groupSeconds[statusGroups] = {};   // week
     double knownSeconds = 0;                  // week, day, same
     double unknownSeconds = 0;                // week, day, same: within the period

@@ -130,7 +130,16 @@ std::string dateTimeText(const Words& words, double seconds)
     return localMoment(seconds, moment) ? words.dateTime(civil(moment)) : std::string();
 }
 
-std::string shortDate(const Words& words, const LocalMoment& day)
+CivilTime civil(const LocalDate& date)
+{
+    CivilTime time;
+    time.year = date.year;
+    time.month = date.month;
+    time.day = date.day;
+    return time;
+}
+
+std::string shortDate(const Words& words, const LocalDate& day)
 {
     const CivilTime time = civil(day);
     return words(Text::reportShortDate,
@@ -140,7 +149,7 @@ std::string shortDate(const Words& words, const LocalMoment& day)
 // "15.12–21.12" of a row's days, with whole dates "15.12.2025–21.12.2025".
 std::string daysText(const Words& words, const TimelineRow& row, bool whole)
 {
-    const auto day = [&](const LocalMoment& date) {
+    const auto day = [&](const LocalDate& date) {
         return whole ? words.date(civil(date)) : shortDate(words, date);
     };
     if (row.firstDay.year == row.lastDay.year && row.firstDay.month == row.lastDay.month &&

@@ -121,7 +121,7 @@ TrailRun runTrail(const std::vector<std::string>& arguments, bool console)
 
 namespace {
 
-std::string dayText(const trail::LocalMoment& day)
+std::string dayText(const trail::LocalDate& day)
 {
     char text[16];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d", day.year, day.month, day.day);
