@@ -328,6 +328,8 @@ FirstReportPass countAndDraw(const Database& database, const Snapshot& snapshot,
                 Drawn& waiting = drawn.push();
                 waiting.contact = number;
                 copyShown(waiting.change, change);
+                if (const ContactSection* section = sections[number].get())
+                    prefetchHistoryRow(*section);
             } else {
                 counted.push() = {number, change.seconds, change.statusCode, !takesPart(sessions, change)};
             }

@@ -179,6 +179,19 @@ struct ContactSection {
     std::unique_ptr<WeekHours> week;   // when it can have a chart
     History history;
 };
+// Asks for the history's row the change takes once it is walked (in a
+// full ring, the oldest) to be read into the cache meanwhile: a change
+// waits a little before it is walked, and a ring's rows lie far apart.
+inline void prefetchHistoryRow(const ContactSection& section)
+{
+    const History& history = section.history;
+    if (history.limit == 0 || history.rows.size() != history.limit)
+        return;
+    const char* row = reinterpret_cast<const char*>(&history.rows[history.oldest]);
+    for (size_t at = 0; at < sizeof(HistoryRow); at += 64)
+        __builtin_prefetch(row + at, 1);
+}
+
 // The memory a section takes, about.
 inline size_t sectionBytes(const ContactSection& section)
 {
