@@ -387,8 +387,9 @@ void readInTurn(const Database& database, const ReadRequest& request, int batch,
     }
 }
 
-// A batch of a read ahead: its rows as copied, and the share of the
-// snapshot read with it.
+// A batch of a read ahead: its rows, made into changes once its statement
+// has ended (by the thread that copied them, while they are in its
+// cache), and the share of the snapshot read with it.
 struct AheadBatch {
     std::vector<RawRow> rows;
     size_t count = 0;
@@ -501,6 +502,8 @@ private:
                 }
                 AheadBatch& filling = slotOf(index).batch;
                 const bool last = chunked_ ? readChunk(reader, index, filling) : readNext(reader, filling);
+                for (size_t i = 0; i < filling.count; ++i)
+                    readRow(filling.rows[i], reader.offsets);
                 {
                     const std::lock_guard<std::mutex> lock(mutex_);
                     slotOf(index).ready = true;
@@ -1005,10 +1008,9 @@ void readChanges(const Database& database, const ReadRequest& request,
         readInTurn(database, request, batch, visit, progress);
         return;
     }
-    LocalOffsets offsets;
     while (AheadBatch* rows = ahead->next()) {
         for (size_t i = 0; i < rows->count; ++i)
-            visit(readRow(rows->rows[i], offsets));
+            visit(rows->rows[i].change);
         if (progress)
             progress(rows->share);
         ahead->giveBack(rows);
