@@ -12,6 +12,7 @@
 
 #include "archive/utf16_text.h"
 #include "common/archive_file.h"
+#include "common/file_system.h"
 #include "common/text.h"
 
 #include <sqlite3.h>
@@ -333,6 +334,39 @@ TEST(ReadChanges, ReadsAheadInChunksOfRowidsWhateverRowsAreGone)
             }
         }
     }
+}
+
+// A WAL archive with changes in its -wal only (a messenger that ended
+// without its last checkpoint): the second connection reads what the
+// first does, the log's rows as well.
+TEST(ReadChanges, ReadsTheLogOfAWalArchiveOnBothConnections)
+{
+    const std::wstring path = trail_testing::makeTempFolder(L"chunks-wal") + L"database.sq3";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open16(path.c_str(), &db), SQLITE_OK);
+    std::string sql = "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;" +
+                      std::string(host_support::archiveTableSql) + ";";
+    for (int i = 1; i <= 20; ++i) {
+        sql += "INSERT INTO wtw_desc(contact_id,change_date) VALUES ('a'," +
+               std::to_string(1765781880 + i) + ");";
+        if (i == 10)
+            sql += "PRAGMA wal_checkpoint(TRUNCATE);";
+    }
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_close(db);
+    std::string log;
+    ASSERT_TRUE(host_support::readFile(path + L"-wal", log) && !log.empty());
+
+    Database database(path);
+    const Snapshot snapshot = takeSnapshot(database);
+    ASSERT_FALSE(snapshot.order) << "one run, read ahead";
+    std::vector<int64_t> every;
+    for (int64_t i = 1; i <= 20; ++i)
+        every.push_back(i);
+    EXPECT_EQ(readRowids(database, snapshot, false, 3, false), every);
+    std::reverse(every.begin(), every.end());
+    EXPECT_EQ(readRowids(database, snapshot, true, 3, false), every);
 }
 
 // Rowids at both ends of 64 bits and far apart (a table edited by hand),
