@@ -420,6 +420,7 @@ public:
             total_ = chunks_;
         }
         range_ = {snapshot.firstRowid, snapshot.lastRowid, false};
+        firstRows_ = static_cast<size_t>(std::clamp<int64_t>(snapshot.rows, 1, batch));
         threads_.reserve(2);
         threads_.emplace_back([this, &database] { read(database); });
         if (!chunked_ || chunks_ < 2)
@@ -501,6 +502,9 @@ private:
                     index = taken_++;
                 }
                 AheadBatch& filling = slotOf(index).batch;
+                // Room for its rows at once, not moved as the batch grows.
+                if (filling.rows.empty())
+                    filling.rows.reserve(firstRows_);
                 const bool last = chunked_ ? readChunk(reader, index, filling) : readNext(reader, filling);
                 for (size_t i = 0; i < filling.count; ++i)
                     readRow(filling.rows[i], reader.offsets);
@@ -561,6 +565,7 @@ private:
     bool chunked_ = false;
     int64_t chunks_ = 0;
     Range range_;   // unchunked: what is still to read, by its one thread
+    size_t firstRows_ = 1;   // the rows a batch makes room for when first filled
     std::array<Slot, slots> slots_;
     std::mutex mutex_;
     std::condition_variable changed_;
