@@ -13,7 +13,6 @@
 #include <condition_variable>
 #include <cstring>
 #include <cwchar>
-#include <deque>
 #include <exception>
 #include <iterator>
 #include <limits>
