@@ -57,7 +57,7 @@ void addRow(TimelineTrack& track, TimelineRow band)
             return;
         }
         band.kind = TimelineRow::Kind::unknown;
-        band.pieces = {};
+        band.pieces = std::vector<TimelinePiece>();
         band.sameSerial = 0;
         track.bytes += sizeof(TimelineRow);
         rows.push_back(std::move(band));
@@ -68,7 +68,7 @@ void addRow(TimelineTrack& track, TimelineRow band)
         if (last.kind != TimelineRow::Kind::unknown && last.sameSerial == band.sameSerial) {
             if (last.kind != TimelineRow::Kind::same) {
                 last.kind = TimelineRow::Kind::same;
-                last.pieces = {};
+                last.pieces = std::vector<TimelinePiece>();
                 last.bands = 1;
             }
             last.end = band.end;
@@ -79,6 +79,10 @@ void addRow(TimelineTrack& track, TimelineRow band)
             return;
         }
     }
+    // Only a line of one status shows a description: a row whose known
+    // time is in more than one keeps none (nor its memory).
+    if (band.sameSerial == 0)
+        band.description = std::string();
     track.bytes += sizeof(TimelineRow) + band.pieces.size() * sizeof(TimelinePiece) +
                    band.description.size();
     rows.push_back(std::move(band));
