@@ -432,13 +432,6 @@ void copyShown(Change& kept, const Change& change)
     kept.description = change.description;
 }
 
-void takeShown(Change& kept, Change& change)
-{
-    copyShownValues(kept, change);
-    kept.codeText.swap(change.codeText);
-    kept.description.swap(change.description);
-}
-
 void keepChange(History& history, const Change& change, bool atLogin)
 {
     keepRow(history, change, atLogin, [&](Change& kept) { copyShown(kept, change); });
@@ -446,7 +439,11 @@ void keepChange(History& history, const Change& change, bool atLogin)
 
 void takeChange(History& history, Change& change, bool atLogin)
 {
-    keepRow(history, change, atLogin, [&](Change& kept) { takeShown(kept, change); });
+    keepRow(history, change, atLogin, [&](Change& kept) {
+        copyShownValues(kept, change);
+        kept.codeText.swap(change.codeText);
+        kept.description.swap(change.description);
+    });
 }
 
 void sectionSpan(ContactSection& section, const TimelineFrame& frame, LocalCalendar& calendar,

@@ -162,8 +162,6 @@ void takeChange(History& history, Change& change, bool atLogin);
 // texts as well.
 void copyShown(Change& kept, const Change& change);
 void copyShownValues(Change& kept, const Change& change);
-// The same, taking the change's texts: it gets those of `kept` in exchange.
-void takeShown(Change& kept, Change& change);
 // The rows kept, newest first.
 template <class Visit>
 void forEachNewestFirst(const History& history, Visit visit)

@@ -15,8 +15,8 @@
 #include <optional>
 #include <ostream>
 #include <string>
-#include <utility>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace trail {
