@@ -700,7 +700,7 @@ void writeReport(std::ostream& out, const Database& database, const Snapshot& sn
     const auto writeSection = [&](std::ostream& to, size_t index, const ContactReport& contact,
                                   const ContactSection& section, const HistoryRows& history) {
         writeContactStart(to, index, contact, period, words);
-        writeTimeline(to, section.timeline.rows, words);
+        writeTimeline(to, section.timeline, words);
         writeWeekChart(to, section.week.get(), contact.time, words);
         beginHistory(to, request.collapse, words);
         const uint64_t leftOut = history(

@@ -42,67 +42,110 @@ int clockMinute(const LocalDay& day, double at)
 // ---------------------------------------------------------------------------
 // Rows of the timeline, as its bands are done.
 
-void addRow(TimelineTrack& track, TimelineRow band)
+// A week band's statuses as it is drawn: the groups with known time, and
+// the whole percent of the known time each reaches with those before it.
+void shareWeek(TimelineRow& row, const TimelineBand& band)
+{
+    for (int group = 1; group < statusGroups; ++group)
+        if (isAvailableSlot(group))
+            row.onlineSeconds += band.groupSeconds[group];
+    double reached = 0;
+    for (int step = 1; step <= statusGroups; ++step) {
+        const int group = step % statusGroups;
+        if (!(band.groupSeconds[group] > 0))
+            continue;
+        row.groupsShown |= static_cast<uint8_t>(1u << group);
+        reached += band.groupSeconds[group];
+        row.reached[group] = static_cast<uint8_t>(std::lround(100 * reached / band.knownSeconds));
+    }
+}
+
+// The row a band is shown as; a day band's pieces are in the track from
+// firstPiece on.
+TimelineRow rowOf(TimelineTrack& track, const TimelineBand& band, size_t firstPiece)
+{
+    TimelineRow row;
+    row.kind = band.kind;
+    row.firstDay = band.firstDay;
+    row.lastDay = band.lastDay;
+    row.knownSeconds = band.knownSeconds;
+    row.sameSerial = band.sameSerial;
+    row.group = static_cast<uint8_t>(band.group);
+    row.bands = band.bands;
+    if (band.kind == TimelineRow::Kind::week)
+        shareWeek(row, band);
+    if (band.kind == TimelineRow::Kind::day) {
+        row.daySeconds = band.end - band.start;
+        row.firstPiece = static_cast<uint32_t>(firstPiece);
+        row.pieceCount = static_cast<uint32_t>(track.pieces.size() - firstPiece);
+    }
+    // Only a line of one status shows a description.
+    if (band.sameSerial != 0 && !band.description.empty()) {
+        track.descriptions.push_back(band.description);
+        row.description = static_cast<uint32_t>(track.descriptions.size());
+    }
+    return row;
+}
+
+// A band done, into the track's rows: a row of its own, or a line it
+// lengthens. Its pieces (in the track from firstPiece on) stay only with a
+// day band of its own.
+void addRow(TimelineTrack& track, const TimelineBand& band, size_t firstPiece)
 {
     std::vector<TimelineRow>& rows = track.rows;
     if (!(band.knownSeconds > 0)) {
+        track.pieces.resize(firstPiece);
         if (rows.empty())
             return;   // before the contact's first known time
         TimelineRow& last = rows.back();
         if (last.kind == TimelineRow::Kind::unknown) {
-            last.end = band.end;
             last.lastDay = band.lastDay;
-            last.unknownSeconds += band.unknownSeconds;
             last.bands += band.bands;
             return;
         }
-        band.kind = TimelineRow::Kind::unknown;
-        band.pieces = std::vector<TimelinePiece>();
-        band.sameSerial = 0;
+        TimelineRow row;
+        row.kind = TimelineRow::Kind::unknown;
+        row.firstDay = band.firstDay;
+        row.lastDay = band.lastDay;
+        row.bands = band.bands;
         track.bytes += sizeof(TimelineRow);
-        rows.push_back(std::move(band));
+        rows.push_back(row);
         return;
     }
     if (band.sameSerial != 0 && !rows.empty()) {
         TimelineRow& last = rows.back();
         if (last.kind != TimelineRow::Kind::unknown && last.sameSerial == band.sameSerial) {
             if (last.kind != TimelineRow::Kind::same) {
+                // The last row's pieces are the track's last.
+                if (last.kind == TimelineRow::Kind::day)
+                    firstPiece = last.firstPiece;
                 last.kind = TimelineRow::Kind::same;
-                last.pieces = std::vector<TimelinePiece>();
+                last.pieceCount = 0;
                 last.bands = 1;
             }
-            last.end = band.end;
+            track.pieces.resize(firstPiece);
             last.lastDay = band.lastDay;
             last.knownSeconds += band.knownSeconds;
-            last.unknownSeconds += band.unknownSeconds;
             last.bands += band.bands;
             return;
         }
     }
-    // Only a line of one status shows a description: a row whose known
-    // time is in more than one keeps none (nor its memory).
-    if (band.sameSerial == 0)
-        band.description = std::string();
-    track.bytes += sizeof(TimelineRow) + band.pieces.size() * sizeof(TimelinePiece) +
-                   band.description.size();
-    rows.push_back(std::move(band));
+    rows.push_back(rowOf(track, band, firstPiece));
+    track.bytes += sizeof(TimelineRow) + rows.back().pieceCount * sizeof(TimelinePiece) +
+                   (rows.back().description != 0 ? band.description.size() : 0);
 }
 
 // ---------------------------------------------------------------------------
 // Quarter hours of a day band.
 
-void appendPiece(TimelineRow& band, double start, double end, int shade)
+void appendPiece(TimelineBand& band, double start, double end, int shade)
 {
-    std::vector<TimelinePiece>& pieces = band.pieces;
+    std::vector<TimelineBand::Piece>& pieces = band.pieces;
     if (!pieces.empty() && pieces.back().end == start && pieces.back().shade == shade) {
         pieces.back().end = end;
         return;
     }
-    TimelinePiece piece;
-    piece.start = start;
-    piece.end = end;
-    piece.shade = shade;
-    pieces.push_back(piece);
+    pieces.push_back({start, end, shade});
 }
 
 // The quarter hour is done: it shows the colour that held longest in it,
@@ -122,7 +165,7 @@ void closeQuarter(TimelineTrack& track)
 // [from, to) of the open day band in one colour.
 void feedQuarters(TimelineTrack& track, double from, double to, int shade)
 {
-    TimelineRow& band = track.band;
+    TimelineBand& band = track.band;
     while (from < to) {
         if (track.inQuarter && from >= track.quarterEnd)
             closeQuarter(track);
@@ -157,10 +200,8 @@ void feedQuarters(TimelineTrack& track, double from, double to, int shade)
 void addToBand(TimelineTrack& track, double from, double to, int shade, uint32_t serial,
                std::string_view description)
 {
-    TimelineRow& band = track.band;
-    if (shade == unknownShade) {
-        band.unknownSeconds += to - from;
-    } else if (shade < statusGroups) {
+    TimelineBand& band = track.band;
+    if (shade < statusGroups) {
         // The band's known time in one status while it is; 0 once it is not.
         if (band.knownSeconds == 0) {
             band.sameSerial = serial;
@@ -192,8 +233,11 @@ void fillDay(TimelineTrack& track, const TimelineFrame& frame, double from, doub
 
 void openBand(TimelineTrack& track, const TimelineFrame& frame, LocalCalendar& calendar, double at)
 {
-    TimelineRow& band = track.band;
-    band = TimelineRow{};
+    TimelineBand& band = track.band;
+    std::vector<TimelineBand::Piece> pieces = std::move(band.pieces);   // their memory, again
+    pieces.clear();
+    band = TimelineBand{};
+    band.pieces = std::move(pieces);
     track.open = true;
     track.inQuarter = false;
     if (at < frame.daysStart) {
@@ -215,19 +259,24 @@ void openBand(TimelineTrack& track, const TimelineFrame& frame, LocalCalendar& c
 
 void closeBand(TimelineTrack& track, LocalCalendar& calendar)
 {
-    TimelineRow& band = track.band;
+    const TimelineBand& band = track.band;
+    const size_t firstPiece = track.pieces.size();
     if (band.kind == TimelineRow::Kind::day) {
         closeQuarter(track);
         const LocalDay& day = calendar.dayOf(band.start);
-        for (TimelinePiece& piece : band.pieces) {
-            piece.fromMinute = clockMinute(day, piece.start);
-            piece.toMinute = piece.end >= band.end ? 24 * 60 : clockMinute(day, piece.end);
+        for (const TimelineBand::Piece& piece : band.pieces) {
+            TimelinePiece shown;
+            shown.shade = static_cast<uint8_t>(piece.shade);
+            shown.quarters = static_cast<uint8_t>(
+                std::min(255L, std::lround((piece.end - piece.start) / quarterHour)));
+            shown.fromMinute = static_cast<uint16_t>(clockMinute(day, piece.start));
+            shown.toMinute = static_cast<uint16_t>(
+                piece.end >= band.end ? 24 * 60 : clockMinute(day, piece.end));
+            track.pieces.push_back(shown);
         }
-        // Kept to the end of the pass: no room beyond its pieces.
-        band.pieces.shrink_to_fit();
     }
     track.open = false;
-    addRow(track, std::move(band));
+    addRow(track, band, firstPiece);
 }
 
 }  // namespace
@@ -266,24 +315,22 @@ void trackSpan(TimelineTrack& track, const TimelineFrame& frame, LocalCalendar& 
             closeBand(track, calendar);
         if (!track.open)
             openBand(track, frame, calendar, at);
-        TimelineRow& band = track.band;
+        TimelineBand& band = track.band;
         if (band.kind == TimelineRow::Kind::week && shade == unknownShade && end > band.end) {
             // Whole weeks without known time are counted, not walked through.
-            band.unknownSeconds += band.end - at;
             const double weeksEnd = std::min(calendar.weekOf(end).start, frame.daysStart);
             const double from = band.end;
             closeBand(track, calendar);
             at = from;
             if (weeksEnd > from) {
-                TimelineRow weeks;
+                TimelineBand weeks;
                 weeks.kind = TimelineRow::Kind::week;
                 weeks.start = from;
                 weeks.end = weeksEnd;
                 weeks.firstDay = dateOf(calendar.dayOf(from).date);
                 weeks.lastDay = dateOf(calendar.dayOf(justBefore(weeksEnd)).date);
-                weeks.unknownSeconds = weeksEnd - from;
                 weeks.bands = static_cast<int>(std::lround((weeksEnd - from) / (7 * 86400.0)));
-                addRow(track, std::move(weeks));
+                addRow(track, weeks, track.pieces.size());
                 at = weeksEnd;
             }
             continue;
@@ -304,6 +351,12 @@ void finishTrack(TimelineTrack& track, const TimelineFrame& frame, LocalCalendar
     }
     while (!track.rows.empty() && track.rows.back().kind == TimelineRow::Kind::unknown)
         track.rows.pop_back();
+}
+
+const std::string& descriptionOf(const TimelineTrack& track, const TimelineRow& row)
+{
+    static const std::string none;
+    return row.description != 0 ? track.descriptions[row.description - 1] : none;
 }
 
 // ---------------------------------------------------------------------------

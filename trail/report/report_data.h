@@ -72,39 +72,69 @@ inline constexpr int shades = statusGroups + 2;
 // A piece of a day band: whole quarter hours (but at the day's edges) in
 // one colour.
 struct TimelinePiece {
-    double start = 0;
-    double end = 0;
-    int shade = unknownShade;
-    int fromMinute = 0;   // the local clock at its start and end, minutes
-    int toMinute = 0;     // since midnight (1440 at the midnight after)
+    uint8_t shade = unknownShade;
+    uint8_t quarters = 0;      // its length in quarter hours, to the nearest
+    uint16_t fromMinute = 0;   // the local clock at its start and end, minutes
+    uint16_t toMinute = 0;     // since midnight (1440 at the midnight after)
 };
 
+// A row of the timeline as it is shown. A report over a year keeps some
+// fifty of them for each contact until its pass ends, so a row holds only
+// what the page shows of it: a week band its statuses' shares as they are
+// drawn, a day band its pieces in its track.
 struct TimelineRow {
-    enum class Kind {
-        week,      // a week band: each status group's known time in it
+    enum class Kind : uint8_t {
+        week,      // a week band: each status group's share of its known time
         day,       // a day band: its pieces
         same,      // days or weeks with all their known time in one status
         unknown,   // days or weeks without known time
     };
     Kind kind = Kind::unknown;
-    double start = 0;   // its days, [start, end)
-    double end = 0;
+    uint8_t group = 0;   // same: the status
+    // week: the status groups with known time in it (a bit each), and the
+    // share of the known time each reaches with those before it in the
+    // legend's order (1 to 7, then 0), in whole percents: rounded sums, so
+    // that no error adds up.
+    uint8_t groupsShown = 0;
+    uint8_t reached[statusGroups] = {};
     LocalDate firstDay;   // the dates of its first and last day
     LocalDate lastDay;
-    double groupSeconds[statusGroups] = {};   // week
-    double knownSeconds = 0;                  // week, day, same
-    double unknownSeconds = 0;                // week, day, same: within the period
-    std::vector<TimelinePiece> pieces;        // day
-    uint32_t sameSerial = 0;   // week, day, same: all its known time in this status; 0 when not
-    int group = 0;             // same: the status and its description (cut
-    std::string description;   // to lineDescriptionLength)
-    int bands = 1;             // same, unknown: the days and weeks it stands for
+    double knownSeconds = 0;    // week, day, same
+    double onlineSeconds = 0;   // week: of the known time, online
+    double daySeconds = 0;      // day: its length (23 or 25 hours when the clock changes)
+    uint32_t sameSerial = 0;    // week, day, same: all its known time in this status; 0 when not
+    int bands = 1;              // same, unknown: the days and weeks it stands for
+    uint32_t firstPiece = 0;    // day: its pieces, track.pieces[firstPiece] on
+    uint32_t pieceCount = 0;
+    uint32_t description = 0;   // its status's description (cut to lineDescriptionLength):
+                                // 1 + its index in the track's; 0: none
+};
+
+// A band in the making: the time of each colour in it, to the second.
+struct TimelineBand {
+    TimelineRow::Kind kind = TimelineRow::Kind::unknown;
+    double start = 0;   // its days, [start, end)
+    double end = 0;
+    LocalDate firstDay;
+    LocalDate lastDay;
+    double groupSeconds[statusGroups] = {};
+    double knownSeconds = 0;
+    uint32_t sameSerial = 0;   // as a row's
+    int group = 0;
+    std::string description;
+    int bands = 1;
+    struct Piece {
+        double start = 0;
+        double end = 0;
+        int shade = unknownShade;
+    };
+    std::vector<Piece> pieces;   // day
 };
 
 // One contact's timeline in the making: its walk's spans in order.
 struct TimelineTrack {
     bool open = false;   // a band in the making
-    TimelineRow band;
+    TimelineBand band;
     double fedUntil = 0;
     // The quarter hour in the making (day bands): how long each colour
     // held in it.
@@ -113,8 +143,12 @@ struct TimelineTrack {
     double quarterEnd = 0;
     double quarter[shades] = {};
     std::vector<TimelineRow> rows;   // done
-    size_t bytes = 0;                // what the rows take, about
+    std::vector<TimelinePiece> pieces;       // of the rows' day bands, in order
+    std::vector<std::string> descriptions;   // of the rows with one
+    size_t bytes = 0;                        // what the rows take, about
 };
+// A row's description, kept in its track.
+const std::string& descriptionOf(const TimelineTrack& track, const TimelineRow& row);
 void trackSpan(TimelineTrack& track, const TimelineFrame& frame, LocalCalendar& calendar,
                const StatusSpan& span);
 // After the contact's last span: the last band done, the bands without

@@ -454,32 +454,25 @@ namespace {
 // that no error adds up); its title in words, the known time beside.
 void writeWeekBand(std::ostream& out, const TimelineRow& row, const Words& words)
 {
-    double online = 0;
-    for (int group = 1; group < statusGroups; ++group)
-        if (isAvailableSlot(group))
-            online += row.groupSeconds[group];
     out << "<div title=\"";
-    text(out, words(Text::reportWeekTitle,
-                    {daysText(words, row, true), words.percent(online, row.knownSeconds, 0)}));
+    text(out, words(Text::reportWeekTitle, {daysText(words, row, true),
+                                            words.percent(row.onlineSeconds, row.knownSeconds, 0)}));
     out << "\"><b>";
     text(out, daysText(words, row, false));
     out << "</b><i style=\"background:";
     int groups[statusGroups];   // in the legend's order: 1 to 7, then 0
     size_t count = 0;
     for (int step = 1; step <= statusGroups; ++step)
-        if (row.groupSeconds[step % statusGroups] > 0)
+        if (row.groupsShown & (1u << (step % statusGroups)))
             groups[count++] = step % statusGroups;
     if (count == 1) {
         out << statusColours[groups[0]];
     } else {
         out << "linear-gradient(90deg";
-        double reached = 0;
         for (size_t i = 0; i < count; ++i) {
             out << ',' << statusColours[groups[i]] << " 0";
-            if (i + 1 < count) {
-                reached += row.groupSeconds[groups[i]];
-                out << ' ' << std::lround(100 * reached / row.knownSeconds) << '%';
-            }
+            if (i + 1 < count)
+                out << ' ' << int{row.reached[groups[i]]} << '%';
         }
         out << ')';
     }
@@ -504,7 +497,8 @@ void pieceTitle(std::string& title, const TimelinePiece& piece, const Words& wor
 
 // A day band: a piece per stretch of quarter hours, as long as its day (23
 // or 25 hours when the clock changes).
-void writeDayBand(std::ostream& out, const TimelineRow& row, const Words& words)
+void writeDayBand(std::ostream& out, const TimelineTrack& track, const TimelineRow& row,
+                  const Words& words)
 {
     const CivilTime day = civil(row.firstDay);
     out << "<div title=\"";
@@ -512,22 +506,21 @@ void writeDayBand(std::ostream& out, const TimelineRow& row, const Words& words)
     out << "\"><b>";
     text(out, std::string(words.weekdayShort(row.firstDay.weekday)) + " " + shortDate(words, row.firstDay));
     out << "</b><i";
-    const double hours = (row.end - row.start) / 3600;
+    const double hours = row.daySeconds / 3600;
     if (std::fabs(hours - 24) > 0.01)
         out << " style=flex-basis:" << std::lround(dayWidth * hours / 24) << "px";
     out << '>';
     std::string title;
-    for (const TimelinePiece& piece : row.pieces) {
-        const long quarters =
-            std::max(1L, std::min(static_cast<long>(mostQuarters),
-                                  std::lround((piece.end - piece.start) / quarterHour)));
+    for (uint32_t at = row.firstPiece; at < row.firstPiece + row.pieceCount; ++at) {
+        const TimelinePiece& piece = track.pieces[at];
+        const int quarters = std::max(1, std::min(mostQuarters, int{piece.quarters}));
         out << "<i class=\"";
         if (piece.shade == unknownShade)
             out << 'u';
         else if (piece.shade == outsideShade)
             out << 'o';
         else
-            out << 's' << piece.shade;
+            out << 's' << int{piece.shade};
         out << " f" << quarters << "\" title=\"";
         pieceTitle(title, piece, words);
         text(out, title);
@@ -545,8 +538,9 @@ void writeLine(std::ostream& out, const std::string& line)
 
 }  // namespace
 
-void writeTimeline(std::ostream& out, const std::vector<TimelineRow>& rows, const Words& words)
+void writeTimeline(std::ostream& out, const TimelineTrack& track, const Words& words)
 {
+    const std::vector<TimelineRow>& rows = track.rows;
     out << "<h3>" << words(Text::reportTimelineHeading) << "</h3>\n<div class=tl>\n";
     if (rows.empty())
         writeLine(out, words(Text::reportNoKnownTime));
@@ -570,12 +564,12 @@ void writeTimeline(std::ostream& out, const std::vector<TimelineRow>& rows, cons
             writeWeekBand(out, row, words);
             break;
         case TimelineRow::Kind::day:
-            writeDayBand(out, row, words);
+            writeDayBand(out, track, row, words);
             break;
         case TimelineRow::Kind::same:
             writeLine(out, words(Text::reportSameLine,
                                  {daysText(words, row, true),
-                                  statusWithDescription(words, row.group, row.description),
+                                  statusWithDescription(words, row.group, descriptionOf(track, row)),
                                   hoursText(words, row.knownSeconds)}));
             break;
         case TimelineRow::Kind::unknown:

@@ -36,7 +36,7 @@ void writeOverview(std::ostream& out, const std::vector<ContactReport>& contacts
 // the overview (its anchor).
 void writeContactStart(std::ostream& out, size_t index, const ContactReport& contact,
                        const Period& period, const Words& words);
-void writeTimeline(std::ostream& out, const std::vector<TimelineRow>& rows, const Words& words);
+void writeTimeline(std::ostream& out, const TimelineTrack& track, const Words& words);
 // The chart where weekChartShown; a line where the known time has statuses
 // of one kind only (never online, or always); nothing for one status.
 void writeWeekChart(std::ostream& out, const WeekHours* week, const ContactTime& time,

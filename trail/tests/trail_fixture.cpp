@@ -142,7 +142,7 @@ std::string shadeText(int shade)
 
 }  // namespace
 
-std::string timelineRowText(const trail::TimelineRow& row)
+std::string timelineRowText(const trail::TimelineTrack& track, const trail::TimelineRow& row)
 {
     using Kind = trail::TimelineRow::Kind;
     const std::string days = dayText(row.firstDay) + " - " + dayText(row.lastDay);
@@ -152,7 +152,10 @@ std::string timelineRowText(const trail::TimelineRow& row)
         static const char* const weekdays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
         text = dayText(row.firstDay) + " " + weekdays[row.firstDay.weekday] + ":";
         const char* separator = " ";
-        for (const trail::TimelinePiece& piece : row.pieces) {
+        if (size_t{row.firstPiece} + row.pieceCount > track.pieces.size())
+            return text + " pieces beyond the track's";
+        for (uint32_t at = row.firstPiece; at < row.firstPiece + row.pieceCount; ++at) {
+            const trail::TimelinePiece& piece = track.pieces[at];
             char clock[32];
             std::snprintf(clock, sizeof clock, "%02d:%02d-%02d:%02d", piece.fromMinute / 60,
                           piece.fromMinute % 60, piece.toMinute / 60, piece.toMinute % 60);
@@ -162,16 +165,20 @@ std::string timelineRowText(const trail::TimelineRow& row)
         break;
     }
     case Kind::week: {
-        text = "week " + days + ":";
+        // Each status's share of the known time, in whole percents.
+        text = "week " + days + ": " + hoursText(row.knownSeconds) + ", " +
+               hoursText(row.onlineSeconds) + " online:";
         const char* separator = " ";
-        for (int step = 1; step <= trail::statusGroups; ++step)
-            if (row.groupSeconds[step % trail::statusGroups] > 0) {
-                text += separator + std::to_string(step % trail::statusGroups) + " " +
-                        hoursText(row.groupSeconds[step % trail::statusGroups]);
+        int reached = 0;
+        for (int step = 1; step <= trail::statusGroups; ++step) {
+            const int group = step % trail::statusGroups;
+            if (row.groupsShown & (1u << group)) {
+                text += separator + std::to_string(group) + " " +
+                        std::to_string(row.reached[group] - reached) + "%";
+                reached = row.reached[group];
                 separator = ", ";
             }
-        if (row.unknownSeconds > 0)
-            text += separator + std::string("? ") + hoursText(row.unknownSeconds);
+        }
         break;
     }
     case Kind::same:
@@ -213,7 +220,7 @@ std::vector<std::string> timelineOf(const std::vector<PlainChange>& changes,
 
     std::vector<std::string> rows;
     for (const trail::TimelineRow& row : track.rows)
-        rows.push_back(timelineRowText(row));
+        rows.push_back(timelineRowText(track, row));
     return rows;
 }
 

@@ -66,8 +66,9 @@ std::string readFile(const std::wstring& path);
 // period given: a line a row.
 //   "2025-12-15 Mon: 00:00-06:00 1, 06:00-24:00 ?"   a day band's pieces (a
 //                    status group, ? unknown, - outside the period)
-//   "week 2025-12-01 - 2025-12-07: 1 30h, 7 10h, ? 128h"   its known time in
-//                    each status group, its unknown time
+//   "week 2025-12-01 - 2025-12-07: 40h, 30h online: 1 75%, 7 25%"   its known
+//                    time, of it online, and each status group's share as
+//                    the band is drawn
 //   "same 2025-12-01 - 2025-12-14: 1, 120h known"
 //   "none 2025-11-01 - 2025-11-30"
 struct PlainChange {
@@ -75,7 +76,7 @@ struct PlainChange {
     const char* contact;
     int32_t status;
 };
-std::string timelineRowText(const trail::TimelineRow& row);
+std::string timelineRowText(const trail::TimelineTrack& track, const trail::TimelineRow& row);
 std::vector<std::string> timelineOf(const std::vector<PlainChange>& changes,
                                     const std::string& contact,
                                     const std::optional<std::pair<double, double>>& period = {});

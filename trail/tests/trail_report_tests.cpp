@@ -625,7 +625,7 @@ std::map<std::string, SectionFacts> reportData(const trail_testing::FixtureProfi
                         const trail::ContactSection& section, const trail::HistoryRows& history) {
         SectionFacts& each = facts[contact.summary.contactId];
         for (const trail::TimelineRow& row : section.timeline.rows)
-            each.timeline.push_back(trail_testing::timelineRowText(row));
+            each.timeline.push_back(trail_testing::timelineRowText(section.timeline, row));
         each.chart = section.week && trail::weekChartShown(contact.time);
         if (each.chart && firstChart) {
             *firstChart = *section.week;
@@ -656,10 +656,10 @@ TEST(TrailReportData, DrawsRecentDaysAndTheWeeksBeforeThemAtBoundedResolution)
     // by her three statuses; the week the messenger did not run one line.
     const std::vector<std::string>& ala = facts.at("ala").timeline;
     ASSERT_EQ(ala.size(), 8u + 14u);
-    EXPECT_EQ(ala[0], "week 2025-10-06 - 2025-10-12: 1 57h, 3 57h, 7 54h");
+    EXPECT_EQ(ala[0], "week 2025-10-06 - 2025-10-12: 168h, 114h online: 1 34%, 3 34%, 7 32%");
     EXPECT_EQ(ala[3], "none 2025-10-27 - 2025-11-02");
-    EXPECT_EQ(ala[4], "week 2025-11-03 - 2025-11-09: 1 42h, 3 39h, 7 39h, ? 48h");
-    EXPECT_EQ(ala[7], "week 2025-11-24 - 2025-11-30: 1 57h, 3 54h, 7 57h");
+    EXPECT_EQ(ala[4], "week 2025-11-03 - 2025-11-09: 120h, 81h online: 1 35%, 3 33%, 7 32%");
+    EXPECT_EQ(ala[7], "week 2025-11-24 - 2025-11-30: 168h, 111h online: 1 34%, 3 32%, 7 34%");
     EXPECT_EQ(ala[8], "2025-12-01 Mon: 00:00-03:00 3, 03:00-06:00 7, 06:00-09:00 1, 09:00-12:00 3, "
                       "12:00-15:00 7, 15:00-18:00 1, 18:00-21:00 3, 21:00-24:00 7");
     // The period ends with the archive's last change, at 21:00.
@@ -787,8 +787,11 @@ TEST_F(TrailReport, MakeASectionForEachContactWithAChangeInThePeriod)
     EXPECT_FLOAT_EQ(chart.available[4][13], 0);
     EXPECT_FLOAT_EQ(chart.known[1][12], 0);
     // Kuba's status before a silence holds on the Saturday, one status in a
-    // line: the two days are one.
-    EXPECT_EQ(facts.at("10203040").timeline.back(), "same 2025-12-19 - 2025-12-20: 7, 10.2h known");
+    // line: the two days are one, and the Monday's pieces stay as they were.
+    EXPECT_EQ(facts.at("10203040").timeline,
+              (std::vector<std::string>{"2025-12-15 Mon: 00:00-07:00 -, 07:00-16:00 3, 16:00-24:00 ?",
+                                        "none 2025-12-16 - 2025-12-18",
+                                        "same 2025-12-19 - 2025-12-20: 7, 10.2h known"}));
 }
 
 // ---------------------------------------------------------------------------
