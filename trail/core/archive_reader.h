@@ -88,7 +88,7 @@ struct ReadRequest {
     ReadOrder order = ReadOrder::byDate;
     // Only this contact's rows (the page's selection: by contact_id alone).
     std::optional<std::string> contactId;
-    int batchRows = 8192;   // the most rows a statement reads
+    int batchRows = 4096;   // the most rows a statement reads
 };
 
 // Calls visit for every row of the request, in its order. progress, when
