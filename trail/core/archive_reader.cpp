@@ -782,11 +782,11 @@ DateRuns readDateRuns(const Database& database, int64_t first, int64_t last, siz
 }
 
 // The rowids a part of the light pass reads at least, and the most parts:
-// from 100,000 rowids on the pass is read in four parts, so that what it
+// from 100,000 rowids on the pass is read in eight parts, so that what it
 // takes (a connection and a statement's mapped pages a part) is the same
 // for every large table.
-constexpr long double rowidsPerPart = 25000;
-constexpr unsigned mostParts = 4;
+constexpr long double rowidsPerPart = 12500;
+constexpr unsigned mostParts = 8;
 
 // Threads that are waited for however the code that started them leaves.
 struct JoinedThreads {
