@@ -5,23 +5,42 @@ namespace {
 bool isHigh(unsigned unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool isLow(unsigned unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
-void appendCodePoint(std::string& out, unsigned code)
+// The code point at `at` (U+FFFD for a lone surrogate), and the units it
+// takes.
+unsigned codePointAt(const wchar_t* at, int& units)
+{
+    const auto unit = static_cast<unsigned>(at[0]);
+    units = 1;
+    if (isHigh(unit) && isLow(static_cast<unsigned>(at[1]))) {
+        units = 2;
+        return 0x10000 + ((unit - 0xD800) << 10) + (static_cast<unsigned>(at[1]) - 0xDC00);
+    }
+    return isHigh(unit) || isLow(unit) ? 0xFFFD : unit;
+}
+
+size_t utf8Length(unsigned code)
+{
+    return code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+}
+
+char* appendCodePoint(char* to, unsigned code)
 {
     if (code < 0x80) {
-        out += static_cast<char>(code);
+        *to++ = static_cast<char>(code);
     } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
+        *to++ = static_cast<char>(0xC0 | (code >> 6));
+        *to++ = static_cast<char>(0x80 | (code & 0x3F));
     } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
+        *to++ = static_cast<char>(0xE0 | (code >> 12));
+        *to++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        *to++ = static_cast<char>(0x80 | (code & 0x3F));
     } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
+        *to++ = static_cast<char>(0xF0 | (code >> 18));
+        *to++ = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        *to++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        *to++ = static_cast<char>(0x80 | (code & 0x3F));
     }
+    return to;
 }
 
 }  // namespace
@@ -31,18 +50,27 @@ void utf8FromUtf16(const wchar_t* text, std::string& out)
     out.clear();
     if (!text)
         return;
-    for (const wchar_t* at = text; *at; ++at) {
+    // The length first, then the bytes written in place: appended one by
+    // one, each would store the string's length and its zero again.
+    size_t length = 0;
+    int units = 1;
+    for (const wchar_t* at = text; *at; at += units) {
+        if (static_cast<unsigned>(*at) < 0x80) {
+            units = 1;
+            ++length;
+        } else {
+            length += utf8Length(codePointAt(at, units));
+        }
+    }
+    out.resize(length);
+    char* to = out.data();
+    for (const wchar_t* at = text; *at; at += units) {
         const auto unit = static_cast<unsigned>(*at);
         if (unit < 0x80) {
-            out += static_cast<char>(unit);
-        } else if (isHigh(unit) && isLow(static_cast<unsigned>(at[1]))) {
-            appendCodePoint(out, 0x10000 + ((unit - 0xD800) << 10) +
-                                     (static_cast<unsigned>(at[1]) - 0xDC00));
-            ++at;
-        } else if (isHigh(unit) || isLow(unit)) {
-            appendCodePoint(out, 0xFFFD);
+            units = 1;
+            *to++ = static_cast<char>(unit);
         } else {
-            appendCodePoint(out, unit);
+            to = appendCodePoint(to, codePointAt(at, units));
         }
     }
 }
