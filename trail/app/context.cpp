@@ -144,9 +144,9 @@ Failure Context::unknownContact(const std::string& argument, const Database& dat
     return Failure{exitUnknownContact, words(Text::unknownContact, {argument, database.name()})};
 }
 
-bool Context::wantsProgress(const Snapshot& snapshot) const
+bool Context::wantsProgress(const Database& database, const Snapshot& snapshot) const
 {
-    return streams.progress && snapshot.rows >= progressRows;
+    return streams.progress && settle(database, snapshot).rows >= progressRows;
 }
 
 // Whatever can be told of the file before the work is told here: that it

@@ -81,8 +81,8 @@ public:
     Failure unknownContact(const std::string& argument, const Database& database) const;
 
     // Whether a read of this snapshot draws a progress bar: a console, and
-    // an archive of 100,000 rows or more.
-    bool wantsProgress(const Snapshot& snapshot) const;
+    // an archive of 100,000 rows or more (settling the snapshot to know).
+    bool wantsProgress(const Database& database, const Snapshot& snapshot) const;
 
     // The output named (standard output when name is empty); what can be
     // told of the file before the work is a Failure here.

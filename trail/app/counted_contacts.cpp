@@ -19,8 +19,9 @@ CountedContacts countContacts(
     Context& context, const Database& database, const TimeQuestion& question,
     const std::function<std::vector<ContactReport>(std::vector<ContactSummary>)>& arrange)
 {
-    const Snapshot snapshot = takeSnapshot(database);
-    ProgressBar progress(context.streams.err, context.wantsProgress(snapshot));
+    const Snapshot snapshot = beginSnapshot(database);
+    ProgressBar progress(context.streams.err,
+                         [&] { return context.wantsProgress(database, snapshot); });
     CountedTime pass = countInOnePass(database, snapshot, question,
                                       [&](double share) { progress.show(share); });
     progress.finish();

@@ -73,13 +73,14 @@ void runExportCommand(const ExportOptions& options, Context& context)
         contactId = context.contactId(options.contact);
     const auto database = context.openArchive();
     ReadRequest request;
-    request.snapshot = takeSnapshot(*database);
+    request.snapshot = beginSnapshot(*database);
     request.contactId = contactId;
     const Snapshot& snapshot = request.snapshot;
 
     Output output = context.openOutput(options.output);
     const std::unique_ptr<ChangeWriter> writer = format.makeWriter(*output.stream, collapse);
-    ProgressBar progress(context.streams.err, context.wantsProgress(snapshot));
+    ProgressBar progress(context.streams.err,
+                         [&] { return context.wantsProgress(*database, snapshot); });
     context.writeOutput(output, progress, [&] {
         // Collapsed, a run is written when it ends: when its contact's next
         // change comes, or at the end, the runs still open in the order of

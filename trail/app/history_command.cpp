@@ -50,7 +50,7 @@ void runHistoryCommand(const HistoryOptions& options, Context& context)
     const std::string contactId = context.contactId(options.contact);
     const auto database = context.openArchive();
     ReadRequest request;
-    request.snapshot = takeSnapshot(*database);
+    request.snapshot = beginSnapshot(*database);
     request.order = ReadOrder::newestFirst;
     request.contactId = contactId;
     // Login bursts are the whole archive's: a first pass finds them.

@@ -257,6 +257,10 @@ void OutputFile::discard()
 
 void ProgressBar::show(double share)
 {
+    if (decide_) {
+        enabled_ = decide_();
+        decide_ = nullptr;
+    }
     if (!enabled_)
         return;
     const int percent = static_cast<int>(std::clamp(share, 0.0, 1.0) * 100);

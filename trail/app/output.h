@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <streambuf>
 #include <string>
+#include <utility>
 
 namespace trail {
 
@@ -96,17 +98,23 @@ private:
 };
 
 // "[#####.....]  42 %" on standard error, redrawn in place when the share
-// grows by a percent; cleared at the end. Draws nothing unless enabled.
+// grows by a percent; cleared at the end. Draws nothing unless enabled,
+// which `enabled` says when there is first a share to show (what decides
+// it may be known only once a read has begun).
 class ProgressBar {
 public:
-    explicit ProgressBar(std::ostream& err, bool enabled) : err_(err), enabled_(enabled) {}
+    ProgressBar(std::ostream& err, std::function<bool()> enabled)
+        : err_(err), decide_(std::move(enabled))
+    {
+    }
     ~ProgressBar() { finish(); }
     void show(double share);
     void finish();
 
 private:
     std::ostream& err_;
-    bool enabled_;
+    std::function<bool()> decide_;   // until asked
+    bool enabled_ = false;
     int shown_ = -1;
 };
 

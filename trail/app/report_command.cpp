@@ -44,7 +44,8 @@ void runReportCommand(const ReportOptions& options, Context& context)
     const Snapshot snapshot = takeSnapshot(*database);
 
     Output output = context.openOutput(options.output);
-    ProgressBar progress(context.streams.err, context.wantsProgress(snapshot));
+    ProgressBar progress(context.streams.err,
+                         [&] { return context.wantsProgress(*database, snapshot); });
     context.writeOutput(output, progress, [&] {
         writeReport(*output.stream, *database, snapshot, sources.contacts, request,
                     [&](double share) { progress.show(share); });

@@ -57,7 +57,7 @@ void runSearchCommand(const SearchOptions& options, Context& context)
 
     const auto database = context.openArchive();
     ReadRequest request;
-    request.snapshot = takeSnapshot(*database);
+    request.snapshot = beginSnapshot(*database);
     request.order = ReadOrder::newestFirst;
     const std::string date = words(Text::columnDate);
     const std::string contact = words(Text::columnContact);

@@ -395,6 +395,15 @@ struct AheadBatch {
     double share = 0;
 };
 
+// Whether the rows fill enough of the snapshot's rowids (at least half:
+// an archive only ever appended to) to be read in chunks of rowids; while
+// its light pass runs, whether they could.
+bool readInChunks(const Snapshot& snapshot, int batch)
+{
+    const long double rowids = static_cast<long double>(snapshot.lastRowid) - snapshot.firstRowid + 1;
+    return rowids <= 2.0L * static_cast<long double>(rowsAtMost(snapshot)) + batch;
+}
+
 // The batches of a read in rowid order, read ahead of the visitor on
 // threads of their own while it works on the one before. Where the rows
 // fill at least half of the snapshot's rowids (an archive only ever
@@ -406,6 +415,11 @@ struct AheadBatch {
 // made, run and finalized on it. Whatever a thread fails with is thrown to
 // the visitor's thread in the place of the batch that failed; a second
 // connection that cannot be had leaves the reading to the first.
+//
+// Ahead of the light pass (the snapshot pending) the rowids are read in
+// chunks, and both threads on connections of their own, so that the
+// command's is free for the pass's end; whether the rows read are the ones
+// to hand on is for holds() to say once it has ended.
 class ReadAhead {
 public:
     ReadAhead(const Database& database, const ReadRequest& request, int batch)
@@ -413,30 +427,34 @@ public:
     {
         const Snapshot& snapshot = request.snapshot;
         const long double rowids = static_cast<long double>(snapshot.lastRowid) - snapshot.firstRowid + 1;
-        chunked_ = rowids <= 2.0L * static_cast<long double>(snapshot.rows) + batch;
+        chunked_ = readInChunks(snapshot, batch);
         if (chunked_) {
             chunks_ = static_cast<int64_t>((rowids + batch - 1) / batch);
             total_ = chunks_;
         }
         range_ = {snapshot.firstRowid, snapshot.lastRowid, false};
-        firstRows_ = static_cast<size_t>(std::clamp<int64_t>(snapshot.rows, 1, batch));
+        firstRows_ = static_cast<size_t>(std::clamp<int64_t>(rowsAtMost(snapshot), 1, batch));
+        const bool ownConnections = snapshot.pending != nullptr;
         threads_.reserve(2);
-        threads_.emplace_back([this, &database] { read(database); });
+        if (ownConnections)
+            threads_.emplace_back([this, &database] { readOnOwnConnection(database, true); });
+        else
+            threads_.emplace_back([this, &database] { read(database); });
         if (!chunked_ || chunks_ < 2)
             return;
         try {
-            threads_.emplace_back([this, &database] {
-                std::unique_ptr<Database> own;
-                try {
-                    own = database.another();
-                } catch (...) {
-                    return;   // the first connection reads on alone
-                }
-                read(*own);
-            });
+            threads_.emplace_back([this, &database] { readOnOwnConnection(database, false); });
         } catch (...) {
             // no second thread to be had: the first reads on alone
         }
+    }
+
+    // Whether the rows read ahead of the light pass are the settled
+    // snapshot's, in its order: one run, in chunks, read by a connection.
+    bool holds(const Snapshot& settled)
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return !abandoned_ && !settled.order && readInChunks(settled, batch_);
     }
     // Stops the threads, after their statements, and waits for them.
     ~ReadAhead()
@@ -483,6 +501,24 @@ private:
     // Batch i goes in slot i % slots, free once batch i - slots is given back.
     static constexpr int64_t slots = 3;
     Slot& slotOf(int64_t index) { return slots_[static_cast<size_t>(index % slots)]; }
+
+    // A thread's work on a connection of its own. Without one the other
+    // thread reads on alone; without the first one's, ahead of the light
+    // pass, the rows read are not handed on (holds).
+    void readOnOwnConnection(const Database& database, bool first)
+    {
+        std::unique_ptr<Database> own;
+        try {
+            own = database.another();
+        } catch (...) {
+            if (first) {
+                const std::lock_guard<std::mutex> lock(mutex_);
+                abandoned_ = true;
+            }
+            return;
+        }
+        read(*own);
+    }
 
     // A thread's work: the next batch not taken, as long as its slot is free.
     void read(const Database& database)
@@ -572,6 +608,7 @@ private:
     int64_t taken_ = 0;    // batches taken by a thread
     int64_t handed_ = 0;   // batches given back by the visitor
     bool stopped_ = false;   // by the visitor's side
+    bool abandoned_ = false;   // ahead of the light pass, no first connection
     std::exception_ptr failure_;
     std::vector<std::thread> threads_;   // last: they start once everything above is made
 };
@@ -794,7 +831,8 @@ struct JoinedThreads {
     JoinedThreads() = default;
     JoinedThreads(const JoinedThreads&) = delete;
     JoinedThreads& operator=(const JoinedThreads&) = delete;
-    ~JoinedThreads()
+    ~JoinedThreads() { join(); }
+    void join()
     {
         for (std::thread& thread : threads)
             if (thread.joinable())
@@ -802,52 +840,82 @@ struct JoinedThreads {
     }
 };
 
-// The light pass over [first, last]: a large table in parts, each part's
-// rowids read at once on a thread of its own with a connection of its
-// own (the first part on this one), and the parts' runs joined.
-DateRuns findDateRuns(const Database& database, int64_t first, int64_t last, size_t mostRuns)
+// The parts the light pass over [first, last] is read in.
+size_t lightParts(int64_t first, int64_t last)
 {
     const long double rowids = static_cast<long double>(last) - first + 1;
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const auto parts = static_cast<size_t>(
+    return static_cast<size_t>(
         std::max<long double>(1, std::min<long double>({static_cast<long double>(cores),
                                                         static_cast<long double>(mostParts),
                                                         rowids / rowidsPerPart})));
-    if (parts == 1)
-        return readDateRuns(database, first, last, mostRuns);
-    std::vector<int64_t> starts(parts);
+}
+
+}  // namespace
+
+// The light pass of a large table, begun: each part's rowids read on a
+// thread of its own with a connection of its own (opened as the command's),
+// while the command goes on; settle() waits for it and joins the parts'
+// runs. The threads end with the last copy of the snapshot, or when it is
+// settled; the command's database outlives them.
+struct LightPass {
+    int64_t last = 0;
+    MergeLimits limits;
+    std::vector<int64_t> starts;   // each part's first rowid
+    std::vector<DateRuns> found;
+    std::vector<unsigned char> failed;   // a byte each: the threads write them at once
+    std::mutex settling;
+    std::optional<Snapshot> settled;
+    JoinedThreads threads;   // last: they end before what they write goes
+
+    int64_t partEnd(size_t i) const { return i + 1 < starts.size() ? starts[i + 1] - 1 : last; }
+};
+
+namespace {
+
+void beginLightPass(LightPass& pass, const Database& database, int64_t first, int64_t last,
+                    size_t parts)
+{
+    const long double rowids = static_cast<long double>(last) - first + 1;
+    pass.last = last;
+    pass.starts.resize(parts);
     for (size_t i = 0; i < parts; ++i)
-        starts[i] = first + static_cast<int64_t>(rowids * static_cast<long double>(i) /
-                                                 static_cast<long double>(parts));
-    const auto partEnd = [&](size_t i) { return i + 1 < parts ? starts[i + 1] - 1 : last; };
-    std::vector<DateRuns> found(parts);
-    std::vector<unsigned char> failed(parts);   // a byte each: the threads write them at once
-    {
-        JoinedThreads readers;
-        for (size_t i = 1; i < parts; ++i) {
-            try {
-                readers.threads.emplace_back([&, i] {
-                    try {
-                        const std::unique_ptr<Database> own = database.another();
-                        found[i] = readDateRuns(*own, starts[i], partEnd(i), mostRuns);
-                    } catch (...) {
-                        failed[i] = 1;
-                    }
-                });
-            } catch (const std::system_error&) {
-                failed[i] = 1;   // no thread to be had
-            }
+        pass.starts[i] = first + static_cast<int64_t>(rowids * static_cast<long double>(i) /
+                                                      static_cast<long double>(parts));
+    pass.found.resize(parts);
+    pass.failed.resize(parts);
+    pass.threads.threads.reserve(parts);
+    for (size_t i = 0; i < parts; ++i) {
+        try {
+            pass.threads.threads.emplace_back([&pass, &database, i] {
+                try {
+                    const std::unique_ptr<Database> own = database.another();
+                    pass.found[i] = readDateRuns(*own, pass.starts[i], pass.partEnd(i),
+                                                 pass.limits.runs);
+                } catch (...) {
+                    pass.failed[i] = 1;
+                }
+            });
+        } catch (const std::system_error&) {
+            pass.failed[i] = 1;   // no thread to be had
         }
-        found[0] = readDateRuns(database, starts[0], partEnd(0), mostRuns);
     }
-    // A part that failed on its own (its connection, its thread) is read
-    // again on this one, where a failure is the command's.
-    for (size_t i = 1; i < parts; ++i)
-        if (failed[i])
-            found[i] = readDateRuns(database, starts[i], partEnd(i), mostRuns);
+}
+
+// Once the parts' threads have ended: a part that failed on its own (its
+// connection, its thread) read again on the command's connection, where a
+// failure is the command's, and the parts' runs joined.
+DateRuns endLightPass(LightPass& pass, const Database& database)
+{
+    pass.threads.join();
+    for (size_t i = 0; i < pass.starts.size(); ++i)
+        if (pass.failed[i]) {
+            pass.found[i] = readDateRuns(database, pass.starts[i], pass.partEnd(i), pass.limits.runs);
+            pass.failed[i] = 0;
+        }
     DateRuns all;
-    for (const DateRuns& part : found)
-        joinDateRuns(all, part, mostRuns);
+    for (const DateRuns& part : pass.found)
+        joinDateRuns(all, part, pass.limits.runs);
     return all;
 }
 
@@ -933,7 +1001,10 @@ void checkArchiveTable(const Database& database)
         throw ArchiveError(ArchiveProblem::otherColumns, ArchiveFault::rowidColumn, database.name());
 }
 
-Snapshot takeSnapshot(const Database& database, const MergeLimits& limits)
+namespace {
+
+// The snapshot's bounds: the encoding and two seeks.
+Snapshot snapshotBounds(const Database& database)
 {
     Snapshot snapshot;
     Statement encoding(database, "PRAGMA encoding");
@@ -957,9 +1028,14 @@ Snapshot takeSnapshot(const Database& database, const MergeLimits& limits)
         return Snapshot{};
     snapshot.lastRowid = last.integer(0);
     last.reset();
+    return snapshot;
+}
 
-    // The runs: a row dated before the one recorded before it starts one.
-    DateRuns found = findDateRuns(database, snapshot.firstRowid, snapshot.lastRowid, limits.runs);
+// The snapshot as the light pass found its rows: one run, or the runs to
+// merge, or too many for that, every row's key sorted.
+Snapshot withRuns(const Database& database, Snapshot snapshot, DateRuns found,
+                  const MergeLimits& limits)
+{
     snapshot.rows = found.rows;
     const bool tooMany = found.tooMany;
     for (size_t i = 0; i < found.runs.size(); ++i)
@@ -985,6 +1061,84 @@ Snapshot takeSnapshot(const Database& database, const MergeLimits& limits)
     return snapshot;
 }
 
+}  // namespace
+
+Snapshot beginSnapshot(const Database& database, const MergeLimits& limits)
+{
+    Snapshot snapshot = snapshotBounds(database);
+    if (snapshot.empty)
+        return snapshot;
+    // The runs: a row dated before the one recorded before it starts one.
+    const size_t parts = lightParts(snapshot.firstRowid, snapshot.lastRowid);
+    if (parts == 1)   // a small table: at once, on this connection
+        return withRuns(database, snapshot,
+                        readDateRuns(database, snapshot.firstRowid, snapshot.lastRowid, limits.runs),
+                        limits);
+    auto pass = std::make_shared<LightPass>();
+    pass->limits = limits;
+    beginLightPass(*pass, database, snapshot.firstRowid, snapshot.lastRowid, parts);
+    snapshot.pending = std::move(pass);
+    return snapshot;
+}
+
+Snapshot settle(const Database& database, const Snapshot& snapshot)
+{
+    if (!snapshot.pending)
+        return snapshot;
+    LightPass& pass = *snapshot.pending;
+    const std::lock_guard<std::mutex> lock(pass.settling);
+    if (!pass.settled) {
+        Snapshot bounds = snapshot;
+        bounds.pending.reset();
+        pass.settled = withRuns(database, std::move(bounds), endLightPass(pass, database), pass.limits);
+    }
+    return *pass.settled;
+}
+
+Snapshot takeSnapshot(const Database& database, const MergeLimits& limits)
+{
+    return settle(database, beginSnapshot(database, limits));
+}
+
+namespace {
+
+void handOn(ReadAhead& ahead, const std::function<void(const Change&)>& visit,
+            const std::function<void(double)>& progress)
+{
+    while (AheadBatch* rows = ahead.next()) {
+        for (size_t i = 0; i < rows->count; ++i)
+            visit(rows->rows[i].change);
+        if (progress)
+            progress(rows->share);
+        ahead.giveBack(rows);
+    }
+}
+
+// A snapshot whose light pass runs: its first batches are read meanwhile,
+// in chunks of its rowids, and handed on once the pass has ended if they
+// are the settled snapshot's; else they go, and it is read as it asks.
+void readAheadOfLightPass(const Database& database, const ReadRequest& request, int batch,
+                          const std::function<void(const Change&)>& visit,
+                          const std::function<void(double)>& progress)
+{
+    std::optional<ReadAhead> ahead;
+    try {
+        ahead.emplace(database, request, batch);
+    } catch (const std::system_error&) {
+        // no thread to be had: the snapshot is settled first
+    }
+    ReadRequest settled = request;
+    settled.snapshot = settle(database, request.snapshot);
+    if (ahead && ahead->holds(settled.snapshot)) {
+        handOn(*ahead, visit, progress);
+        return;
+    }
+    ahead.reset();
+    readChanges(database, settled, visit, progress);
+}
+
+}  // namespace
+
 void readChanges(const Database& database, const ReadRequest& request,
                  const std::function<void(const Change&)>& visit,
                  const std::function<void(double)>& progress)
@@ -993,6 +1147,10 @@ void readChanges(const Database& database, const ReadRequest& request,
     if (snapshot.empty)
         return;
     const int batch = request.batchRows > 0 ? request.batchRows : 1;
+    if (snapshot.pending) {
+        readAheadOfLightPass(database, request, batch, visit, progress);
+        return;
+    }
     if (snapshot.order) {
         Reader reader(database, request);
         if (!snapshot.order->sorted.empty())
@@ -1012,13 +1170,7 @@ void readChanges(const Database& database, const ReadRequest& request,
         readInTurn(database, request, batch, visit, progress);
         return;
     }
-    while (AheadBatch* rows = ahead->next()) {
-        for (size_t i = 0; i < rows->count; ++i)
-            visit(rows->rows[i].change);
-        if (progress)
-            progress(rows->share);
-        ahead->giveBack(rows);
-    }
+    handOn(*ahead, visit, progress);
 }
 
 }  // namespace trail

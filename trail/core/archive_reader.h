@@ -68,18 +68,38 @@ struct MergeLimits {
     size_t overlap = 64;
 };
 
+struct LightPass;
+
 // The rows a read covers: those that existed when it began. Rows are only
 // ever appended, and an appended row has a larger rowid than any before it.
 struct Snapshot {
     bool empty = true;
     int64_t firstRowid = 0;
     int64_t lastRowid = 0;
-    int64_t rows = 0;
     bool utf16 = false;   // the database keeps its texts in UTF-16, as the messenger's does
+    // What the light pass finds; not yet known while it runs (pending).
+    int64_t rows = 0;
     double latestSeconds = 0;   // the date of the row last in date order
     std::shared_ptr<const DateOrder> order;   // null: rowid order is date order
+    std::shared_ptr<LightPass> pending;
 };
+// The snapshot's bounds, and over a large table its light pass begun on
+// threads of their own: readChanges reads the first rows meanwhile, as if
+// rowid order were date order, and hands them on once the pass says it is.
+// The database must outlive the snapshot's copies or its settling.
+Snapshot beginSnapshot(const Database& database, const MergeLimits& limits = {});
+// The snapshot once its light pass has ended (the same where none runs).
+Snapshot settle(const Database& database, const Snapshot& snapshot);
+// beginSnapshot, settled.
 Snapshot takeSnapshot(const Database& database, const MergeLimits& limits = {});
+// The rows of a snapshot, or while its light pass runs the most it can hold.
+inline int64_t rowsAtMost(const Snapshot& snapshot)
+{
+    if (!snapshot.pending)
+        return snapshot.rows;
+    const long double rowids = static_cast<long double>(snapshot.lastRowid) - snapshot.firstRowid + 1;
+    return rowids >= 9e18L ? INT64_MAX : static_cast<int64_t>(rowids);
+}
 
 enum class ReadOrder { byDate, newestFirst };
 

@@ -1426,22 +1426,27 @@ TEST(Output, AFileGetsEveryByteEvenACutSequenceAtTheEnd)
 }
 
 // A progress bar redraws in place as the share grows and clears itself;
-// where the console is not a terminal it draws nothing.
+// where the console is not a terminal it draws nothing. Whether it draws is
+// asked once, when there is first a share to show (a snapshot's rows are
+// known only once its read has begun).
 TEST(Output, AProgressBarRedrawsInPlaceAndClearsItself)
 {
     std::ostringstream err;
     {
-        trail::ProgressBar bar(err, true);
+        int asked = 0;
+        trail::ProgressBar bar(err, [&] { return ++asked > 0; });
+        EXPECT_EQ(asked, 0);
         bar.show(0.0);
         bar.show(0.004);   // still 0 %: nothing drawn again
         bar.show(0.5);
+        EXPECT_EQ(asked, 1);
     }
     const std::string empty(40, '.');
     EXPECT_EQ(err.str(), "\r[" + empty + "] 0 %\r[" + std::string(20, '#') + std::string(20, '.') +
                              "] 50 %\r" + std::string(60, ' ') + "\r");
     std::ostringstream quiet;
     {
-        trail::ProgressBar bar(quiet, false);
+        trail::ProgressBar bar(quiet, [] { return false; });
         bar.show(0.5);
     }
     EXPECT_EQ(quiet.str(), "");

@@ -24,6 +24,7 @@
 #include <functional>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -333,6 +334,87 @@ TEST(ReadChanges, ReadsAheadInChunksOfRowidsWhateverRowsAreGone)
                 EXPECT_DOUBLE_EQ(lastShare, 1.0);
             }
         }
+    }
+}
+
+// A large archive is read while its light pass runs, as if its rowid
+// order were its date order; the rows read meanwhile are handed on once
+// the pass says so, else left for the read the settled snapshot asks for:
+// the clock set back (runs to merge, or too many: keys sorted), rows gone
+// so that chunks of rowids would be mostly empty. Either way every row
+// comes once, in the order the settled snapshot gives, rows added since
+// the snapshot began are not read, and the progress climbs to the whole.
+TEST(ReadChanges, ReadsAheadOfTheLightPassWhatItSaysToRead)
+{
+    constexpr int rows = 30000;   // light passes in parts, from 25,000 rowids on
+    const struct {
+        const char* name;
+        const char* change;   // made to the archive in date order
+        MergeLimits limits;
+    } cases[] = {
+        {"in date order", "", {}},
+        {"the clock set back", "UPDATE wtw_desc SET change_date = 5 WHERE rowid = 20000", {}},
+        {"the clock set back, keys sorted", "UPDATE wtw_desc SET change_date = 5 WHERE rowid = 20000",
+         {0, 0}},
+        {"most rows gone", "DELETE FROM wtw_desc WHERE rowid BETWEEN 10 AND 28000", {}},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring path =
+            trail_testing::makeTempFolder(L"ahead-of-pass-" + std::to_wstring(index++)) +
+            L"database.sq3";
+        execSql(path, std::string(host_support::archiveTableSql) +
+                          ";WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                          std::to_string(rows) +
+                          ") INSERT INTO wtw_desc(contact_id,change_date) SELECT "
+                          "CASE i % 2 WHEN 1 THEN 'a' ELSE 'b' END, 1765781880 + i FROM n;" +
+                          c.change);
+        Database database(path);
+        const Snapshot settled = takeSnapshot(database, c.limits);
+        ASSERT_EQ(settled.order != nullptr, std::string(c.change).rfind("UPDATE", 0) == 0);
+        // The messenger, writing while the pass reads.
+        sqlite3* writer = nullptr;
+        ASSERT_EQ(sqlite3_open16(path.c_str(), &writer), SQLITE_OK);
+        sqlite3_busy_timeout(writer, 5000);
+        const auto write = [&](const std::string& sql) {
+            EXPECT_EQ(sqlite3_exec(writer, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+        };
+        for (const bool newestFirst : {false, true}) {
+            for (const bool onlyA : {false, true}) {
+                for (const int batch : {1000, 4096}) {
+                    SCOPED_TRACE(std::string(newestFirst ? "newest first" : "by date") +
+                                 (onlyA ? ", contact a" : "") + ", batches of " +
+                                 std::to_string(batch));
+                    const std::vector<int64_t> expected =
+                        readRowids(database, settled, newestFirst, batch, onlyA);
+                    ASSERT_FALSE(expected.empty());
+                    const Snapshot begun = beginSnapshot(database, c.limits);
+                    if (std::thread::hardware_concurrency() > 1) {
+                        EXPECT_NE(begun.pending, nullptr);
+                    }
+                    EXPECT_EQ(rowsAtMost(begun), begun.pending ? settled.lastRowid - settled.firstRowid + 1
+                                                               : settled.rows);
+                    write("INSERT INTO wtw_desc(contact_id,change_date) VALUES ('a', 1)");
+                    double lastShare = -1;
+                    EXPECT_EQ(readRowids(database, begun, newestFirst, batch, onlyA,
+                                         [&](double share) {
+                                             EXPECT_GE(share, lastShare);
+                                             lastShare = share;
+                                         }),
+                              expected);
+                    EXPECT_DOUBLE_EQ(lastShare, 1.0);
+                    const Snapshot after = settle(database, begun);
+                    EXPECT_EQ(after.pending, nullptr);
+                    EXPECT_EQ(after.rows, settled.rows);
+                    EXPECT_EQ(after.latestSeconds, settled.latestSeconds);
+                    EXPECT_EQ(after.order != nullptr, settled.order != nullptr);
+                    EXPECT_EQ(after.lastRowid, settled.lastRowid);
+                    write("DELETE FROM wtw_desc WHERE rowid > " + std::to_string(settled.lastRowid));
+                }
+            }
+        }
+        sqlite3_close(writer);
     }
 }
 
