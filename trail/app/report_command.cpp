@@ -41,7 +41,7 @@ void runReportCommand(const ReportOptions& options, Context& context)
     request.language = context.words.language();
     if (options.fullHistory)
         request.historyRows = 0;
-    const Snapshot snapshot = takeSnapshot(*database);
+    const Snapshot snapshot = beginSnapshot(*database);
 
     Output output = context.openOutput(options.output);
     ProgressBar progress(context.streams.err,

@@ -55,9 +55,11 @@ constexpr char readListed[] =
 // The light pass: the dates alone, in batches by rowid. Two numbers a row
 // are read quickly: a batch of them holds the lock no longer than one of
 // whole rows, and maps the file's pages (Database::mapPages) fewer times.
+// Each part's statement holds its pages mapped while it reads (a megabyte
+// at 8,192 rows of the messenger's), beside the first rows read meanwhile.
 constexpr char readDates[] =
     "SELECT rowid,change_date FROM wtw_desc WHERE rowid BETWEEN ?1 AND ?2 ORDER BY rowid LIMIT ?3";
-constexpr int dateBatchRows = 16384;
+constexpr int dateBatchRows = 8192;
 // How long a statement reads rows at most, however many its batch asks
 // for: its shared lock lasts no longer (a little more, to the next look at
 // the clock, every clockRows rows). Beyond it the read goes on with a next
@@ -819,11 +821,11 @@ DateRuns readDateRuns(const Database& database, int64_t first, int64_t last, siz
 }
 
 // The rowids a part of the light pass reads at least, and the most parts:
-// from 100,000 rowids on the pass is read in eight parts, so that what it
+// from 100,000 rowids on the pass is read in four parts, so that what it
 // takes (a connection and a statement's mapped pages a part) is the same
 // for every large table.
-constexpr long double rowidsPerPart = 12500;
-constexpr unsigned mostParts = 8;
+constexpr long double rowidsPerPart = 25000;
+constexpr unsigned mostParts = 4;
 
 // Threads that are waited for however the code that started them leaves.
 struct JoinedThreads {

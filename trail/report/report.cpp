@@ -265,7 +265,8 @@ FirstReportPass countAndDraw(const Database& database, const Snapshot& snapshot,
             return;
         if (!framed) {
             TimeRange latest = knownSpan(sessions);
-            latest.end = std::max(latest.start, snapshot.latestSeconds);
+            // Known once the light pass has ended, as it has when rows come.
+            latest.end = std::max(latest.start, settle(database, snapshot).latestSeconds);
             frame = timelineFrame(periodOf(question, latest), latest, calendar);
             framed = true;
         }

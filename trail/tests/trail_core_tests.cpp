@@ -346,17 +346,17 @@ TEST(ReadChanges, ReadsAheadInChunksOfRowidsWhateverRowsAreGone)
 // the snapshot began are not read, and the progress climbs to the whole.
 TEST(ReadChanges, ReadsAheadOfTheLightPassWhatItSaysToRead)
 {
-    constexpr int rows = 30000;   // light passes in parts, from 25,000 rowids on
+    constexpr int rows = 60000;   // the light pass in parts (of 25,000 rowids at least)
     const struct {
         const char* name;
         const char* change;   // made to the archive in date order
         MergeLimits limits;
     } cases[] = {
         {"in date order", "", {}},
-        {"the clock set back", "UPDATE wtw_desc SET change_date = 5 WHERE rowid = 20000", {}},
-        {"the clock set back, keys sorted", "UPDATE wtw_desc SET change_date = 5 WHERE rowid = 20000",
+        {"the clock set back", "UPDATE wtw_desc SET change_date = 5 WHERE rowid = 40000", {}},
+        {"the clock set back, keys sorted", "UPDATE wtw_desc SET change_date = 5 WHERE rowid = 40000",
          {0, 0}},
-        {"most rows gone", "DELETE FROM wtw_desc WHERE rowid BETWEEN 10 AND 28000", {}},
+        {"most rows gone", "DELETE FROM wtw_desc WHERE rowid BETWEEN 10 AND 58000", {}},
     };
     int index = 0;
     for (const auto& c : cases) {
