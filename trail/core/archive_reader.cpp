@@ -437,6 +437,7 @@ public:
         range_ = {snapshot.firstRowid, snapshot.lastRowid, false};
         firstRows_ = static_cast<size_t>(std::clamp<int64_t>(rowsAtMost(snapshot), 1, batch));
         const bool ownConnections = snapshot.pending != nullptr;
+        aheadOfPass_ = ownConnections;
         threads_.reserve(2);
         if (ownConnections)
             threads_.emplace_back([this, &database] { readOnOwnConnection(database, true); });
@@ -455,8 +456,14 @@ public:
     // snapshot's, in its order: one run, in chunks, read by a connection.
     bool holds(const Snapshot& settled)
     {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        return !abandoned_ && !settled.order && readInChunks(settled, batch_);
+        bool held = false;
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            held = !abandoned_ && !settled.order && readInChunks(settled, batch_);
+            aheadOfPass_ = false;
+        }
+        changed_.notify_all();
+        return held;
     }
     // Stops the threads, after their statements, and waits for them.
     ~ReadAhead()
@@ -502,6 +509,9 @@ private:
     };
     // Batch i goes in slot i % slots, free once batch i - slots is given back.
     static constexpr int64_t slots = 3;
+    // Ahead of the light pass a batch a thread: the pass's connections and
+    // mapped pages are alive beside them.
+    static constexpr int64_t slotsAheadOfPass = 2;
     Slot& slotOf(int64_t index) { return slots_[static_cast<size_t>(index % slots)]; }
 
     // A thread's work on a connection of its own. Without one the other
@@ -532,7 +542,8 @@ private:
                 {
                     std::unique_lock<std::mutex> lock(mutex_);
                     changed_.wait(lock, [&] {
-                        return stopped_ || taken_ >= total_ || taken_ < handed_ + slots;
+                        return stopped_ || taken_ >= total_ ||
+                               taken_ < handed_ + (aheadOfPass_ ? slotsAheadOfPass : slots);
                     });
                     if (stopped_ || taken_ >= total_)
                         return;
@@ -611,6 +622,7 @@ private:
     int64_t handed_ = 0;   // batches given back by the visitor
     bool stopped_ = false;   // by the visitor's side
     bool abandoned_ = false;   // ahead of the light pass, no first connection
+    bool aheadOfPass_ = false;   // the light pass may still run
     std::exception_ptr failure_;
     std::vector<std::thread> threads_;   // last: they start once everything above is made
 };
