@@ -509,9 +509,9 @@ private:
     };
     // Batch i goes in slot i % slots, free once batch i - slots is given back.
     static constexpr int64_t slots = 3;
-    // Ahead of the light pass a batch a thread: the pass's connections and
-    // mapped pages are alive beside them.
-    static constexpr int64_t slotsAheadOfPass = 2;
+    // Ahead of the light pass one batch: the pass's connections and mapped
+    // pages are alive beside it.
+    static constexpr int64_t slotsAheadOfPass = 1;
     Slot& slotOf(int64_t index) { return slots_[static_cast<size_t>(index % slots)]; }
 
     // A thread's work on a connection of its own. Without one the other
