@@ -616,9 +616,18 @@ ChildRun runChild(const std::wstring& program, const std::vector<std::wstring>& 
 {
     const std::wstring errorPath = workFolder() + L"child-stderr.txt";
     ChildRun run;
-    const double start = nowMs();
-    const host_support::UniqueHandle child = host_support::startProgram(
-        program, arguments, host_support::ChildConsole::inherited, errorPath);
+    double start = 0;
+    host_support::UniqueHandle child;
+    // Wine now and then fails to start a process on a busy machine
+    // (ERROR_INTERNAL_ERROR, while the test suite runs beside): a start is
+    // tried again, twice at most, and timed from the one that worked.
+    for (int attempt = 0; attempt < 3 && !child; ++attempt) {
+        if (attempt > 0)
+            Sleep(50);
+        start = nowMs();
+        child = host_support::startProgram(program, arguments, host_support::ChildConsole::inherited,
+                                           errorPath);
+    }
     HANDLE process = child.get();
     if (!process)
         fail("cannot start " + utf8(program) + " (error " + std::to_string(GetLastError()) + ")");
