@@ -1,5 +1,6 @@
 #include "trail/core/archive_reader.h"
 
+#include "trail/core/contacts.h"
 #include "trail/core/dates.h"
 
 #include "archive/utf16_text.h"
@@ -223,6 +224,7 @@ Change& readRow(RawRow& row, LocalOffsets& offsets)
         change.time.reset();
     // The page's date is the local time of the seconds cut toward zero.
     change.localOffset = change.time ? offsets.of(*change.time) : std::nullopt;
+    change.contactHash = contactHash(change.contactId, change.network, change.sid);
     return change;
 }
 

@@ -34,6 +34,10 @@ struct Change {
     // page shows a date (its local "hh:mm:ss dd.mm.yyyy"); nothing where
     // local time cannot represent the time (the page shows no date then).
     std::optional<int64_t> localOffset;
+    // The hash of its id, network and sid by which ContactNumbers finds its
+    // number (contactHash), made by the reader beside the texts: a command's
+    // thread need not hash them again. 0: not made (or the hash is 0).
+    uint64_t contactHash = 0;
 };
 
 // The page's date text of the change, local "hh:mm:ss dd.mm.yyyy"; empty

@@ -34,10 +34,14 @@ uint64_t hashBytes(uint64_t hash, std::string_view text)
 
 }  // namespace
 
-size_t ContactNumbers::numberOf(std::string_view contactId, std::string_view network, int32_t sid)
+uint64_t contactHash(std::string_view contactId, std::string_view network, int32_t sid)
 {
-    uint64_t hash = hashBytes(static_cast<uint32_t>(sid), contactId);
-    hash = hashBytes(hash, network);
+    return hashBytes(hashBytes(static_cast<uint32_t>(sid), contactId), network);
+}
+
+size_t ContactNumbers::numberOf(std::string_view contactId, std::string_view network, int32_t sid,
+                                uint64_t hash)
+{
     if (!places_.empty()) {
         const size_t mask = places_.size() - 1;
         for (size_t at = hash & mask; places_[at] != 0; at = (at + 1) & mask) {

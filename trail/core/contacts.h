@@ -45,21 +45,33 @@ inline bool operator==(const ContactKey& a, const ContactKey& b)
     return a.sid == b.sid && a.contactId == b.contactId && a.network == b.network;
 }
 
+// The hash ContactNumbers keys a contact by.
+uint64_t contactHash(std::string_view contactId, std::string_view network, int32_t sid);
+
 // The contacts met in a pass, each numbered in the order first met, so
 // that the work of every row is keyed by a number: a hash of the row's
 // bytes finds it in a table of numbers, compared with the key it names,
 // without a copy of the texts once the contact is known.
 class ContactNumbers {
 public:
-    size_t numberOf(std::string_view contactId, std::string_view network, int32_t sid);
+    size_t numberOf(std::string_view contactId, std::string_view network, int32_t sid)
+    {
+        return numberOf(contactId, network, sid, contactHash(contactId, network, sid));
+    }
+    // By the hash the reader made, where it did.
     size_t numberOf(const Change& change)
     {
-        return numberOf(change.contactId, change.network, change.sid);
+        return numberOf(change.contactId, change.network, change.sid,
+                        change.contactHash != 0
+                            ? change.contactHash
+                            : contactHash(change.contactId, change.network, change.sid));
     }
     const ContactKey& key(size_t number) const { return keys_[number]; }
     size_t size() const { return keys_.size(); }
 
 private:
+    size_t numberOf(std::string_view contactId, std::string_view network, int32_t sid,
+                    uint64_t hash);
     void place(size_t number, uint64_t hash);
     // Open addressing: each place holds a number + 1, or 0 when free; at
     // most half of them are taken.

@@ -46,7 +46,13 @@ std::vector<int64_t> readRowids(Database& database, const Snapshot& snapshot, bo
         request.contactId = "a";
     std::vector<int64_t> rowids;
     readChanges(
-        database, request, [&](const Change& change) { rowids.push_back(change.rowid); }, progress);
+        database, request,
+        [&](const Change& change) {
+            rowids.push_back(change.rowid);
+            // Whichever way it was read, the row's key hashed as a command would.
+            EXPECT_EQ(change.contactHash, contactHash(change.contactId, change.network, change.sid));
+        },
+        progress);
     return rowids;
 }
 
