@@ -423,7 +423,7 @@ bool readInChunks(const Snapshot& snapshot, int batch)
 // Ahead of the light pass (the snapshot pending) the rowids are read in
 // chunks, and both threads on connections of their own, so that the
 // command's is free for the pass's end; whether the rows read are the ones
-// to hand on is for holds() to say once it has ended.
+// to hand on is for passEnded() to say once it has ended.
 class ReadAhead {
 public:
     ReadAhead(const Database& database, const ReadRequest& request, int batch)
@@ -454,9 +454,10 @@ public:
         }
     }
 
-    // Whether the rows read ahead of the light pass are the settled
-    // snapshot's, in its order: one run, in chunks, read by a connection.
-    bool holds(const Snapshot& settled)
+    // The light pass has ended: the threads may read as far ahead as the
+    // slots let them. Whether the rows read are the settled snapshot's, in
+    // its order: one run, in chunks, read by a connection.
+    bool passEnded(const Snapshot& settled)
     {
         bool held = false;
         {
@@ -518,7 +519,7 @@ private:
 
     // A thread's work on a connection of its own. Without one the other
     // thread reads on alone; without the first one's, ahead of the light
-    // pass, the rows read are not handed on (holds).
+    // pass, the rows read are not handed on (passEnded).
     void readOnOwnConnection(const Database& database, bool first)
     {
         std::unique_ptr<Database> own;
@@ -1145,7 +1146,7 @@ void readAheadOfLightPass(const Database& database, const ReadRequest& request, 
     }
     ReadRequest settled = request;
     settled.snapshot = settle(database, request.snapshot);
-    if (ahead && ahead->holds(settled.snapshot)) {
+    if (ahead && ahead->passEnded(settled.snapshot)) {
         handOn(*ahead, visit, progress);
         return;
     }

@@ -34,6 +34,18 @@ using trail_testing::makeFixtureProfile;
 
 // The rowids a read of the snapshot hands on, in its order: by date or
 // newest first, in batches of batch rows, of every contact or of "a".
+// The shares a read reports as it goes: never back, and to the whole.
+struct ProgressSeen {
+    double last = -1;
+    std::function<void(double)> watch()
+    {
+        return [this](double share) {
+            EXPECT_GE(share, last);
+            last = share;
+        };
+    }
+};
+
 std::vector<int64_t> readRowids(Database& database, const Snapshot& snapshot, bool newestFirst,
                                 int batch, bool onlyA,
                                 const std::function<void(double)>& progress = {})
@@ -283,15 +295,12 @@ TEST(ReadChanges, ReadsEveryRowInBatchesOfAnySize)
                 request.contactId = c.contact;
                 request.batchRows = batch;
                 std::vector<int64_t> rowids;
-                double lastShare = -1;
+                ProgressSeen progress;
                 readChanges(
                     database, request, [&](const Change& change) { rowids.push_back(change.rowid); },
-                    [&](double share) {
-                        EXPECT_GE(share, lastShare);
-                        lastShare = share;
-                    });
+                    progress.watch());
                 EXPECT_EQ(rowids, c.rowids);
-                EXPECT_DOUBLE_EQ(lastShare, 1.0);
+                EXPECT_DOUBLE_EQ(progress.last, 1.0);
             }
         }
     }
@@ -330,14 +339,10 @@ TEST(ReadChanges, ReadsAheadInChunksOfRowidsWhateverRowsAreGone)
                 std::vector<int64_t> expected = onlyA ? ofA : every;
                 if (newestFirst)
                     std::reverse(expected.begin(), expected.end());
-                double lastShare = -1;
-                EXPECT_EQ(readRowids(database, snapshot, newestFirst, batch, onlyA,
-                                     [&](double share) {
-                                         EXPECT_GE(share, lastShare);
-                                         lastShare = share;
-                                     }),
+                ProgressSeen progress;
+                EXPECT_EQ(readRowids(database, snapshot, newestFirst, batch, onlyA, progress.watch()),
                           expected);
-                EXPECT_DOUBLE_EQ(lastShare, 1.0);
+                EXPECT_DOUBLE_EQ(progress.last, 1.0);
             }
         }
     }
@@ -402,14 +407,10 @@ TEST(ReadChanges, ReadsAheadOfTheLightPassWhatItSaysToRead)
                     EXPECT_EQ(rowsAtMost(begun), begun.pending ? settled.lastRowid - settled.firstRowid + 1
                                                                : settled.rows);
                     write("INSERT INTO wtw_desc(contact_id,change_date) VALUES ('a', 1)");
-                    double lastShare = -1;
-                    EXPECT_EQ(readRowids(database, begun, newestFirst, batch, onlyA,
-                                         [&](double share) {
-                                             EXPECT_GE(share, lastShare);
-                                             lastShare = share;
-                                         }),
+                    ProgressSeen progress;
+                    EXPECT_EQ(readRowids(database, begun, newestFirst, batch, onlyA, progress.watch()),
                               expected);
-                    EXPECT_DOUBLE_EQ(lastShare, 1.0);
+                    EXPECT_DOUBLE_EQ(progress.last, 1.0);
                     const Snapshot after = settle(database, begun);
                     EXPECT_EQ(after.pending, nullptr);
                     EXPECT_EQ(after.rows, settled.rows);
