@@ -251,8 +251,10 @@ const std::wstring& archive(int rows, int contacts)
 // ---------------------------------------------------------------------------
 // The floor programs: this program run as a child with --floor, doing the
 // least a command's work can cost on this machine. Each opens the archive
-// read-only over the same static SQLite as trail (with the same
-// memory-mapped reads), steps "SELECT rowid,* FROM wtw_desc" and
+// read-only over the same static SQLite as trail, maps the whole file for
+// its one statement (a scan so read costs what one through trail's
+// read-ahead costs, trail/core/read_ahead_vfs.h), steps
+// "SELECT rowid,* FROM wtw_desc" and
 //   scan  reads every column of every row and writes nothing;
 //   csv   writes the CSV of trail's export, formatted straight into a 1 MB
 //         buffer written whole with WriteFile;
@@ -264,7 +266,7 @@ const std::wstring& archive(int rows, int contacts)
 // dates too): a floor that called trail's formatters would time them, not
 // the least the work can cost.
 
-// As much of the file as SQLite maps, as trail asks (trail/core/database.cpp).
+// As much of the file as SQLite maps.
 constexpr int64_t floorMmapBytes = 2147418112;
 
 // The status names of the page as UTF-8, by the code's low four bits.

@@ -55,18 +55,16 @@ constexpr char readListed[] =
     "AND (?4 IS NULL OR contact_id=?4) ORDER BY rowid";
 // The light pass: the dates alone, in batches by rowid. Two numbers a row
 // are read quickly: a batch of them holds the lock no longer than one of
-// whole rows, and maps the file's pages (Database::mapPages) fewer times.
-// Each part's statement holds its pages mapped while it reads (a megabyte
-// at 8,192 rows of the messenger's), beside the first rows read meanwhile.
+// whole rows, and takes and lets go of it fewer times.
 constexpr char readDates[] =
     "SELECT rowid,change_date FROM wtw_desc WHERE rowid BETWEEN ?1 AND ?2 ORDER BY rowid LIMIT ?3";
 constexpr int dateBatchRows = 8192;
 // How long a statement reads rows at most, however many its batch asks
 // for: its shared lock lasts no longer (a little more, to the next look at
 // the clock, every clockRows rows). Beyond it the read goes on with a next
-// statement; every statement's end and start takes down and sets up the
-// memory map again (Database::mapPages), which costs about a millisecond
-// under Wine, so a statement should read for several.
+// statement; every statement's end and start lets go of the lock and takes
+// it again and reads the file's header (calls into the wine server under
+// Wine, some 0.3 ms), so a statement should read for several.
 constexpr auto longestStatement = std::chrono::milliseconds(20);
 constexpr size_t clockRows = 256;
 
@@ -228,28 +226,15 @@ Change& readRow(RawRow& row, LocalOffsets& offsets)
     return change;
 }
 
-// The file's pages mapped for the span of a read (Database::mapPages).
-class MappedPages {
-public:
-    explicit MappedPages(const Database& database) : database_(database) { database.mapPages(true); }
-    ~MappedPages() { database_.mapPages(false); }
-    MappedPages(const MappedPages&) = delete;
-    MappedPages& operator=(const MappedPages&) = delete;
-
-private:
-    const Database& database_;
-};
-
 // Steps statement to its end, copying its rows into rows (reused from
 // batch to batch), and resets it. While it runs it only copies bytes, so
 // its shared lock lasts as short as it can. Given stoppedEarly, it also
 // ends once it has read for longestStatement, and says so there: its rows
 // after the last one copied are still to read. The rows go from rows[from]
 // on. Returns the number of rows.
-size_t copyRows(const Database& database, Statement& statement, bool utf16,
+size_t copyRows(Statement& statement, bool utf16,
                 std::vector<RawRow>& rows, bool* stoppedEarly = nullptr, size_t from = 0)
 {
-    const MappedPages mapped(database);
     const auto deadline = std::chrono::steady_clock::now() + longestStatement;
     size_t count = 0;
     bool early = false;
@@ -338,13 +323,13 @@ size_t nextBatch(Reader& reader, Range& range, int batch, std::vector<RawRow>& r
             bindRange(range.low, reached, -1);
         }
         bool early = false;
-        count = copyRows(reader.database, read, reader.utf16, rows, &early, from);
+        count = copyRows(read, reader.utf16, rows, &early, from);
         if (early)
             reached = rows[from + count - 1].key.rowid;
     } else {
         bindRange(range.low, range.high, batch);
         bool early = false;
-        count = copyRows(reader.database, read, reader.utf16, rows, &early, from);
+        count = copyRows(read, reader.utf16, rows, &early, from);
         if (count < static_cast<size_t>(batch) && !early)
             reached = reader.newestFirst ? range.low : range.high;
         else
@@ -512,8 +497,8 @@ private:
     };
     // Batch i goes in slot i % slots, free once batch i - slots is given back.
     static constexpr int64_t slots = 3;
-    // Ahead of the light pass one batch: the pass's connections and mapped
-    // pages are alive beside it.
+    // Ahead of the light pass one batch: the pass's connections are alive
+    // beside it.
     static constexpr int64_t slotsAheadOfPass = 1;
     Slot& slotOf(int64_t index) { return slots_[static_cast<size_t>(index % slots)]; }
 
@@ -726,7 +711,7 @@ void readSorted(Reader& reader, const Database& database, const ReadRequest& req
         }
         list += ']';
         listed.bind(1, list);
-        const size_t found = copyRows(database, listed, reader.utf16, rows);   // by rowid
+        const size_t found = copyRows(listed, reader.utf16, rows);   // by rowid
         byRowid.resize(count);
         for (size_t i = 0; i < count; ++i)
             byRowid[i] = i;
@@ -765,7 +750,6 @@ int64_t readDateKeys(const Database& database, int64_t first, int64_t last,
         dates.bind(2, last);
         dates.bind(3, static_cast<int64_t>(dateBatchRows));
         keys.clear();
-        const MappedPages mapped(database);
         while (dates.step())
             keys.push_back({dates.isInteger(1) ? dateSeconds(true, dates.integer(1), nullptr)
                                                : readSeconds(dates.text(1)),
@@ -837,7 +821,7 @@ DateRuns readDateRuns(const Database& database, int64_t first, int64_t last, siz
 
 // The rowids a part of the light pass reads at least, and the most parts:
 // from 100,000 rowids on the pass is read in four parts, so that what it
-// takes (a connection and a statement's mapped pages a part) is the same
+// takes (a connection, its cache and its read-ahead window a part) is the same
 // for every large table.
 constexpr long double rowidsPerPart = 25000;
 constexpr unsigned mostParts = 4;

@@ -1,5 +1,7 @@
 #include "trail/core/database.h"
 
+#include "trail/core/read_ahead_vfs.h"
+
 #include "common/text.h"
 
 #include <sqlite3.h>
@@ -156,35 +158,23 @@ void Database::open(std::wstring_view path, bool immutable)
     // No mutex: trail uses a connection from one thread only.
     const int rc = sqlite3_open_v2(readOnlyUri(path, immutable).c_str(), &db_,
                                    SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
+                                   readAheadVfs());
     if (rc != SQLITE_OK) {
         const std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
         close();
         throw ArchiveError(problemOf(rc), ArchiveFault::cannotOpen, name_, message);
     }
-    sqlite3_busy_timeout(db_, busyTimeoutMs);
     // The last connection to a WAL archive checkpoints it as it closes and
     // removes its -wal and -shm. A read-only one cannot take the lock for
     // that; trail's says so besides, whatever SQLite's rules become.
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-}
-
-// Under Wine every page SQLite reads from the file is a call of its own;
-// through a memory map it is a read of memory. The map takes no lock and
-// makes no file: the connection's locks, its reading of a WAL archive's
-// -wal and -shm and the pages it reads are the same (the map is of the
-// database file, read-only, as this connection opened it). But on Windows
-// a file that a process maps cannot be cut shorter by another one (the
-// messenger's commit after a VACUUM or an incremental vacuum, or a
-// checkpoint of such a commit). So the map lives only while a statement
-// of trail reads, when its shared lock keeps the messenger from such a
-// commit anyway (a WAL checkpoint does not truncate the file while a
-// reader's snapshot needs its pages), and is taken down between reads.
-void Database::mapPages(bool on) const
-{
-    constexpr char mapped[] = "PRAGMA mmap_size=2147418112";   // as much as SQLite maps
-    constexpr char unmapped[] = "PRAGMA mmap_size=0";
-    sqlite3_exec(db_, on ? mapped : unmapped, nullptr, nullptr, nullptr);
+    // Pages come from the read-ahead window (read_ahead_vfs.h) and are read
+    // once each: the cache needs little more than a statement's way down
+    // the table (SQLite's default keeps 2 MB a connection). The pragma reads
+    // the schema; before the busy time-out is set, a locked archive leaves
+    // the default at once rather than make the first read wait twice.
+    sqlite3_exec(db_, "PRAGMA cache_size=-256", nullptr, nullptr, nullptr);
+    sqlite3_busy_timeout(db_, busyTimeoutMs);
 }
 
 void Database::close()

@@ -58,10 +58,6 @@ public:
     // missing from what is read).
     UnreadLog unreadLog() const { return unreadLog_; }
 
-    // SQLite reads the file's pages through a memory map while on: on for
-    // the span of a statement's read, off between reads (database.cpp).
-    void mapPages(bool on) const;
-
     // Throws the ArchiveError that SQLite's result code rc, met reading the
     // archive, stands for, with SQLite's message where it says more.
     [[noreturn]] void fail(int rc) const;

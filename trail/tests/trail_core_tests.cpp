@@ -186,6 +186,71 @@ TEST(Statement, GivesEachValuesStoredBytesAsItsText)
     }
 }
 
+// A connection's reads come from a window of the file read ahead: every
+// read after another connection's commit sees what it wrote, in a
+// rollback-journal archive and in a WAL one (its log checkpointed into the
+// file or not), read forward and back through a table of many windows.
+TEST(Database, ReadsWhatAnotherConnectionCommittedSinceItsLastRead)
+{
+    struct Case {
+        const char* name;
+        const char* journal;
+        bool checkpoint;
+    };
+    for (const Case& mode : {Case{"rollback journal", "DELETE", false},
+                             Case{"WAL", "WAL", false},
+                             Case{"WAL, checkpointed", "WAL", true}}) {
+        SCOPED_TRACE(mode.name);
+        const std::wstring path =
+            trail_testing::makeTempFolder(L"read-ahead-" + host_support::wide(mode.journal) +
+                                          (mode.checkpoint ? L"-checkpoint" : L"")) +
+            L"database.sq3";
+        sqlite3* writer = nullptr;
+        ASSERT_EQ(sqlite3_open16(path.c_str(), &writer), SQLITE_OK);
+        const auto write = [&](const std::string& sql) {
+            ASSERT_EQ(sqlite3_exec(writer, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+                << sqlite3_errmsg(writer);
+        };
+        write(std::string("PRAGMA journal_mode=") + mode.journal + ";PRAGMA wal_autocheckpoint=0;" +
+              host_support::archiveTableSql +
+              ";WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<20000) "
+              "INSERT INTO wtw_desc(contact_id,desc_text,change_date) "
+              "SELECT 'a', printf('%.*c', 60 + i % 40, 'x'), i FROM n");
+
+        Database database(path);
+        Statement forward(database, "SELECT count(*), sum(change_date) FROM wtw_desc");
+        Statement back(database, "SELECT change_date FROM wtw_desc ORDER BY rowid DESC");
+        const auto expectRows = [&](int64_t count, int64_t sum, const char* when) {
+            SCOPED_TRACE(when);
+            ASSERT_TRUE(forward.step());
+            EXPECT_EQ(forward.integer(0), count);
+            EXPECT_EQ(forward.integer(1), sum);
+            forward.reset();
+            int64_t backCount = 0, backSum = 0;
+            while (back.step()) {
+                ++backCount;
+                backSum += back.integer(0);
+            }
+            back.reset();
+            EXPECT_EQ(backCount, count);
+            EXPECT_EQ(backSum, sum);
+        };
+        const int64_t sum = 20000 * 20001 / 2;
+        expectRows(20000, sum, "as written");
+        // Every page changed in place, then rows gone from the middle.
+        write("UPDATE wtw_desc SET change_date = change_date + 1");
+        if (mode.checkpoint)
+            write("PRAGMA wal_checkpoint(TRUNCATE)");
+        expectRows(20000, sum + 20000, "each date one later");
+        write("DELETE FROM wtw_desc WHERE rowid BETWEEN 5001 AND 15000");
+        if (mode.checkpoint)
+            write("PRAGMA wal_checkpoint(TRUNCATE)");
+        const int64_t gone = (15000 * 15001 / 2 - 5000 * 5001 / 2) + 10000;
+        expectRows(10000, sum + 20000 - gone, "half the rows gone");
+        sqlite3_close(writer);
+    }
+}
+
 TEST(TextMatch, IgnoresCaseAndDiacriticsPolishIncluded)
 {
     const struct {
