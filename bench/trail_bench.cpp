@@ -140,6 +140,49 @@ std::string loadAverage()
     return bytes.substr(0, end);
 }
 
+// The CPU time of the machine so far, from Linux's /proc/stat (under Wine
+// only): all of it and what the host took for others (steal), in ticks.
+struct CpuTicks {
+    uint64_t total = 0;
+    uint64_t stolen = 0;
+};
+
+CpuTicks cpuTicks()
+{
+    std::string bytes;
+    CpuTicks ticks;
+    if (!host_support::runningUnderWine() || !host_support::readFile(L"Z:\\proc\\stat", bytes) ||
+        bytes.compare(0, 4, "cpu ") != 0)
+        return ticks;
+    // "cpu  user nice system idle iowait irq softirq steal guest ...": the
+    // first eight numbers of the first line (guest time is within user).
+    const char* at = bytes.c_str() + 4;
+    for (int field = 0; field < 8; ++field) {
+        char* end = nullptr;
+        const uint64_t value = std::strtoull(at, &end, 10);
+        if (end == at)
+            return CpuTicks{};
+        ticks.total += value;
+        if (field == 7)
+            ticks.stolen = value;
+        at = end;
+    }
+    return ticks;
+}
+
+// "; the host took 3 % of the CPUs' time" between two readings, where
+// both were had.
+std::string stolenText(const CpuTicks& from, const CpuTicks& to)
+{
+    if (from.total == 0 || to.total <= from.total)
+        return {};
+    char text[96];
+    std::snprintf(text, sizeof text, "; the host took %.0f %% of the CPUs' time (steal)",
+                  100.0 * static_cast<double>(to.stolen - from.stolen) /
+                      static_cast<double>(to.total - from.total));
+    return text;
+}
+
 // 1234567 as "1,234,567".
 std::string grouped(int64_t number)
 {
@@ -970,6 +1013,7 @@ void benchCommands(const Sizes& sizes, const CommandOptions& options)
         std::vector<std::vector<double>> paired(commands.size()), oldPaired(commands.size());
         std::vector<double> shell;
         const int rounds = std::max(1, options.rounds);
+        const CpuTicks ticksBefore = cpuTicks();
         const auto runFloor = [&](Floor floor) {
             const double ms =
                 floorRun(floorName(floor), path, floor == Floor::scan ? L"" : floorOutput).ms;
@@ -998,6 +1042,7 @@ void benchCommands(const Sizes& sizes, const CommandOptions& options)
         DeleteFileW(trailOutput.c_str());
         DeleteFileW(floorOutput.c_str());
         const std::string load = loadAverage();
+        const std::string stolen = stolenText(ticksBefore, cpuTicks());
         // Each floor that ran: its median, fastest and slowest of its runs
         // (one before each of its commands in each round), and their spread.
         std::string ran;
@@ -1011,8 +1056,9 @@ void benchCommands(const Sizes& sizes, const CommandOptions& options)
                           100 * spread(runs));
             ran += text;
         }
-        std::printf("floors   %s rows (%d rounds): %s%s%s\n", grouped(rows).c_str(), rounds,
-                    ran.c_str(), load.empty() ? "" : "; load average ", load.c_str());
+        std::printf("floors   %s rows (%d rounds): %s%s%s%s\n", grouped(rows).c_str(), rounds,
+                    ran.c_str(), load.empty() ? "" : "; load average ", load.c_str(),
+                    stolen.c_str());
         if (!shell.empty())
             std::printf("shell    %s rows: the sqlite3 shell's CSV of the same columns %s "
                         "(an outside reference, no goal)\n",
