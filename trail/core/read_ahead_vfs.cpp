@@ -18,6 +18,10 @@ struct AheadFile {
     unsigned char* window = nullptr; // null: every read goes to the system's file
     sqlite3_int64 windowStart = 0;
     sqlite3_int64 windowBytes = 0;   // the bytes of the file in the window; 0 when none
+    // What was read from the file last (the window, or a read of its own):
+    // a read just beyond it goes on in that direction.
+    sqlite3_int64 readStart = 0;
+    sqlite3_int64 readEnd = 0;
 };
 
 sqlite3_vfs* systemVfs = nullptr;
@@ -56,14 +60,24 @@ int aheadRead(sqlite3_file* handle, void* out, int amount, sqlite3_int64 offset)
     if (!file.window || amount < 0 || static_cast<size_t>(amount) > readAheadBytes || offset < 0)
         return file.system->pMethods->xRead(file.system, out, amount, offset);
     const sqlite3_int64 end = offset + amount;
+    const sqlite3_int64 reach = static_cast<sqlite3_int64>(readAheadBytes);
     if (offset < file.windowStart || end > file.windowStart + file.windowBytes) {
-        const bool below = file.windowBytes > 0 && offset < file.windowStart;
-        const sqlite3_int64 start =
-            below ? std::max<sqlite3_int64>(0, end - static_cast<sqlite3_int64>(readAheadBytes))
-                  : offset;
-        const int rc = fillWindow(file, start);
+        // Within a window's length after the last read, or before it, the
+        // reads go on that way (a table's pages lie mostly in order, its
+        // inner pages among them); any other read is read alone (the
+        // file's header, the way down the tree).
+        const bool after = file.readEnd > 0 && offset >= file.readEnd && offset < file.readEnd + reach;
+        const bool before = end <= file.readStart && end > file.readStart - reach;
+        if (!after && !before) {
+            file.readStart = offset;
+            file.readEnd = end;
+            return file.system->pMethods->xRead(file.system, out, amount, offset);
+        }
+        const int rc = fillWindow(file, after ? offset : std::max<sqlite3_int64>(0, end - reach));
         if (rc != SQLITE_OK)
             return rc;
+        file.readStart = file.windowStart;
+        file.readEnd = file.windowStart + reach;
         if (end > file.windowStart + file.windowBytes) {
             // Beyond the file's end: what there is, then zeros, as SQLite expects.
             const sqlite3_int64 have =

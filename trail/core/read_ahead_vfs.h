@@ -16,10 +16,12 @@ namespace trail {
 // dropped whenever the connection locks or unlocks the file or its shared
 // memory (every read transaction begins and ends so, in rollback and in
 // WAL mode) and whenever SQLite asks the file's size (as a transaction on
-// an immutable file begins). A read below the window reads the window that
-// ends with it (a read newest first goes back through the file), any other
-// the one that begins with it. The -wal, journals and temporary files are
-// read as the system's VFS reads them.
+// an immutable file begins). A read that misses the window and lies within
+// a window's length after what was read from the file last reads the
+// window that begins with it, one before it the window that ends with it
+// (a read newest first goes back through the file); any other read (the
+// file's header, the way down the tree) is read alone. The -wal, journals
+// and temporary files are read as the system's VFS reads them.
 //
 // Registered the first time it is asked for, never as the default; null
 // where SQLite would not take it (then the system's VFS reads).
