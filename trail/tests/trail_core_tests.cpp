@@ -189,21 +189,28 @@ TEST(Statement, GivesEachValuesStoredBytesAsItsText)
 // A connection's reads come from a window of the file read ahead: every
 // read after another connection's commit sees what it wrote, in a
 // rollback-journal archive and in a WAL one (its log checkpointed into the
-// file or not), read forward and back through a table of many windows.
+// file or not), read forward and back through a table of many windows, its
+// pages of 512 bytes to 64 KB (two to a window).
 TEST(Database, ReadsWhatAnotherConnectionCommittedSinceItsLastRead)
 {
     struct Case {
         const char* name;
         const char* journal;
         bool checkpoint;
+        int pageSize;
     };
-    for (const Case& mode : {Case{"rollback journal", "DELETE", false},
-                             Case{"WAL", "WAL", false},
-                             Case{"WAL, checkpointed", "WAL", true}}) {
+    // Some 800 KB: six windows.
+    const int64_t rows = 6000;
+    for (const Case& mode : {Case{"rollback journal", "DELETE", false, 4096},
+                             Case{"WAL", "WAL", false, 4096},
+                             Case{"WAL, checkpointed", "WAL", true, 4096},
+                             Case{"pages of 512 bytes", "DELETE", false, 512},
+                             Case{"pages of 64 KB", "DELETE", false, 65536}}) {
         SCOPED_TRACE(mode.name);
         const std::wstring path =
             trail_testing::makeTempFolder(L"read-ahead-" + host_support::wide(mode.journal) +
-                                          (mode.checkpoint ? L"-checkpoint" : L"")) +
+                                          (mode.checkpoint ? L"-checkpoint" : L"") + L"-" +
+                                          std::to_wstring(mode.pageSize)) +
             L"database.sq3";
         sqlite3* writer = nullptr;
         ASSERT_EQ(sqlite3_open16(path.c_str(), &writer), SQLITE_OK);
@@ -211,9 +218,11 @@ TEST(Database, ReadsWhatAnotherConnectionCommittedSinceItsLastRead)
             ASSERT_EQ(sqlite3_exec(writer, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
                 << sqlite3_errmsg(writer);
         };
-        write(std::string("PRAGMA journal_mode=") + mode.journal + ";PRAGMA wal_autocheckpoint=0;" +
+        write("PRAGMA page_size=" + std::to_string(mode.pageSize) + ";PRAGMA journal_mode=" +
+              mode.journal + ";PRAGMA wal_autocheckpoint=0;PRAGMA synchronous=OFF;" +
               host_support::archiveTableSql +
-              ";WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<20000) "
+              ";WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<" +
+              std::to_string(rows) + ") "
               "INSERT INTO wtw_desc(contact_id,desc_text,change_date) "
               "SELECT 'a', printf('%.*c', 60 + i % 40, 'x'), i FROM n");
 
@@ -235,18 +244,20 @@ TEST(Database, ReadsWhatAnotherConnectionCommittedSinceItsLastRead)
             EXPECT_EQ(backCount, count);
             EXPECT_EQ(backSum, sum);
         };
-        const int64_t sum = 20000 * 20001 / 2;
-        expectRows(20000, sum, "as written");
-        // Every page changed in place, then rows gone from the middle.
+        const auto sumTo = [](int64_t n) { return n * (n + 1) / 2; };
+        const int64_t sum = sumTo(rows);
+        expectRows(rows, sum, "as written");
+        // Every page changed in place, then half the rows gone from the middle.
         write("UPDATE wtw_desc SET change_date = change_date + 1");
         if (mode.checkpoint)
             write("PRAGMA wal_checkpoint(TRUNCATE)");
-        expectRows(20000, sum + 20000, "each date one later");
-        write("DELETE FROM wtw_desc WHERE rowid BETWEEN 5001 AND 15000");
+        expectRows(rows, sum + rows, "each date one later");
+        write("DELETE FROM wtw_desc WHERE rowid BETWEEN " + std::to_string(rows / 4 + 1) + " AND " +
+              std::to_string(rows * 3 / 4));
         if (mode.checkpoint)
             write("PRAGMA wal_checkpoint(TRUNCATE)");
-        const int64_t gone = (15000 * 15001 / 2 - 5000 * 5001 / 2) + 10000;
-        expectRows(10000, sum + 20000 - gone, "half the rows gone");
+        const int64_t gone = sumTo(rows * 3 / 4) - sumTo(rows / 4) + rows / 2;
+        expectRows(rows / 2, sum + rows - gone, "half the rows gone");
         sqlite3_close(writer);
     }
 }
